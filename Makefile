@@ -1,0 +1,24 @@
+# The two entry points of the project:
+#   make run   installs what is missing, builds and starts the configurator
+#              (with a simulated keyboard when no real one is attached)
+#   make test  installs what is missing, builds and runs every test
+.PHONY: deps build run test clean
+
+BUILD ?= build/release
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF
+	cmake --build $(BUILD)
+
+run: build
+	scripts/run.sh $(BUILD)/bin
+
+test: deps
+	scripts/test.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,83 @@
+// The keyboard's request/reply command protocol over its vendor HID interface.
+//
+// Every command writes one 64-byte output report and takes one 64-byte input
+// report as its reply. Functions return the status codes below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "device/connection_state.h"
+
+namespace qv71t::device {
+
+class HidDevice;
+
+enum Status : int {
+    STATUS_OK = 1,
+    STATUS_NOT_DONE = 0,
+    STATUS_SEND_FAILED = -1,
+    STATUS_DEVICE_FF = -102,
+    STATUS_DEVICE_FE = -103,
+    STATUS_BAD_ARGUMENT = -201,
+};
+
+inline constexpr std::size_t kReportBytes = 64;
+inline constexpr std::size_t kPayloadBytes = 56;
+inline constexpr std::size_t kDeviceInfoBytes = 44;
+using Report = std::array<std::uint8_t, kReportBytes>;
+
+enum Command : std::uint8_t {
+    CMD_BEGIN_TRANSFER = 0x01,
+    CMD_END_TRANSFER = 0x02,
+    CMD_READ_DEVICE_INFO = 0x03,
+    CMD_WRITE_DEVICE_INFO = 0x04,
+    CMD_READ_PARAMETERS = 0x05,
+    CMD_WRITE_PARAMETERS = 0x06,
+    CMD_READ_KEY_MATRIX = 0x07,
+    CMD_WRITE_KEY_MATRIX = 0x08,
+    CMD_READ_MACRO_MEMORY = 0x09,
+    CMD_WRITE_MACRO_MEMORY = 0x0A,
+    CMD_READ_DEFAULT_MATRIX = 0x0F,
+    CMD_WRITE_KEY_COLOURS = 0x11,
+    CMD_ENTER_UPDATE_MODE = 0xEE,
+};
+
+// Pure frame building: report id 4, command, length, address, payload, checksum
+// (16-bit sum of bytes 3..63 in bytes 1..2).
+Report buildCommandFrame(std::uint8_t command, std::uint8_t length, std::uint16_t address,
+                         std::span<const std::uint8_t> payload = {});
+std::uint16_t frameChecksum(const Report& frame);
+
+class CommandProtocol {
+public:
+    CommandProtocol(HidDevice& commandDevice, ConnectionState& state);
+
+    // Raw transfers. exchange returns 1, 0 (not connected / no reply) or -1 (not written).
+    int exchange(std::span<const std::uint8_t> request, Report& reply);
+    int sendOnly(std::span<const std::uint8_t> request);
+
+    int beginTransfer();
+    int endTransfer(); // after a 10 ms pause
+    int readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> block);
+    int writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block);
+    int readParameters(std::span<std::uint8_t, kPayloadBytes> out, int length, int address);
+    int writeParameters(std::span<const std::uint8_t> data, int address);
+    int readKeyMatrix(std::span<std::uint8_t> layerBuffer, int layer);         // matrixLayerBytes
+    int writeKeyMatrix(std::span<const std::uint8_t> layerBuffer, int layer);  // matrixLayerBytes
+    int readMacroMemory(std::span<std::uint8_t> buffer);                      // byte count = size
+    int writeMacroMemory(std::span<const std::uint8_t> buffer);
+    int readDefaultMatrix(std::span<std::uint8_t> buffer);                    // matrixLayerBytes
+    int writeKeyColours(std::span<const std::uint8_t> data, int profile, int entryIndex);
+    int enterUpdateMode();
+
+    ConnectionState& state() { return state_; }
+
+private:
+    HidDevice& device_;
+    ConnectionState& state_;
+};
+
+} // namespace qv71t::device

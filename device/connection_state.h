@@ -1,0 +1,35 @@
+// Connection facts that the connection monitor writes and everyone else reads.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace qv71t::device {
+
+inline constexpr std::size_t kDefaultMatrixBytes = 512;
+
+// Single words are atomics (written by the monitor thread only); the default key
+// matrix is a block and has its own lock.
+struct ConnectionState {
+    std::atomic<int> deviceConnected{0};
+    std::atomic<std::uint32_t> keyCount{126};         // 126 or 128
+    std::atomic<std::uint32_t> matrixLayerBytes{378}; // 378 or 512
+    std::atomic<std::uint32_t> macroCapacity{0};      // device information byte 11 x 128
+
+    std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix() const {
+        std::scoped_lock lock(defaultMatrixMutex_);
+        return defaultMatrix_;
+    }
+    void setDefaultMatrix(const std::array<std::uint8_t, kDefaultMatrixBytes>& bytes) {
+        std::scoped_lock lock(defaultMatrixMutex_);
+        defaultMatrix_ = bytes;
+    }
+
+private:
+    mutable std::mutex defaultMatrixMutex_;
+    std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix_{};
+};
+
+} // namespace qv71t::device

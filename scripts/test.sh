@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds and runs every test:
+#   1. the whole project with AddressSanitizer + UndefinedBehaviorSanitizer, all tests;
+#   2. the non-GUI part with ThreadSanitizer, the tests labelled "threads";
+#   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each.
+# Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=${JOBS:-$(nproc)}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export QT_FORCE_ASSERTS=1
+
+status=0
+
+echo "== build: address,undefined sanitizers"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE="address,undefined" \
+      -DQV71T_BUILD_BENCH=ON
+cmake --build build/asan -j "$jobs"
+echo "== test: address,undefined sanitizers"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 || status=1
+
+echo "== build: thread sanitizer (device threads)"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE=thread \
+      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs"
+echo "== test: thread sanitizer"
+ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads || status=1
+
+echo "== build: fuzz targets (clang, libFuzzer)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
+      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+echo "== test: fuzz smoke runs"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
+
+if [ "$status" -ne 0 ]; then
+    echo "FAILED: see the test output above" >&2
+fi
+exit "$status"
