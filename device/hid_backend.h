@@ -1,0 +1,72 @@
+// The seam between HidDevice and the places HID interfaces come from: the
+// system's hidraw nodes, the virtual HID sockets, or an in-process simulator.
+//
+// Methods added later must have default implementations so that every backend
+// keeps building.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qv71t::device {
+
+// What the OS tells about one interface, before its descriptor is parsed.
+struct HidInterfaceInfo {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t version = 0;
+    std::vector<std::uint8_t> reportDescriptor;
+};
+
+enum class TransferResult {
+    Ok,
+    TimedOut,  // nothing moved within the timeout
+    Cancelled, // cancel() was called while waiting
+    Gone,      // the device went away (hang-up, no such device, closed connection)
+    Failed,    // any other error
+};
+
+struct OpenMode {
+    bool read = true;
+    bool write = true;
+    bool overlapped = true;
+    bool exclusive = false;
+};
+
+// One open interface. read/write may block; cancel() may be called from any
+// thread and makes a waiting or later transfer return Cancelled until the
+// connection is destroyed.
+class HidConnection {
+public:
+    virtual ~HidConnection() = default;
+
+    virtual HidInterfaceInfo info() const = 0;
+    // `report` starts with the report id byte.
+    virtual TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) = 0;
+    // A negative timeout waits without limit. `received` is the report's byte count.
+    virtual TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received,
+                                int timeoutMs) = 0;
+    virtual void cancel() = 0;
+    // Drops input reports that are already waiting, without blocking.
+    virtual void discardPendingInput() = 0;
+};
+
+class HidBackend {
+public:
+    virtual ~HidBackend() = default;
+
+    // Paths of all present interfaces, in a stable order; nullopt when listing failed.
+    // Every path carries "vid_XXXX", "pid_XXXX" and, where they apply, "&mi_XX" and "&colXX".
+    virtual std::optional<std::vector<std::string>> enumeratePaths() = 0;
+    // nullptr when the interface cannot be opened with that mode.
+    virtual std::unique_ptr<HidConnection> open(const std::string& path, const OpenMode& mode) = 0;
+    // The presence check: does the interface still exist? Never opens it for I/O.
+    virtual bool isPresent(const std::string& path) = 0;
+};
+
+} // namespace qv71t::device
