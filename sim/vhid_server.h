@@ -1,0 +1,46 @@
+// Serves a simulated keyboard over the virtual HID transport: one Unix socket
+// per interface in a folder ("qv71t-command.sock", "qv71t-notification.sock"),
+// each with any number of connections.
+//
+// Replies go to the connection that wrote the request (delayed replies are
+// held back by their delay); notifications go to every connection of the
+// notification interface. An unplug removes the socket files and closes every
+// connection; a replug creates the files again. A socket file only appears
+// once it accepts connections (it is bound under a temporary name and renamed).
+//
+// One thread runs all socket I/O; it is started by start() and joined by stop()
+// or the destructor, which also remove the socket files.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "sim/sim_keyboard.h"
+
+namespace qv71t::sim {
+
+class VhidServer {
+public:
+    // `name` prefixes the socket file names (several keyboards in one folder).
+    VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std::string name = "qv71t");
+    ~VhidServer();
+    VhidServer(const VhidServer&) = delete;
+    VhidServer& operator=(const VhidServer&) = delete;
+
+    // Creates the socket files (when the keyboard is plugged) and starts the
+    // I/O thread. False with a message when the folder or a socket cannot be used.
+    bool start(std::string* error = nullptr);
+    void stop();
+
+    std::filesystem::path commandSocketPath() const;
+    std::filesystem::path notificationSocketPath() const;
+    // Open host connections of both interfaces (for tests).
+    std::size_t connectionCount() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace qv71t::sim
