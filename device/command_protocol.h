@@ -75,9 +75,24 @@ public:
 
     ConnectionState& state() { return state_; }
 
+    // Timing of one exchange.
+    static constexpr int kAttempts = 4;
+    static constexpr int kWriteTimeoutMs = 1000;
+    static constexpr int kReadTimeoutMs = 300;
+    static constexpr int kEndTransferPauseMs = 10;
+
 private:
+    // Callers hold protocolLock_.
+    int exchangeLocked(std::span<const std::uint8_t> request, Report& reply);
+    int commandLocked(const Report& frame, Report& reply);
+    int chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress, std::span<std::uint8_t> readInto,
+                        std::span<const std::uint8_t> writeFrom, std::size_t total);
+
     HidDevice& device_;
     ConnectionState& state_;
+    // Held across a whole exchange (write, read and retries) and across a whole
+    // chunked transfer, so that every reply is taken by the request that caused it.
+    std::mutex protocolLock_;
 };
 
 } // namespace qv71t::device

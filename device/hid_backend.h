@@ -56,6 +56,18 @@ public:
     virtual void discardPendingInput() = 0;
 };
 
+// Wakes a waiting thread when interfaces arrive or leave (udev events, changes
+// of the virtual HID folder). Both calls are safe from any thread.
+class HidChangeWatcher {
+public:
+    virtual ~HidChangeWatcher() = default;
+    // Waits up to timeoutMs for a change; true when one was seen (several
+    // changes may be folded into one wake-up). Returns false at once after interrupt().
+    virtual bool waitForChange(int timeoutMs) = 0;
+    // Makes the current and every later waitForChange return at once.
+    virtual void interrupt() = 0;
+};
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
@@ -67,6 +79,9 @@ public:
     virtual std::unique_ptr<HidConnection> open(const std::string& path, const OpenMode& mode) = 0;
     // The presence check: does the interface still exist? Never opens it for I/O.
     virtual bool isPresent(const std::string& path) = 0;
+    // A watcher for arrivals and removals; nullptr when the backend has none, in
+    // which case callers poll.
+    virtual std::unique_ptr<HidChangeWatcher> watchChanges() { return nullptr; }
 };
 
 } // namespace qv71t::device

@@ -1,0 +1,217 @@
+#include "device/command_protocol.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "device/hid_device.h"
+
+namespace qv71t::device {
+namespace {
+
+constexpr std::uint8_t kReplyStatusByte = 7;
+constexpr std::size_t kReplyDataOffset = 8;
+constexpr int kMatrixLayers = 3;
+constexpr int kKeyColourBlockBytes = 512;
+
+int replyStatus(const Report& reply) {
+    switch (reply[kReplyStatusByte]) {
+    case 0xFF: return STATUS_DEVICE_FF;
+    case 0xFE: return STATUS_DEVICE_FE;
+    default: return STATUS_OK;
+    }
+}
+
+bool fitsAddress(std::size_t address) { return address <= 0xFFFF; }
+
+} // namespace
+
+CommandProtocol::CommandProtocol(HidDevice& commandDevice, ConnectionState& state)
+    : device_(commandDevice), state_(state) {}
+
+int CommandProtocol::exchange(std::span<const std::uint8_t> request, Report& reply) {
+    std::scoped_lock lock(protocolLock_);
+    return exchangeLocked(request, reply);
+}
+
+int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Report& reply) {
+    if (state_.deviceConnected.load() == 0) {
+        return STATUS_NOT_DONE;
+    }
+    Report frame{};
+    std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // A reply that came after its request timed out is still queued; taking
+        // it as the answer to this request would shift every later reply.
+        device_.discardPendingInput();
+        if (device_.writeReport(frame, kWriteTimeoutMs) != TransferResult::Ok) {
+            return STATUS_SEND_FAILED;
+        }
+        std::size_t received = 0;
+        const TransferResult result = device_.readReport(reply, received, kReadTimeoutMs);
+        if (result == TransferResult::Ok) {
+            return STATUS_OK;
+        }
+        if (result != TransferResult::TimedOut) {
+            return STATUS_NOT_DONE; // the device is gone or was closed: no point in waiting again
+        }
+    }
+    return STATUS_NOT_DONE;
+}
+
+int CommandProtocol::sendOnly(std::span<const std::uint8_t> request) {
+    std::scoped_lock lock(protocolLock_);
+    if (state_.deviceConnected.load() == 0) {
+        return 0;
+    }
+    Report frame{};
+    std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
+    return device_.writeReport(frame, kWriteTimeoutMs) == TransferResult::Ok ? 1 : 0;
+}
+
+int CommandProtocol::commandLocked(const Report& frame, Report& reply) {
+    const int result = exchangeLocked(frame, reply);
+    return result == STATUS_OK ? replyStatus(reply) : result;
+}
+
+int CommandProtocol::beginTransfer() {
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    return commandLocked(buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0), reply);
+}
+
+int CommandProtocol::endTransfer() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndTransferPauseMs));
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    return commandLocked(buildCommandFrame(CMD_END_TRANSFER, 0, 0), reply);
+}
+
+int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> block) {
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    const int status = commandLocked(buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0), reply);
+    if (status == STATUS_OK) {
+        std::copy_n(reply.begin() + kReplyDataOffset, kDeviceInfoBytes, block.begin());
+    }
+    return status;
+}
+
+int CommandProtocol::writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block) {
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    return commandLocked(buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block), reply);
+}
+
+int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, int length, int address) {
+    if (length < 0 || length > static_cast<int>(kPayloadBytes) || address < 0 ||
+        !fitsAddress(static_cast<std::size_t>(address))) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    const int status = commandLocked(buildCommandFrame(CMD_READ_PARAMETERS, static_cast<std::uint8_t>(length),
+                                                       static_cast<std::uint16_t>(address)),
+                                     reply);
+    if (status == STATUS_OK) {
+        std::copy_n(reply.begin() + kReplyDataOffset, kPayloadBytes, out.begin());
+    }
+    return status;
+}
+
+int CommandProtocol::writeParameters(std::span<const std::uint8_t> data, int address) {
+    // More than one frame holds would be cut silently; refuse it instead.
+    if (data.size() > kPayloadBytes || address < 0 || !fitsAddress(static_cast<std::size_t>(address))) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    return commandLocked(buildCommandFrame(CMD_WRITE_PARAMETERS, static_cast<std::uint8_t>(data.size()),
+                                           static_cast<std::uint16_t>(address), data),
+                         reply);
+}
+
+int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int profile, int entryIndex) {
+    if (data.size() > kPayloadBytes || profile < 0 || entryIndex < 0) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    const std::size_t address = static_cast<std::size_t>(profile) * kKeyColourBlockBytes +
+                                static_cast<std::size_t>(entryIndex) * 3;
+    if (!fitsAddress(address)) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    Report reply{};
+    std::scoped_lock lock(protocolLock_);
+    return commandLocked(buildCommandFrame(CMD_WRITE_KEY_COLOURS, static_cast<std::uint8_t>(data.size()),
+                                           static_cast<std::uint16_t>(address), data),
+                         reply);
+}
+
+int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress, std::span<std::uint8_t> readInto,
+                                     std::span<const std::uint8_t> writeFrom, std::size_t total) {
+    if (static_cast<std::size_t>(baseAddress) + total > 0x10000) {
+        return STATUS_BAD_ARGUMENT; // the last chunk's address would not fit 16 bits
+    }
+    std::scoped_lock lock(protocolLock_);
+    Report reply{};
+    for (std::size_t offset = 0; offset < total; offset += kPayloadBytes) {
+        const std::size_t length = std::min(kPayloadBytes, total - offset);
+        const auto address = static_cast<std::uint16_t>(baseAddress + offset);
+        const std::span<const std::uint8_t> payload =
+            writeFrom.empty() ? std::span<const std::uint8_t>{} : writeFrom.subspan(offset, length);
+        const int status =
+            commandLocked(buildCommandFrame(command, static_cast<std::uint8_t>(length), address, payload), reply);
+        if (status != STATUS_OK) {
+            return status;
+        }
+        if (!readInto.empty()) {
+            std::copy_n(reply.begin() + kReplyDataOffset, length, readInto.begin() + static_cast<std::ptrdiff_t>(offset));
+        }
+    }
+    return STATUS_OK;
+}
+
+int CommandProtocol::readKeyMatrix(std::span<std::uint8_t> layerBuffer, int layer) {
+    const std::size_t layerBytes = state_.matrixLayerBytes.load();
+    if (layer < 0 || layer >= kMatrixLayers || layerBuffer.size() < layerBytes) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    return chunkedTransfer(CMD_READ_KEY_MATRIX, static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
+                           layerBuffer.first(layerBytes), {}, layerBytes);
+}
+
+int CommandProtocol::writeKeyMatrix(std::span<const std::uint8_t> layerBuffer, int layer) {
+    const std::size_t layerBytes = state_.matrixLayerBytes.load();
+    if (layer < 0 || layer >= kMatrixLayers || layerBuffer.size() < layerBytes) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    return chunkedTransfer(CMD_WRITE_KEY_MATRIX, static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
+                           {}, layerBuffer.first(layerBytes), layerBytes);
+}
+
+int CommandProtocol::readMacroMemory(std::span<std::uint8_t> buffer) {
+    return chunkedTransfer(CMD_READ_MACRO_MEMORY, 0, buffer, {}, buffer.size());
+}
+
+int CommandProtocol::writeMacroMemory(std::span<const std::uint8_t> buffer) {
+    return chunkedTransfer(CMD_WRITE_MACRO_MEMORY, 0, {}, buffer, buffer.size());
+}
+
+int CommandProtocol::readDefaultMatrix(std::span<std::uint8_t> buffer) {
+    const std::size_t layerBytes = state_.matrixLayerBytes.load();
+    if (buffer.size() < layerBytes) {
+        return STATUS_BAD_ARGUMENT;
+    }
+    return chunkedTransfer(CMD_READ_DEFAULT_MATRIX, 0, buffer.first(layerBytes), {}, layerBytes);
+}
+
+int CommandProtocol::enterUpdateMode() {
+    // No checksum: bytes 1..2 stay 0.
+    Report frame{};
+    frame[0] = 0x04;
+    frame[3] = CMD_ENTER_UPDATE_MODE;
+    frame[4] = CMD_ENTER_UPDATE_MODE;
+    return sendOnly(frame);
+}
+
+} // namespace qv71t::device

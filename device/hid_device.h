@@ -1,0 +1,116 @@
+// One HID interface: the path list of all present interfaces, opening one of
+// them, its identity and capabilities, timed report transfers that close() can
+// cut short from another thread, and the usage decoding of received reports.
+//
+// The OS work is done by a HidBackend (hidraw, virtual HID sockets, or an
+// in-process simulator); this class adds the descriptor parsing, the path
+// markers and the transfer rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/hid_backend.h"
+#include "device/hid_descriptor.h"
+
+namespace qv71t::device {
+
+// Parser status values as the HID class reports them.
+inline constexpr std::uint32_t kHidStatusSuccess = 0x00110000;
+inline constexpr std::uint32_t kHidStatusUsageNotFound = 0xC0110004;
+inline constexpr std::uint32_t kHidStatusIncompatibleReportId = 0xC0110010;
+
+// One button capability or one value usage of a report type, with what the last
+// unpacked report carried for it.
+struct HidDataItem {
+    bool isButtonData = false;
+    std::uint16_t usagePage = 0;
+    std::uint32_t status = kHidStatusSuccess;
+    std::uint32_t reportId = 0;
+    bool isDataSet = false;
+    // Button items.
+    std::uint32_t usageMin = 0;
+    std::uint32_t usageMax = 0;
+    std::uint32_t maxUsageLength = 0;
+    std::vector<std::uint16_t> usages;
+    // Value items.
+    std::uint16_t usage = 0;
+    std::uint32_t value = 0;
+    std::int32_t scaledValue = 0;
+};
+
+// Thread rules: the path list belongs to one thread (the one that enumerates).
+// Everything else is safe from any thread: read/write may run on one thread
+// while close() on another makes the waiting transfer return false at once; the
+// getters take the internal lock and return copies.
+class HidDevice {
+public:
+    explicit HidDevice(HidBackend& backend);
+    ~HidDevice();
+    HidDevice(const HidDevice&) = delete;
+    HidDevice& operator=(const HidDevice&) = delete;
+
+    // Path list.
+    bool enumeratePaths();
+    std::optional<std::string> nextPath();
+    void freePaths();
+    std::size_t pathCount() const { return paths_.size(); }
+
+    bool open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive);
+    bool isOpen() const;
+    void close();
+    // Asks the backend whether the interface behind `path` still exists; never opens it.
+    bool isPresent(const std::string& path);
+
+    // Timed transfers; a negative timeout waits without limit. The byte count,
+    // when given, is 0 on failure.
+    bool read(std::span<std::uint8_t> buffer, std::size_t* bytesRead, int timeoutMs);
+    bool write(std::span<const std::uint8_t> report, std::size_t* bytesWritten, int timeoutMs);
+    // The same with the reason of a failure.
+    TransferResult readReport(std::span<std::uint8_t> buffer, std::size_t& bytesRead, int timeoutMs);
+    TransferResult writeReport(std::span<const std::uint8_t> report, int timeoutMs);
+    // Drops input reports already waiting (replies that came after their timeout).
+    void discardPendingInput();
+
+    bool unpackReport(std::span<const std::uint8_t> report, ReportType type);
+    std::vector<HidDataItem> dataItems(ReportType type) const;
+
+    std::string devicePath() const;
+    std::uint16_t vendorId() const;
+    std::uint16_t productId() const;
+    std::uint16_t version() const;
+    std::uint16_t usagePage() const;
+    std::uint16_t usage() const;
+    std::size_t reportLength(ReportType type) const;
+    std::uint32_t interfaceNumber() const;
+    std::uint32_t collectionNumber() const;
+    std::vector<ButtonCap> buttonCaps(ReportType type) const;
+    std::vector<ValueCap> valueCaps(ReportType type) const;
+
+private:
+    std::shared_ptr<HidConnection> connection() const;
+    bool readInformation(const HidInterfaceInfo& info, const std::string& path);
+    void clearInformation();
+
+    HidBackend& backend_;
+    std::vector<std::string> paths_;
+    std::size_t pathCursor_ = 0;
+
+    mutable std::mutex mutex_; // guards every field below
+    std::shared_ptr<HidConnection> connection_;
+    OpenMode mode_;
+    std::string devicePath_;
+    HidInterfaceInfo attributes_;
+    TopLevelCollection caps_;
+    std::uint32_t interfaceNumber_ = 0;
+    std::uint32_t collectionNumber_ = 0;
+    std::array<std::vector<HidDataItem>, kReportTypeCount> dataItems_;
+};
+
+} // namespace qv71t::device

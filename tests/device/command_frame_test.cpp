@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+
+#include "device/command_protocol.h"
+
+namespace qv71t::device {
+namespace {
+
+TEST(CommandFrame, BeginTransferIsReportIdChecksumAndCommand) {
+    const Report frame = buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0);
+    Report expected{};
+    expected[0] = 0x04;
+    expected[1] = 0x01;
+    expected[3] = 0x01;
+    EXPECT_EQ(frame, expected);
+}
+
+TEST(CommandFrame, ReadDeviceInfoChecksumIs002F) {
+    const Report frame = buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0);
+    EXPECT_EQ(frame[3], 0x03);
+    EXPECT_EQ(frame[4], 0x2C);
+    EXPECT_EQ(frame[1], 0x2F);
+    EXPECT_EQ(frame[2], 0x00);
+    EXPECT_EQ(frameChecksum(frame), 0x002F);
+}
+
+TEST(CommandFrame, WriteDeviceInfoCarriesTheBlockInBytes8To51) {
+    std::array<std::uint8_t, kDeviceInfoBytes> block{};
+    std::iota(block.begin(), block.end(), std::uint8_t{0xA0});
+    const Report frame = buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block);
+    EXPECT_EQ(frame[3], 0x04);
+    EXPECT_EQ(frame[4], 0x2C);
+    EXPECT_EQ(frame[7], 0x00);
+    for (std::size_t i = 0; i < kDeviceInfoBytes; ++i) {
+        EXPECT_EQ(frame[8 + i], block[i]) << "byte " << 8 + i;
+    }
+    for (std::size_t i = 8 + kDeviceInfoBytes; i < kReportBytes; ++i) {
+        EXPECT_EQ(frame[i], 0) << "byte " << i;
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t i = 3; i < kReportBytes; ++i) {
+        sum += frame[i];
+    }
+    EXPECT_EQ(frame[1] | (frame[2] << 8), static_cast<int>(sum & 0xFFFF));
+}
+
+TEST(CommandFrame, AddressIsLittleEndianAndChecksumWrapsAt16Bits) {
+    std::array<std::uint8_t, kPayloadBytes> payload{};
+    payload.fill(0xFF); // 56 x 255 plus header bytes: exceeds 8 bits, fits 16
+    const Report frame = buildCommandFrame(CMD_WRITE_MACRO_MEMORY, 56, 0x0444, payload);
+    EXPECT_EQ(frame[5], 0x44);
+    EXPECT_EQ(frame[6], 0x04);
+    const std::uint32_t sum = 0x0A + 56 + 0x44 + 0x04 + 56u * 0xFF;
+    EXPECT_EQ(frameChecksum(frame), sum & 0xFFFF);
+    EXPECT_EQ(frame[1], sum & 0xFF);
+    EXPECT_EQ(frame[2], (sum >> 8) & 0xFF);
+}
+
+} // namespace
+} // namespace qv71t::device
