@@ -1,0 +1,157 @@
+#include "settings/ini_file.h"
+
+#include "platform/atomic_file.h"
+#include "settings/ini_document.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <span>
+
+namespace qv71t::settings {
+namespace {
+
+// INI files are small; anything bigger is not one of ours and is not read
+// into memory.
+constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
+// Serialises the read-modify-replace of writes within this process, so two
+// threads writing different keys of one file do not lose either write.
+std::mutex& writeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult readFile(const QString& path, QByteArray& bytes, QString* error) {
+    QFile file(path);
+    if (!file.exists()) {
+        return ReadResult::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error != nullptr) {
+            *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+        }
+        return ReadResult::Failed;
+    }
+    if (file.size() > kMaxIniBytes) {
+        if (error != nullptr) {
+            *error = QStringLiteral("%1 is too large for an INI file").arg(path);
+        }
+        return ReadResult::Failed;
+    }
+    bytes = file.readAll();
+    return ReadResult::Ok;
+}
+
+} // namespace
+
+QString truncateToBuffer(const QString& text, qsizetype bufferChars) {
+    if (bufferChars <= 1) {
+        return {};
+    }
+    const qsizetype keep = bufferChars - 1;
+    if (text.size() <= keep) {
+        return text;
+    }
+    qsizetype cut = keep;
+    if (text.at(cut - 1).isHighSurrogate()) {
+        --cut;
+    }
+    return text.left(cut);
+}
+
+QString readProfileString(const QString& path, QStringView section, QStringView key,
+                          const QString& defaultValue, qsizetype bufferChars) {
+    QByteArray bytes;
+    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+        return truncateToBuffer(defaultValue, bufferChars);
+    }
+    const std::optional<QString> value = IniDocument::parse(bytes).value(section, key);
+    return truncateToBuffer(value.value_or(defaultValue), bufferChars);
+}
+
+int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue) {
+    QByteArray bytes;
+    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+        return defaultValue;
+    }
+    const std::optional<QString> value = IniDocument::parse(bytes).value(section, key);
+    if (!value) {
+        return defaultValue;
+    }
+    const QString text = value->trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    std::int64_t number = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        number = number * 10 + (text[i].unicode() - u'0');
+        if (number > std::numeric_limits<std::int32_t>::max()) {
+            number = std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
+            break;
+        }
+    }
+    return static_cast<int>(negative ? -number : number);
+}
+
+bool writeProfileString(const QString& path, QStringView section, QStringView key, QStringView value,
+                        QString* error) {
+    if (path.isEmpty()) {
+        if (error != nullptr) {
+            *error = QStringLiteral("no INI file given");
+        }
+        return false;
+    }
+    const std::scoped_lock lock(writeMutex());
+    QByteArray bytes;
+    if (readFile(path, bytes, error) == ReadResult::Failed) {
+        return false;
+    }
+    IniDocument doc = IniDocument::parse(bytes);
+    doc.setValue(section, key, value);
+    const QByteArray out = doc.bytes();
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(out.constData()),
+                                             static_cast<std::size_t>(out.size()));
+    std::string why;
+    if (!platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view, &why)) {
+        if (error != nullptr) {
+            *error = QString::fromStdString(why);
+        }
+        return false;
+    }
+    return true;
+}
+
+CIniFile::CIniFile(const QString& path) {
+    setFile(path);
+}
+
+CIniFile::~CIniFile() = default;
+
+void CIniFile::setFile(const QString& path) {
+    path_ = truncateToBuffer(path, kValueBufferChars);
+}
+
+std::optional<QString> CIniFile::getString(QStringView section, QStringView key,
+                                           const std::optional<QString>& defaultValue) const {
+    QString value = readProfileString(path_, section, key, defaultValue.value_or(QString()),
+                                      kGetStringBufferChars);
+    if (value.isEmpty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool CIniFile::writeString(QStringView section, QStringView key, QStringView value) const {
+    return writeProfileString(path_, section, key, value);
+}
+
+} // namespace qv71t::settings

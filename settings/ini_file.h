@@ -1,0 +1,67 @@
+// Private-profile (INI) access: every INI read and write of the program goes
+// through these functions. Files are UTF-8 (a byte order mark is accepted).
+// Nothing is cached: each call reads the file again.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace qv71t::settings {
+
+// Size of the ordinary value buffer in characters, terminator included: a
+// value keeps at most kValueBufferChars - 1 characters.
+inline constexpr qsizetype kValueBufferChars = 260;
+// Buffer size passed by CIniFile::getString.
+inline constexpr qsizetype kGetStringBufferChars = 2047;
+
+// Keeps at most `bufferChars - 1` UTF-16 characters of `text` (never half of
+// a surrogate pair), as a value copied into a buffer of that size would.
+QString truncateToBuffer(const QString& text, qsizetype bufferChars);
+
+// Reads `key` of `section` from the INI file at `path`. A missing file,
+// section or key gives `defaultValue`. The result holds at most
+// `bufferChars - 1` characters.
+QString readProfileString(const QString& path, QStringView section, QStringView key,
+                          const QString& defaultValue, qsizetype bufferChars = kValueBufferChars);
+
+// Reads an integer the way the profile functions do: leading blanks, an
+// optional sign and decimal digits; a missing key gives `defaultValue`, a
+// value that does not start with a number gives 0.
+int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue);
+
+// Writes `value` to `key` of `section`, creating the file, the section and the
+// key as needed. The file is replaced as a whole (never half-written).
+// Returns false when the file could not be read or written; `error` then says why.
+bool writeProfileString(const QString& path, QStringView section, QStringView key, QStringView value,
+                        QString* error = nullptr);
+
+// Remembers one INI path. Dialogs embed one to read their skin INI.
+class CIniFile {
+public:
+    CIniFile() = default;
+    explicit CIniFile(const QString& path);
+    virtual ~CIniFile();
+    CIniFile(const CIniFile&) = default;
+    CIniFile& operator=(const CIniFile&) = default;
+    CIniFile(CIniFile&&) = default;
+    CIniFile& operator=(CIniFile&&) = default;
+
+    // Keeps at most 259 characters of `path`.
+    void setFile(const QString& path);
+    [[nodiscard]] const QString& path() const { return path_; }
+    [[nodiscard]] bool isEmpty() const { return path_.isEmpty(); }
+
+    // The value (at most 2046 characters), or nothing when it reads as empty.
+    // A `defaultValue` of nothing makes a missing key read as empty.
+    [[nodiscard]] std::optional<QString> getString(QStringView section, QStringView key,
+                                                   const std::optional<QString>& defaultValue) const;
+
+    bool writeString(QStringView section, QStringView key, QStringView value) const;
+
+private:
+    QString path_;
+};
+
+} // namespace qv71t::settings

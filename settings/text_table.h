@@ -1,0 +1,85 @@
+// Language texts: every visible text is looked up by key, at the moment it is
+// needed, in the language file of the chosen language beside the program.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <variant>
+
+namespace qv71t::settings {
+
+class SettingsStore;
+
+inline constexpr char kTextSection[] = "TEXT";
+inline constexpr char kLightSection[] = "LIGHT";
+inline constexpr char kModeSection[] = "MODE";
+// Shown in place of a text whose file or key is missing.
+inline constexpr char kMissingText[] = "#Error";
+// Value of `appKey` that keeps the chosen language.
+inline constexpr char kLanguageIdValue[] = "dwLanguageId";
+
+inline constexpr std::uint32_t kLanguageEnglish = 1033;           // 0x0409
+inline constexpr std::uint32_t kLanguageChineseSimplified = 2052; // 0x0804
+inline constexpr int kLanguageCount = 2;
+
+// Language id of a language index (index 0 = English, 1 = Simplified
+// Chinese; any other index counts as 0).
+std::uint32_t languageIdOfIndex(int index);
+// Index of a language id, 0 when the id has no language file.
+int languageIndexOfId(std::uint32_t id);
+// "Lang0409.ini" style name of the language file of `index`.
+QString languageFileName(int index);
+// The language a first run picks from the system language: Simplified
+// Chinese stays, every other language (English variants included) is English.
+std::uint32_t firstRunLanguageId(std::uint32_t systemLanguageId);
+// Windows-style language id of the user's locale (LANG / LC_* on Linux).
+std::uint32_t systemDefaultLanguageId();
+
+class TextTable {
+public:
+    // `programDir`: folder of the language files. `appKey`: where the choice
+    // is kept; may be null (closed key): the choice is then made on each
+    // call. `systemLanguageId` gives the system's default language id.
+    TextTable(QString programDir, SettingsStore* appKey,
+              std::function<std::uint32_t()> systemLanguageId = systemDefaultLanguageId);
+
+    // Reads "dwLanguageId"; on the first run chooses from the system language
+    // and stores the choice. A stored id stays even when it has no file.
+    [[nodiscard]] std::uint32_t languageId() const;
+    [[nodiscard]] int languageIndex() const;
+
+    // Text of `key` in section "TEXT", "LIGHT" or "MODE" of the language file
+    // of `index`: "#Error" when the file or key is missing, empty for an empty
+    // value, at most 259 characters.
+    [[nodiscard]] QString text(QStringView key, int index) const;
+    [[nodiscard]] QString lightText(QStringView key, int index) const;
+    [[nodiscard]] QString modeText(QStringView key, int index) const;
+    // The same in the language in force.
+    [[nodiscard]] QString text(QStringView key) const { return text(key, languageIndex()); }
+    [[nodiscard]] QString lightText(QStringView key) const { return lightText(key, languageIndex()); }
+    [[nodiscard]] QString modeText(QStringView key) const { return modeText(key, languageIndex()); }
+
+    [[nodiscard]] QString languageFilePath(int index) const;
+    [[nodiscard]] const QString& programDir() const { return programDir_; }
+
+private:
+    [[nodiscard]] QString lookup(QStringView section, QStringView key, int index) const;
+
+    QString programDir_;
+    SettingsStore* appKey_;
+    std::function<std::uint32_t()> systemLanguageId_;
+};
+
+// printf-style formatting of a language text used as a format. Understands
+// %d %i %u %x %X %s %c and %% with the flags "-", "0", a width and the length
+// letters h and l (ignored). A conversion without its argument gives nothing;
+// anything unknown is copied as it stands. Safe for any format a language file
+// may hold.
+using FormatArg = std::variant<std::int64_t, QString>;
+QString formatText(QStringView format, std::initializer_list<FormatArg> args);
+
+} // namespace qv71t::settings

@@ -1,0 +1,204 @@
+#include "settings/ini_document.h"
+#include "settings/ini_file.h"
+#include "settings/layout_entry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace qv71t::settings {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
+
+    void writeRaw(const QByteArray& bytes, const QString& name = QStringLiteral("test.ini")) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readRaw(const QString& name = QStringLiteral("test.ini")) const {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+    const QString def = QStringLiteral("dflt");
+    EXPECT_EQ(readProfileString(path(), u"S", u"K", def), def);
+    writeRaw("[S]\nK=v\n");
+    EXPECT_EQ(readProfileString(path(), u"S", u"Other", def), def);
+    EXPECT_EQ(readProfileString(path(), u"Other", u"K", def), def);
+    EXPECT_EQ(readProfileString(path(), u"S", u"K", def), QStringLiteral("v"));
+    EXPECT_EQ(readProfileInt(path(), u"S", u"Missing", 7), 7);
+    EXPECT_EQ(readProfileString(QString(), u"S", u"K", def), def);
+}
+
+TEST_F(IniFileTest, NamesCompareWithoutCaseAndValuesAreTrimmedAndUnquoted) {
+    writeRaw("\xEF\xBB\xBF; comment\r\n[Keycolor]\r\n  DengCheck =  1  \r\nquoted=\"  a b \"\r\nsingle='x'\r\n"
+             "[TEXT]\r\nNAME=\xE4\xB8\xAD\xE6\x96\x87\r\nNAME=second\r\n");
+    EXPECT_EQ(readProfileString(path(), u"KEYCOLOR", u"dengcheck", {}), QStringLiteral("1"));
+    EXPECT_EQ(readProfileString(path(), u"keycolor", u"QUOTED", {}), QStringLiteral("  a b "));
+    EXPECT_EQ(readProfileString(path(), u"keycolor", u"single", {}), QStringLiteral("x"));
+    EXPECT_EQ(readProfileString(path(), u"text", u"name", {}), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
+    EXPECT_EQ(readProfileInt(path(), u"KEYCOLOR", u"DengCheck", 0), 1);
+}
+
+TEST_F(IniFileTest, ReadProfileIntTakesTheLeadingNumber) {
+    writeRaw("[S]\na=42abc\nb=-5\nc=abc\nd=\ne=99999999999\n");
+    EXPECT_EQ(readProfileInt(path(), u"S", u"a", 1), 42);
+    EXPECT_EQ(readProfileInt(path(), u"S", u"b", 1), -5);
+    EXPECT_EQ(readProfileInt(path(), u"S", u"c", 1), 0);
+    EXPECT_EQ(readProfileInt(path(), u"S", u"d", 1), 0);
+    EXPECT_EQ(readProfileInt(path(), u"S", u"e", 1), 2147483647);
+}
+
+TEST_F(IniFileTest, ValuesKeepAtMostTheBufferSizeLessOne) {
+    const QString longValue(3000, u'v');
+    ASSERT_TRUE(writeProfileString(path(), u"S", u"K", longValue));
+    EXPECT_EQ(readProfileString(path(), u"S", u"K", {}).size(), 259);
+    CIniFile ini(path());
+    ASSERT_TRUE(ini.getString(u"S", u"K", std::nullopt).has_value());
+    EXPECT_EQ(ini.getString(u"S", u"K", std::nullopt)->size(), 2046);
+    // A surrogate pair cut by the buffer end is dropped as a whole.
+    const QString pairs = QString(258, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(truncateToBuffer(pairs, 260), QString(258, u'a'));
+    EXPECT_EQ(truncateToBuffer(QStringLiteral("abc"), 1), QString());
+}
+
+TEST_F(IniFileTest, WriteCreatesFileSectionAndKey) {
+    const QString file = path(QStringLiteral("wskb.ini"));
+    ASSERT_TRUE(writeProfileString(file, u"KEYCOLOR", u"DengCheck", u"1"));
+    EXPECT_EQ(readRaw(QStringLiteral("wskb.ini")), QByteArray("[KEYCOLOR]\nDengCheck=1\n"));
+    ASSERT_TRUE(writeProfileString(file, u"keycolor", u"Other", u"2"));
+    ASSERT_TRUE(writeProfileString(file, u"SECOND", u"A", u"3"));
+    ASSERT_TRUE(writeProfileString(file, u"KeyColor", u"DENGCHECK", u"0"));
+    EXPECT_EQ(readRaw(QStringLiteral("wskb.ini")),
+              QByteArray("[KEYCOLOR]\nDENGCHECK=0\nOther=2\n[SECOND]\nA=3\n"));
+}
+
+TEST_F(IniFileTest, WriteChangesOnlyItsLineAndKeepsBomCommentsAndLineEnds) {
+    const QByteArray original("\xEF\xBB\xBF; skin\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=\xFF\xFE raw\r\n");
+    writeRaw(original);
+    ASSERT_TRUE(writeProfileString(path(), u"A", u"new", u"2"));
+    ASSERT_TRUE(writeProfileString(path(), u"B", u"y", u"3"));
+    EXPECT_EQ(readRaw(), QByteArray("\xEF\xBB\xBF; skin\r\n[A]\r\nx=1\r\nnew=2\r\n\r\n[B]\r\ny=3\r\n"));
+}
+
+TEST_F(IniFileTest, WriteOfALastLineWithoutBreakAndOfAMultiLineValue) {
+    writeRaw("[A]\nx=1");
+    ASSERT_TRUE(writeProfileString(path(), u"A", u"y", u"two\nlines"));
+    EXPECT_EQ(readRaw(), QByteArray("[A]\nx=1\ny=two lines\n"));
+    EXPECT_EQ(readProfileString(path(), u"A", u"y", {}), QStringLiteral("two lines"));
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas) {
+    // A folder where the file should be: nothing can be written, nothing lost.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.ini")));
+    QString error;
+    EXPECT_FALSE(writeProfileString(path(QStringLiteral("blocked.ini")), u"S", u"K", u"v", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writeProfileString(path(QStringLiteral("missing/dir.ini")), u"S", u"K", u"v"));
+    EXPECT_FALSE(CIniFile().writeString(u"S", u"K", u"v"));
+}
+
+TEST_F(IniFileTest, ConcurrentWritesToOneFileLoseNothing) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 20; ++i) {
+                writeProfileString(path(), u"S", QStringLiteral("k%1_%2").arg(t).arg(i), QString::number(i));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(readProfileInt(path(), u"S", QStringLiteral("k%1_%2").arg(t).arg(i), -1), i);
+        }
+    }
+}
+
+TEST_F(IniFileTest, GetStringOfAnEmptyValueGivesNothing) {
+    writeRaw("[S]\nempty=\nfull=x\n");
+    const CIniFile ini(path());
+    EXPECT_FALSE(ini.getString(u"S", u"empty", QStringLiteral("d")).has_value());
+    EXPECT_FALSE(ini.getString(u"S", u"missing", std::nullopt).has_value());
+    EXPECT_EQ(ini.getString(u"S", u"missing", QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(ini.getString(u"S", u"full", std::nullopt), QStringLiteral("x"));
+    EXPECT_FALSE(CIniFile().getString(u"S", u"full", std::nullopt).has_value());
+}
+
+TEST_F(IniFileTest, SetFileKeepsAtMost259Characters) {
+    const QString longPath = QStringLiteral("/") + QString(299, u'p');
+    CIniFile ini(longPath);
+    EXPECT_EQ(ini.path(), longPath.left(259));
+    ini.setFile(path());
+    EXPECT_EQ(ini.path(), path());
+    ASSERT_TRUE(ini.writeString(u"S", u"K", u"v"));
+    EXPECT_EQ(ini.getString(u"S", u"K", std::nullopt), QStringLiteral("v"));
+}
+
+struct LayoutCase {
+    const char* value;
+    LayoutEntry expected;
+};
+
+TEST(LayoutEntryTest, ParsesFourNumbersAndIgnoresTheRest) {
+    const LayoutCase cases[] = {
+        {"10,20,30,40", {10, 20, 30, 40}},
+        {"10,20,30,40,anything at all", {10, 20, 30, 40}},
+        {"10,20,30,40x", {10, 20, 30, 40}},
+        {" 5, -6,+7,  8", {5, -6, 7, 8}},
+        {"1,1,1,1,x", {1, 1, 1, 1}},
+        // Outside the format: the missing-key entry.
+        {"10,20,30", {1, 1, 1, 1}},
+        {"10,20,,40", {1, 1, 1, 1}},
+        {"10 ,20,30,40", {1, 1, 1, 1}},
+        {"a,b,c,d", {1, 1, 1, 1}},
+        {"", {1, 1, 1, 1}},
+        {"10,20,30,99999999999", {1, 1, 1, 1}},
+        {"-2147483648,2147483647,0,0", {-2147483647 - 1, 2147483647, 0, 0}},
+    };
+    for (const LayoutCase& c : cases) {
+        EXPECT_EQ(parseLayoutEntry(QString::fromLatin1(c.value)), c.expected) << c.value;
+    }
+}
+
+TEST_F(IniFileTest, ButtonAtOneOneIsDisabledAndMissingKeyGivesOneByOne) {
+    writeRaw("[BUTTONINFO]\nCONTROL_OK=1,1,40,20\nCONTROL_CANCEL=2,1,40,20\nFLIP_0=10,20,30,40,tail\n");
+    const LayoutEntry ok = readLayoutEntry(path(), u"BUTTONINFO", u"control_ok");
+    EXPECT_EQ(ok, (LayoutEntry{1, 1, 40, 20}));
+    EXPECT_TRUE(isButtonDisabled(ok));
+    const LayoutEntry cancel = readLayoutEntry(path(), u"BUTTONINFO", u"CONTROL_CANCEL");
+    EXPECT_EQ(cancel, (LayoutEntry{2, 1, 40, 20}));
+    EXPECT_FALSE(isButtonDisabled(cancel));
+    EXPECT_EQ(readLayoutEntry(path(), u"BUTTONINFO", u"FLIP_0"), (LayoutEntry{10, 20, 30, 40}));
+    const LayoutEntry missing = readLayoutEntry(path(), u"BUTTONINFO", u"NOT_THERE");
+    EXPECT_EQ(missing, (LayoutEntry{1, 1, 1, 1}));
+    EXPECT_TRUE(isButtonDisabled(missing));
+    EXPECT_EQ(readLayoutEntry(path(QStringLiteral("none.ini")), u"BUTTONINFO", u"X"), (LayoutEntry{1, 1, 1, 1}));
+}
+
+TEST(IniDocumentTest, FirstMatchWinsAndKeysOutsideSectionsAreUnreachable) {
+    const IniDocument doc = IniDocument::parse("orphan=1\n[S]\nk=first\n[s]\nk=second\nnoequals\n[T\nk=open\n");
+    EXPECT_EQ(doc.value(u"S", u"k"), QStringLiteral("first"));
+    EXPECT_EQ(doc.value(u"T", u"k"), QStringLiteral("open"));
+    EXPECT_FALSE(doc.value(u"", u"orphan").has_value());
+    EXPECT_FALSE(doc.value(u"S", u"noequals").has_value());
+}
+
+} // namespace
+} // namespace qv71t::settings
