@@ -1,6 +1,7 @@
 #include "settings/text_table.h"
 
 #include "settings/ini_file.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ TextTable::TextTable(QString programDir, SettingsStore* appKey, std::function<st
     : programDir_(std::move(programDir)), appKey_(appKey), systemLanguageId_(std::move(systemLanguageId)) {}
 
 std::uint32_t TextTable::languageId() const {
-    const QString name = QString::fromLatin1(kLanguageIdValue);
+    const QString name = QString::fromLatin1(settingSpec(SettingId::LanguageId).name);
     std::optional<std::uint32_t> stored;
     if (appKey_ != nullptr) {
         stored = appKey_->number({}, name);

@@ -19,8 +19,6 @@ inline constexpr char kLightSection[] = "LIGHT";
 inline constexpr char kModeSection[] = "MODE";
 // Shown in place of a text whose file or key is missing.
 inline constexpr char kMissingText[] = "#Error";
-// Value of `appKey` that keeps the chosen language.
-inline constexpr char kLanguageIdValue[] = "dwLanguageId";
 
 inline constexpr std::uint32_t kLanguageEnglish = 1033;           // 0x0409
 inline constexpr std::uint32_t kLanguageChineseSimplified = 2052; // 0x0804

@@ -1,0 +1,104 @@
+#include "settings/ini_file.h"
+#include "settings/setting_names.h"
+#include "settings/settings_store.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv71t::settings {
+namespace {
+
+TEST(SettingNamesTest, EveryIdHasOneRow) {
+    for (const SettingId id : {SettingId::LanguageId, SettingId::Flip, SettingId::ProfileCount,
+                               SettingId::ProfilePath, SettingId::RecordDelay, SettingId::KeyColourCheck}) {
+        EXPECT_EQ(std::count_if(kSettings.begin(), kSettings.end(),
+                                [id](const SettingSpec& spec) { return spec.id == id; }),
+                  1);
+        EXPECT_EQ(settingSpec(id).id, id);
+    }
+    EXPECT_EQ(profileValueName(0), QStringLiteral("PROFILE00"));
+    EXPECT_EQ(profileValueName(7), QStringLiteral("PROFILE07"));
+    EXPECT_EQ(profileValueName(12), QStringLiteral("PROFILE12"));
+}
+
+class ProfileSettingsTest : public ::testing::Test {
+protected:
+    QString file() const { return dir.filePath(QStringLiteral("store.conf")); }
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store = SettingsStore::openFile(file());
+    ProfileSettings profiles{*store};
+};
+
+TEST_F(ProfileSettingsTest, DefaultsWhenMissing) {
+    EXPECT_FALSE(profiles.flip());
+    EXPECT_EQ(profiles.profileCount(), 0);
+    EXPECT_EQ(profiles.profilePath(1), QString());
+    EXPECT_FALSE(profiles.recordDelay(QStringLiteral("Record delays")));
+}
+
+TEST_F(ProfileSettingsTest, ValuesLiveInSectionProfilesUnderTheirNames) {
+    ASSERT_TRUE(profiles.setFlip(true));
+    ASSERT_TRUE(profiles.setProfileCount(2));
+    ASSERT_TRUE(profiles.setProfilePath(1, QStringLiteral("/home/u/a.kbp")));
+    ASSERT_TRUE(profiles.setProfilePath(2, QStringLiteral("/home/u/b.kbp")));
+    ASSERT_TRUE(profiles.setRecordDelay(QStringLiteral("Record delays"), true));
+    EXPECT_FALSE(profiles.setProfilePath(0, QStringLiteral("x")));
+    EXPECT_FALSE(profiles.setProfilePath(100, QStringLiteral("x")));
+
+    QSettings raw(file(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/Flip")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/PROFILE00")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/PROFILE02")).toString(), QStringLiteral("/home/u/b.kbp"));
+    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/Record delays")).toString(), QStringLiteral("1"));
+
+    EXPECT_TRUE(profiles.flip());
+    EXPECT_EQ(profiles.profileCount(), 2);
+    EXPECT_EQ(profiles.profilePath(1), QStringLiteral("/home/u/a.kbp"));
+    // The record-delay value is found by the translated name only.
+    EXPECT_TRUE(profiles.recordDelay(QStringLiteral("Record delays")));
+    EXPECT_FALSE(profiles.recordDelay(QStringLiteral("other name")));
+}
+
+TEST_F(ProfileSettingsTest, DamagedValuesReadAsDefaults) {
+    {
+        QSettings raw(file(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("PROFILES/Flip"), QStringLiteral("yes"));
+        raw.setValue(QStringLiteral("PROFILES/PROFILE00"), QStringLiteral("many"));
+    }
+    EXPECT_FALSE(profiles.flip());
+    EXPECT_EQ(profiles.profileCount(), 0);
+    ASSERT_TRUE(store->setText(u"PROFILES", u"PROFILE00", QStringLiteral("4000")));
+    EXPECT_EQ(profiles.profileCount(), kMaxProfileRows);
+}
+
+TEST(KeyColourCheckTest, ReadsAndWritesDengCheck) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("wskb.ini"));
+    EXPECT_FALSE(keyColourCheck(ini));
+    ASSERT_TRUE(setKeyColourCheck(ini, true));
+    EXPECT_EQ(readProfileString(ini, u"KEYCOLOR", u"DengCheck", {}), QStringLiteral("1"));
+    EXPECT_TRUE(keyColourCheck(ini));
+    ASSERT_TRUE(writeProfileString(ini, u"KEYCOLOR", u"DengCheck", u"2"));
+    EXPECT_FALSE(keyColourCheck(ini));
+}
+
+TEST(SettingsStoreTest, ClosedStoreReadsNothingAndWritesFail) {
+    SettingsStore closed;
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_FALSE(closed.text({}, u"dwLanguageId").has_value());
+    EXPECT_FALSE(closed.setNumber({}, u"dwLanguageId", 1033));
+}
+
+TEST(SettingsStoreTest, UnwritableStoreReportsFailure) {
+    QTemporaryDir dir;
+    // The store's file is a folder: nothing can be written there.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocked.conf")));
+    const auto store = SettingsStore::openFile(dir.filePath(QStringLiteral("blocked.conf")));
+    EXPECT_FALSE(store->setNumber({}, u"dwLanguageId", 1033));
+}
+
+} // namespace
+} // namespace qv71t::settings
