@@ -6,9 +6,10 @@
 // unplugging). It knows nothing of transports: InProcessBackend (tests, same
 // process) and VhidServer (virtual HID sockets) carry its reports.
 //
-// Every public method is thread-safe. Listeners are called without the
-// keyboard's lock held, on the thread that caused the event, and must not
-// block for long.
+// Every public method is thread-safe. Listeners are called on the thread that
+// caused the event, one at a time; they may call the keyboard's methods but
+// must not add or remove listeners, and must not block for long. Once
+// removeListener returns, the listener is not running and will not be called.
 #pragma once
 
 #include <array>
@@ -64,8 +65,8 @@ struct SimOptions {
     std::vector<std::uint8_t> modes = defaultModes();
     std::uint16_t firmwareVersion = 0x0105; // USB release number, also bytes 0..1 of the block
     // Identity overrides, e.g. for crossed vendor/product pairs that the host must reject.
-    std::optional<std::uint16_t> vendorId;
-    std::optional<std::uint16_t> productId;
+    std::optional<std::uint16_t> vendorId{};
+    std::optional<std::uint16_t> productId{};
     // Which interfaces the keyboard shows (e.g. only the consumer one).
     bool commandInterface = true;
     bool notificationInterface = true;
@@ -219,6 +220,7 @@ private:
     const std::vector<std::uint8_t>& areaRef(MemoryArea area) const;
     void log(TrafficEntry entry, std::vector<TrafficEntry>& toPublish); // under mutex_
     void publishTraffic(const std::vector<TrafficEntry>& entries);
+    void publishTrafficLocked(const std::vector<TrafficEntry>& entries); // under listenersMutex_
 
     const SimModel model_;
     const std::uint16_t vendorId_;
@@ -227,8 +229,9 @@ private:
     const bool hasCommandInterface_;
     const bool hasNotificationInterface_;
 
-    // Lock order: mutex_ is never held while listenersMutex_ is taken or a
-    // listener runs.
+    // Lock order: listenersMutex_ before mutex_. Listeners run under
+    // listenersMutex_ only (so removeListener waits for a running call), and
+    // may call back into the keyboard, but must not add or remove listeners.
     mutable std::mutex mutex_;
     std::vector<std::uint8_t> deviceInfo_;
     std::vector<std::uint8_t> lighting_;
