@@ -17,6 +17,9 @@ struct ConnectionState {
     std::atomic<std::uint32_t> keyCount{126};         // 126 or 128
     std::atomic<std::uint32_t> matrixLayerBytes{378}; // 378 or 512
     std::atomic<std::uint32_t> macroCapacity{0};      // device information byte 11 x 128
+    // The tray icon the connection handler set last (141 connected, 128 not);
+    // notification 0x1810 puts it back.
+    std::atomic<int> connectionIcon{128};
 
     std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix() const {
         std::scoped_lock lock(defaultMatrixMutex_);

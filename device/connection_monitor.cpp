@@ -1,0 +1,190 @@
+#include "device/connection_monitor.h"
+
+#include <array>
+
+#include "device/interface_matching.h"
+
+namespace qv71t::device {
+
+ConnectionMonitor::ConnectionMonitor(HidBackend& backend, HidDevice& commandDevice, CommandProtocol& protocol,
+                                     ConnectionState& state, DeviceEvents& events, UserPrompt& prompt,
+                                     TextLookup texts, MonitorOptions options)
+    : backend_(backend),
+      device_(commandDevice),
+      protocol_(protocol),
+      state_(state),
+      events_(events),
+      prompt_(prompt),
+      texts_(std::move(texts)),
+      options_(options),
+      autoOpenDone_(options.startedWithStart),
+      wait_(backend) {}
+
+ConnectionMonitor::~ConnectionMonitor() { stop(); }
+
+void ConnectionMonitor::start() {
+    if (!thread_.joinable()) {
+        thread_ = std::thread([this] { run(); });
+    }
+}
+
+void ConnectionMonitor::stop() {
+    wait_.requestStop();
+    // An exchange in flight (e.g. the default matrix read of a connection)
+    // returns at once when its device closes.
+    if (thread_.joinable()) {
+        device_.close();
+        thread_.join();
+    }
+}
+
+std::string ConnectionMonitor::connectedPath() const {
+    std::scoped_lock lock(pathMutex_);
+    return connectedPath_;
+}
+
+void ConnectionMonitor::run() {
+    if (options_.startedWithStart) {
+        wait_.waitFor(kStartDelay);
+    }
+    if (!probe()) {
+        return;
+    }
+    while (!wait_.stopRequested()) {
+        if (state_.deviceConnected.load() != 0) {
+            checkPresence();
+        } else if (!scan()) {
+            return;
+        }
+        wait_.waitFor(state_.deviceConnected.load() != 0 ? kPresenceInterval : kScanInterval);
+    }
+}
+
+bool ConnectionMonitor::openIfCommandInterface(const std::string& path) {
+    if (!pathNamesKeyboard(path)) {
+        return false;
+    }
+    if (!device_.open(path, true, true, true, false)) {
+        return false;
+    }
+    if (!isKeyboardIdPair(device_.vendorId(), device_.productId()) ||
+        !isCommandCollection(device_.usagePage(), device_.usage())) {
+        device_.close();
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionMonitor::probe() {
+    if (!device_.enumeratePaths()) {
+        return false;
+    }
+    while (auto path = device_.nextPath()) {
+        if (wait_.stopRequested()) {
+            break;
+        }
+        if (openIfCommandInterface(*path)) {
+            state_.deviceConnected = 1;
+            std::array<std::uint8_t, kDeviceInfoBytes> ignored{};
+            protocol_.readDeviceInfo(ignored);
+            device_.close();
+            break;
+        }
+    }
+    device_.freePaths();
+    state_.deviceConnected = 0;
+    return true;
+}
+
+bool ConnectionMonitor::scan() {
+    if (!device_.enumeratePaths()) {
+        return false;
+    }
+    while (auto path = device_.nextPath()) {
+        if (wait_.stopRequested()) {
+            break;
+        }
+        if (openIfCommandInterface(*path)) {
+            if (wait_.stopRequested()) { // stop() may have closed the device before this open
+                device_.close();
+                break;
+            }
+            const KeyboardModel model = keyboardModel(device_.vendorId(), device_.productId());
+            state_.keyCount = model.keyCount;
+            state_.matrixLayerBytes = model.matrixLayerBytes;
+            {
+                std::scoped_lock lock(pathMutex_);
+                connectedPath_ = *path;
+            }
+            state_.deviceConnected = 1;
+            onConnectionChanged(1);
+            break;
+        }
+    }
+    if (!firstScanDone_) {
+        firstScanDone_ = true;
+        onConnectionChanged(state_.deviceConnected.load());
+        if (state_.deviceConnected.load() == 0) {
+            autoOpenDone_ = true;
+        }
+    }
+    device_.freePaths();
+    return true;
+}
+
+void ConnectionMonitor::checkPresence() {
+    if (state_.deviceConnected.load() == 0) {
+        return;
+    }
+    if (backend_.isPresent(connectedPath())) {
+        return;
+    }
+    state_.deviceConnected = 0;
+    // A command still waiting on the gone keyboard fails now rather than after its timeouts.
+    device_.close();
+    onConnectionChanged(0);
+}
+
+void ConnectionMonitor::setTrayIcon(int icon) {
+    state_.connectionIcon = icon;
+    events_.setTrayIcon(icon);
+}
+
+int ConnectionMonitor::onConnectionChanged(int newState) {
+    stateChangeInProgress_ = true;
+    if (newState == reportedState_.load()) {
+        stateChangeInProgress_ = false;
+        return 0;
+    }
+    if (newState == 1) {
+        std::array<std::uint8_t, kDefaultMatrixBytes> matrix{};
+        if (protocol_.readDefaultMatrix(matrix) == STATUS_OK) {
+            state_.setDefaultMatrix(matrix);
+        } else {
+            const std::string key = "MAIN_DEFAULT_MATRIX_PROMPT";
+            prompt_.inform(UserMessage{key, texts_ ? texts_(key) : key, false});
+        }
+        std::array<std::uint8_t, kDeviceInfoBytes> info{};
+        if (protocol_.readDeviceInfo(info) == STATUS_OK) {
+            state_.macroCapacity = static_cast<std::uint32_t>(info[11]) * 128u;
+        }
+        events_.profileSync();
+        setTrayIcon(TRAY_ICON_CONNECTED);
+    } else {
+        events_.deviceLost();
+        events_.forgetActiveProfile();
+        events_.hideMainWindow();
+        setTrayIcon(TRAY_ICON_DISCONNECTED);
+    }
+    reportedState_ = newState;
+    if (!autoOpenDone_.load()) {
+        if (newState == 1) {
+            events_.openRequested();
+        }
+        autoOpenDone_ = true;
+    }
+    stateChangeInProgress_ = false;
+    return 0;
+}
+
+} // namespace qv71t::device

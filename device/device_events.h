@@ -1,0 +1,48 @@
+// What the device threads tell the rest of the program. The configurator
+// delivers each call on its user-interface thread; the command-line tool and
+// tests implement only what they need (every call defaults to nothing).
+//
+// Calls come from the connection monitor thread and the notification
+// listener's threads.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv71t::device {
+
+// Tray icon resources.
+inline constexpr int TRAY_ICON_CONNECTED = 141;
+inline constexpr int TRAY_ICON_DISCONNECTED = 128;
+inline constexpr int TRAY_ICON_NOTICE = 142;
+
+// Zero-delay timers of the main window started by keyboard notifications.
+inline constexpr int TIMER_LIGHTING_REREAD = 1051; // code 0x0401: re-read the lighting parameters
+inline constexpr int TIMER_FIXED_MODE = 1053;      // code 0x0402: keyboard switched to its fixed mode
+inline constexpr int TIMER_FULL_REREAD = 1054;     // code 0x0403: re-read everything (as a reconnection)
+
+class DeviceEvents {
+public:
+    virtual ~DeviceEvents() = default;
+
+    // The keyboard is (again) present: re-read its whole configuration. The
+    // monitor waits until this returns. After stop has been requested the
+    // implementation must not wait for a thread that is joining the monitor.
+    virtual void profileSync() {}
+    // The keyboard has gone: close the editing dialogs. The monitor waits.
+    virtual void deviceLost() {}
+    // The keyboard has gone: the cached active profile is unknown again (-1).
+    virtual void forgetActiveProfile() {}
+    virtual void hideMainWindow() {}
+    // Posted: show the main window (first connection of a run not started with "/Start").
+    virtual void openRequested() {}
+    virtual void setTrayIcon(int /*iconId*/) {}
+    // One of the TIMER_* ids; the window handles it on its own thread.
+    virtual void startTimer(int /*timerId*/) {}
+};
+
+// Looks up a language text by key (e.g. "MAIN_DEFAULT_MATRIX_PROMPT").
+using TextLookup = std::function<std::string(std::string_view key)>;
+
+} // namespace qv71t::device

@@ -1,0 +1,32 @@
+#include "device/interface_matching.h"
+
+#include "device/hid_path.h"
+
+namespace qv71t::device {
+
+bool isKeyboardIdPair(std::uint32_t vendorId, std::uint32_t productId) {
+    return (vendorId == 0x0C45 && productId == 0x7903) || (vendorId == 0x320F && productId == 0x505B);
+}
+
+bool pathNamesKeyboard(std::string_view path) {
+    const auto vendorId = hexNumberAfter(path, "vid_");
+    const auto productId = hexNumberAfter(path, "pid_");
+    return vendorId && productId && isKeyboardIdPair(*vendorId, *productId);
+}
+
+KeyboardModel keyboardModel(std::uint16_t vendorId, std::uint16_t productId) {
+    if (vendorId == 0x0C45 && productId == 0x7903) {
+        return {126, 378};
+    }
+    return {128, 512};
+}
+
+bool isCommandCollection(std::uint16_t usagePage, std::uint16_t usage) {
+    return usagePage == kCommandUsagePage && usage == kCommandUsage;
+}
+
+bool isNotificationCollection(std::uint16_t usagePage, std::uint16_t usage) {
+    return usagePage == kConsumerUsagePage && usage == kConsumerControlUsage;
+}
+
+} // namespace qv71t::device

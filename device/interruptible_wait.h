@@ -1,0 +1,33 @@
+// The pause between two rounds of a device thread: ends early when the thread
+// is asked to stop or, where the backend can tell, when HID interfaces arrive
+// or leave (so that a plugged keyboard is found at once instead of at the next
+// poll).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "device/hid_backend.h"
+
+namespace qv71t::device {
+
+class InterruptibleWait {
+public:
+    explicit InterruptibleWait(HidBackend& backend, bool watchChanges = true);
+
+    // Returns after `duration`, at a change of interfaces, or at once after requestStop().
+    void waitFor(std::chrono::milliseconds duration);
+    void requestStop();
+    bool stopRequested() const { return stop_.load(); }
+
+private:
+    std::unique_ptr<HidChangeWatcher> watcher_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace qv71t::device

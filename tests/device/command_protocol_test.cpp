@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numeric>
+
+#include "device/command_protocol.h"
+#include "device/hid_device.h"
+#include "descriptors.h"
+#include "fake_hid_backend.h"
+
+namespace qv71t::device {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Bytes;
+using testing::FakeHidBackend;
+using testing::FakeInterface;
+
+constexpr const char* kPath = "hid#vid_0c45&pid_7903&mi_01&col01#fake";
+
+// Answers every frame with status 1 and, for reads, `length` bytes of a flat
+// memory from `address`; `failAt` returns another status on the n-th frame.
+struct FakeFirmware {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000);
+    int frames = 0;
+    int failAt = 0;
+    std::uint8_t failStatus = 0xFE;
+    bool silent = false;
+
+    std::vector<Bytes> respond(const Bytes& frame) {
+        ++frames;
+        if (silent) {
+            return {};
+        }
+        Bytes reply(64, 0);
+        reply[0] = 0x04;
+        reply[3] = frame[3];
+        reply[7] = frames == failAt ? failStatus : 0x01;
+        const std::size_t length = frame[4];
+        const std::size_t address = frame[5] | (frame[6] << 8);
+        const bool isWrite = frame[3] == CMD_WRITE_KEY_MATRIX || frame[3] == CMD_WRITE_MACRO_MEMORY ||
+                             frame[3] == CMD_WRITE_PARAMETERS;
+        for (std::size_t i = 0; i < std::min<std::size_t>(length, 56); ++i) {
+            if (isWrite) {
+                memory[address + i] = frame[8 + i];
+            } else {
+                reply[8 + i] = memory[address + i];
+            }
+        }
+        return {reply};
+    }
+};
+
+class CommandProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::iota(firmware.memory.begin(), firmware.memory.end(), std::uint8_t{0});
+        backend.add(FakeInterface{kPath, HidInterfaceInfo{0x0C45, 0x7903, 1, testing::kCommandDescriptor},
+                                  [this](const Bytes& frame) { return firmware.respond(frame); }});
+        ASSERT_TRUE(device.open(kPath, true, true, true, false));
+        state.deviceConnected = 1;
+    }
+
+    std::vector<Bytes> sent() { return backend.lastConnection()->written(); }
+
+    FakeFirmware firmware;
+    FakeHidBackend backend;
+    HidDevice device{backend};
+    ConnectionState state;
+    CommandProtocol protocol{device, state};
+};
+
+TEST_F(CommandProtocolTest, NoKeyboardReturnsNotDoneWithoutTraffic) {
+    state.deviceConnected = 0;
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    std::vector<std::uint8_t> layer(378);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(protocol.beginTransfer(), STATUS_NOT_DONE);
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_NOT_DONE);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_NOT_DONE);
+    EXPECT_EQ(protocol.writeMacroMemory(layer), STATUS_NOT_DONE);
+    EXPECT_EQ(protocol.enterUpdateMode(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CommandProtocolTest, LayerThreeIsABadArgumentWithoutTraffic) {
+    std::vector<std::uint8_t> layer(378);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, 3), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(protocol.writeKeyMatrix(layer, 3), STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, -1), STATUS_BAD_ARGUMENT);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CommandProtocolTest, LayerTwoOfThe126KeyModelIsReadInSevenChunks) {
+    std::vector<std::uint8_t> layer(378);
+    ASSERT_EQ(protocol.readKeyMatrix(layer, 2), STATUS_OK);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 7u);
+    const int addresses[] = {756, 812, 868, 924, 980, 1036, 1092};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i][3], CMD_READ_KEY_MATRIX);
+        EXPECT_EQ(frames[i][5] | (frames[i][6] << 8), addresses[i]);
+        EXPECT_EQ(frames[i][4], i + 1 < frames.size() ? 56 : 42);
+    }
+    for (std::size_t i = 0; i < layer.size(); ++i) {
+        ASSERT_EQ(layer[i], static_cast<std::uint8_t>(756 + i)) << "byte " << i;
+    }
+}
+
+TEST_F(CommandProtocolTest, The128KeyModelUses512ByteLayers) {
+    state.matrixLayerBytes = 512;
+    std::vector<std::uint8_t> layer(512, 0xAB);
+    ASSERT_EQ(protocol.writeKeyMatrix(layer, 1), STATUS_OK);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 10u); // 9 x 56 + 8
+    EXPECT_EQ(frames.front()[5] | (frames.front()[6] << 8), 512);
+    EXPECT_EQ(frames.back()[4], 8);
+    EXPECT_EQ(firmware.memory[512], 0xAB);
+    EXPECT_EQ(firmware.memory[1023], 0xAB);
+    EXPECT_NE(firmware.memory[1024], 0xAB);
+}
+
+TEST_F(CommandProtocolTest, MacroHeaderReadIsOneSixteenByteChunk) {
+    std::vector<std::uint8_t> header(16);
+    ASSERT_EQ(protocol.readMacroMemory(header), STATUS_OK);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][3], CMD_READ_MACRO_MEMORY);
+    EXPECT_EQ(frames[0][4], 16);
+    EXPECT_EQ(frames[0][5], 0);
+    EXPECT_EQ(frames[0][6], 0);
+    EXPECT_EQ(header[15], 15);
+}
+
+TEST_F(CommandProtocolTest, EmptyTransferSendsNothingAndSucceeds) {
+    EXPECT_EQ(protocol.writeMacroMemory({}), STATUS_OK);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CommandProtocolTest, FailureStatusOnTheThirdChunkStopsTheTransfer) {
+    struct Case {
+        std::uint8_t status;
+        int expected;
+    };
+    for (const Case c : {Case{0xFE, STATUS_DEVICE_FE}, Case{0xFF, STATUS_DEVICE_FF}}) {
+        firmware.frames = 0;
+        firmware.failAt = 3;
+        firmware.failStatus = c.status;
+        const std::size_t before = sent().size();
+        std::vector<std::uint8_t> layer(378, 0x11);
+        EXPECT_EQ(protocol.writeKeyMatrix(layer, 0), c.expected);
+        EXPECT_EQ(sent().size() - before, 3u) << "no chunk after the failed one";
+    }
+}
+
+TEST_F(CommandProtocolTest, FailedReplyDataIsNotUsed) {
+    firmware.failAt = 1;
+    firmware.failStatus = 0xFF;
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    info.fill(0x77);
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_DEVICE_FF);
+    EXPECT_EQ(info[0], 0x77);
+    // Any other status byte is success.
+    firmware.failAt = 2;
+    firmware.failStatus = 0x00;
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_EQ(info[0], 0);
+    EXPECT_EQ(info[43], 43);
+}
+
+TEST_F(CommandProtocolTest, SilentKeyboardGetsFourAttemptsThenNotDone) {
+    firmware.silent = true;
+    EXPECT_EQ(protocol.beginTransfer(), STATUS_NOT_DONE);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 4u);
+    for (const Bytes& f : frames) {
+        EXPECT_EQ(f, frames.front()) << "every attempt sends the whole request again";
+    }
+}
+
+TEST_F(CommandProtocolTest, ReplyAlreadyWaitingIsNotTakenForTheNextRequest) {
+    Bytes stale(64, 0);
+    stale[0] = 0x04;
+    stale[3] = 0x99;
+    stale[7] = 0xFE;
+    backend.lastConnection()->push({stale});
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_EQ(info[0], 0);
+    EXPECT_EQ(info[43], 43);
+}
+
+TEST_F(CommandProtocolTest, GoneDeviceFailsAtOnce) {
+    firmware.silent = true;
+    backend.setGone(true);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::uint8_t> layer(378);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_SEND_FAILED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+}
+
+TEST_F(CommandProtocolTest, ClosedDeviceEndsAWaitingExchangeAtOnce) {
+    firmware.silent = true;
+    std::thread closer([this] {
+        std::this_thread::sleep_for(50ms);
+        device.close();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(protocol.beginTransfer(), STATUS_NOT_DONE);
+    closer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_EQ(sent().size(), 1u);
+}
+
+TEST_F(CommandProtocolTest, ParameterAndColourFramesCarryLengthAddressAndPayload) {
+    std::array<std::uint8_t, kPayloadBytes> params{};
+    ASSERT_EQ(protocol.readParameters(params, 56, 64), STATUS_OK);
+    EXPECT_EQ(params[0], 64);
+    EXPECT_EQ(params[55], 64 + 55);
+
+    const std::uint8_t brightness[] = {3};
+    ASSERT_EQ(protocol.writeParameters(brightness, 32 + 5), STATUS_OK);
+    const std::uint8_t colours[] = {0x10, 0x20, 0x30};
+    ASSERT_EQ(protocol.writeKeyColours(colours, 2, 7), STATUS_OK);
+    std::vector<std::uint8_t> tooLong(57);
+    EXPECT_EQ(protocol.writeParameters(tooLong, 0), STATUS_BAD_ARGUMENT);
+
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1][3], CMD_WRITE_PARAMETERS);
+    EXPECT_EQ(frames[1][4], 1);
+    EXPECT_EQ(frames[1][5], 37);
+    EXPECT_EQ(frames[1][8], 3);
+    EXPECT_EQ(frames[2][3], CMD_WRITE_KEY_COLOURS);
+    EXPECT_EQ(frames[2][4], 3);
+    EXPECT_EQ(frames[2][5] | (frames[2][6] << 8), 2 * 512 + 7 * 3);
+    EXPECT_EQ((Bytes{frames[2][8], frames[2][9], frames[2][10]}), (Bytes{0x10, 0x20, 0x30}));
+}
+
+TEST_F(CommandProtocolTest, UpdateModeFrameHasNoChecksumAndGetsNoRead) {
+    ASSERT_EQ(protocol.enterUpdateMode(), 1);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 1u);
+    Bytes expected(64, 0);
+    expected[0] = 0x04;
+    expected[3] = 0xEE;
+    expected[4] = 0xEE;
+    EXPECT_EQ(frames[0], expected);
+}
+
+TEST_F(CommandProtocolTest, ShortRequestsArePaddedAndLongOnesCut) {
+    Report reply{};
+    const std::uint8_t shortRequest[] = {0x04, 0x01, 0x00, 0x01};
+    ASSERT_EQ(protocol.exchange(shortRequest, reply), STATUS_OK);
+    std::vector<std::uint8_t> longRequest(80, 0x01);
+    longRequest[0] = 0x04;
+    ASSERT_EQ(protocol.exchange(longRequest, reply), STATUS_OK);
+    const std::vector<Bytes> frames = sent();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].size(), 64u);
+    EXPECT_EQ(frames[0][4], 0);
+    EXPECT_EQ(frames[1].size(), 64u);
+}
+
+} // namespace
+} // namespace qv71t::device
