@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "sim/sim_keyboard.h"
@@ -37,6 +38,9 @@ public:
     std::filesystem::path notificationSocketPath() const;
     // Open host connections of both interfaces (for tests).
     std::size_t connectionCount() const;
+    // Waits until plug changes and notifications requested so far are carried
+    // out on the I/O thread (socket files created or removed, reports queued).
+    void flush();
 
 private:
     class Impl;

@@ -1,0 +1,192 @@
+#include "sim/vhid_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "raw_vhid_client.h"
+#include "sim/sim_interfaces.h"
+#include "sim_test_util.h"
+
+namespace qv71t::sim {
+namespace {
+
+using testing::commandFrame;
+using testing::RawVhidClient;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+Bytes bytesOf(const Report& r) { return {r.begin(), r.end()}; }
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 2s) {
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class VhidServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Socket paths are limited to 107 bytes: keep the folder name short.
+        static int counter = 0;
+        folder = fs::temp_directory_path() /
+                 ("qvs-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<std::string> socketFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    SimKeyboard keyboard;
+};
+
+TEST_F(VhidServerTest, ServesBothInterfacesWithTheirHelloLines) {
+    VhidServer server(keyboard, folder);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    EXPECT_EQ(socketFiles(), (std::vector<std::string>{"qv71t-command.sock", "qv71t-notification.sock"}));
+
+    RawVhidClient command(server.commandSocketPath());
+    ASSERT_TRUE(command.connected());
+    const auto line = command.readHello();
+    ASSERT_TRUE(line.has_value());
+    const auto hello = platform::vhid::parseHelloLine(*line, &error);
+    ASSERT_TRUE(hello.has_value()) << error;
+    EXPECT_EQ(*hello, helloInfo(keyboard, SimInterface::Command));
+    EXPECT_EQ(platform::vhid::toHex(hello->reportDescriptor),
+              "061cff0992a1018504150026ff007508953f0901810209019102c0");
+    EXPECT_EQ(hello->usagePage, 0xFF1C);
+    EXPECT_EQ(hello->outputReportLength, 64);
+
+    RawVhidClient notification(server.notificationSocketPath());
+    const auto notificationHello = platform::vhid::parseHelloLine(notification.readHello().value_or(""));
+    ASSERT_TRUE(notificationHello.has_value());
+    EXPECT_EQ(notificationHello->usagePage, 0x0C);
+    EXPECT_EQ(notificationHello->inputReportLength, 3);
+    EXPECT_EQ(platform::vhid::toHex(notificationHello->reportDescriptor),
+              "050c0901a1018503150026ff1f19002aff1f751095018100c0");
+}
+
+TEST_F(VhidServerTest, RepliesGoToTheWriterOnly) {
+    VhidServer server(keyboard, folder);
+    ASSERT_TRUE(server.start());
+    RawVhidClient a(server.commandSocketPath());
+    RawVhidClient b(server.commandSocketPath());
+    ASSERT_TRUE(a.readHello() && b.readHello());
+    ASSERT_TRUE(a.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
+    ASSERT_TRUE(b.sendReport(bytesOf(commandFrame(0x0F, 56, 0))));
+    const auto replyA = a.readReport();
+    const auto replyB = b.readReport();
+    ASSERT_TRUE(replyA && replyB);
+    EXPECT_EQ((*replyA)[3], 0x03);
+    EXPECT_EQ((*replyB)[3], 0x0F);
+    EXPECT_EQ(replyA->size(), 64u);
+    EXPECT_FALSE(a.readReport(50).has_value()) << "nothing else arrives";
+    EXPECT_EQ(server.connectionCount(), 2u);
+}
+
+TEST_F(VhidServerTest, DelayedReplyArrivesLate) {
+    VhidServer server(keyboard, folder);
+    ASSERT_TRUE(server.start());
+    keyboard.addFault({.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
+    RawVhidClient c(server.commandSocketPath());
+    const auto start = Clock::now();
+    ASSERT_TRUE(c.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
+    EXPECT_FALSE(c.readReport(300).has_value());
+    ASSERT_TRUE(c.readReport(2000).has_value());
+    EXPECT_GE(Clock::now() - start, 350ms);
+}
+
+TEST_F(VhidServerTest, NotificationsReachEveryNotificationConnection) {
+    VhidServer server(keyboard, folder);
+    ASSERT_TRUE(server.start());
+    RawVhidClient first(server.notificationSocketPath());
+    RawVhidClient second(server.notificationSocketPath());
+    RawVhidClient command(server.commandSocketPath());
+    ASSERT_TRUE(first.readHello() && second.readHello() && command.readHello());
+    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 3; }));
+    keyboard.sendNotification(0x1811);
+    for (RawVhidClient* c : {&first, &second}) {
+        const auto report = c->readReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, (Bytes{0x03, 0x11, 0x18}));
+    }
+    EXPECT_FALSE(command.readReport(50).has_value());
+}
+
+TEST_F(VhidServerTest, UnplugRemovesFilesAndClosesConnectionsReplugRestores) {
+    VhidServer server(keyboard, folder);
+    ASSERT_TRUE(server.start());
+    RawVhidClient c(server.commandSocketPath());
+    ASSERT_TRUE(c.readHello());
+    keyboard.unplug();
+    server.flush();
+    EXPECT_TRUE(socketFiles().empty());
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_FALSE(RawVhidClient(server.commandSocketPath()).connected());
+
+    keyboard.replug();
+    server.flush();
+    EXPECT_EQ(socketFiles().size(), 2u);
+    RawVhidClient again(server.commandSocketPath());
+    ASSERT_TRUE(again.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    EXPECT_TRUE(again.readReport().has_value());
+}
+
+TEST_F(VhidServerTest, BrokenLengthPrefixClosesOnlyThatConnection) {
+    VhidServer server(keyboard, folder);
+    ASSERT_TRUE(server.start());
+    RawVhidClient bad(server.commandSocketPath());
+    RawVhidClient good(server.commandSocketPath());
+    ASSERT_TRUE(bad.readHello() && good.readHello());
+    ASSERT_TRUE(bad.sendRaw(Bytes{0x00, 0x00}));
+    EXPECT_TRUE(bad.waitClosed());
+    ASSERT_TRUE(good.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    EXPECT_TRUE(good.readReport().has_value());
+}
+
+TEST_F(VhidServerTest, StopRemovesFilesAndRefusesAFolderThatIsMissing) {
+    {
+        VhidServer server(keyboard, folder);
+        ASSERT_TRUE(server.start());
+        RawVhidClient c(server.commandSocketPath());
+        ASSERT_TRUE(c.readHello());
+    }
+    EXPECT_TRUE(socketFiles().empty());
+
+    VhidServer missing(keyboard, folder / "nope");
+    std::string error;
+    EXPECT_FALSE(missing.start(&error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(VhidServerTest, RefusesANameAnotherLiveServerOwnsButReplacesAStaleSocket) {
+    SimKeyboard other;
+    VhidServer first(keyboard, folder);
+    ASSERT_TRUE(first.start());
+    VhidServer second(other, folder);
+    std::string error;
+    EXPECT_FALSE(second.start(&error));
+    EXPECT_NE(error.find("already served"), std::string::npos) << error;
+    first.stop();
+    EXPECT_TRUE(second.start(&error)) << error;
+}
+
+} // namespace
+} // namespace qv71t::sim
