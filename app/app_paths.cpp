@@ -1,0 +1,114 @@
+#include "app/app_paths.h"
+
+#include "app/app_log.h"
+#include "platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <span>
+
+namespace qv71t::app {
+namespace {
+
+// A lighting file is a few kilobytes; a seed bigger than this is not one.
+constexpr qint64 kMaxSeedBytes = 4 * 1024 * 1024;
+
+QByteArray readSeed(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSeedBytes) {
+        return {};
+    }
+    return file.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             static_cast<std::size_t>(bytes.size()));
+    std::string error;
+    if (!platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view, &error)) {
+        qCWarning(lcApp) << "cannot write" << path << QString::fromStdString(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AppPaths computeAppPaths(const QString& exePath) {
+    const QFileInfo exe(exePath);
+    AppPaths paths;
+    paths.exePath = exe.absoluteFilePath();
+    paths.exeFileName = exe.fileName();
+    paths.programDir = exe.absolutePath();
+    if (!paths.programDir.endsWith(u'/')) {
+        paths.programDir += u'/';
+    }
+    const QString skins = paths.programDir + QStringLiteral("Skins/");
+    paths.helpDir = paths.programDir + QStringLiteral("Help/");
+    paths.mainIni = skins + QStringLiteral("Main.ini");
+    paths.profileIni = skins + QStringLiteral("Profile.ini");
+    paths.updateIni = skins + QStringLiteral("UpdateDlg.ini");
+    paths.compositeIni = skins + QStringLiteral("Composite.ini");
+    paths.mainSkinDir = skins;
+    paths.profileSkinDir = skins;
+    paths.updateSkinDir = skins;
+    paths.compositeSkinDir = skins;
+    paths.packageDir = paths.programDir + QStringLiteral("Package");
+    paths.defaultLightingPrefix = skins + QStringLiteral("UserDengColor_");
+    paths.daemonPath = paths.programDir + QString::fromLatin1(kCompanionProgram);
+    return paths;
+}
+
+QString lightingFileName(const QString& prefix, int number) {
+    return prefix + QString::number(number) + QStringLiteral(".userd");
+}
+
+QString userDataHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome) {
+    const QString folderName = QString::fromLatin1(kProductName);
+    paths.userDataDir = QDir(dataHome).filePath(folderName);
+    paths.userSettingsIni = paths.userDataDir + QStringLiteral("/wskb.ini");
+    paths.userLightingPrefix = paths.userDataDir + QStringLiteral("/UserDengColor_");
+
+    if (QFileInfo(paths.userDataDir).isDir()) {
+        return UserDataResult::Existing;
+    }
+    if (!QDir().mkpath(dataHome)) {
+        qCWarning(lcApp) << "cannot create the data home" << dataHome;
+        return UserDataResult::Failed;
+    }
+    // Build the folder beside its final place and rename it in one step, so
+    // that a crash half-way never leaves a folder without its files.
+    QTemporaryDir staging(QDir(dataHome).filePath(folderName + QStringLiteral(".new-XXXXXX")));
+    if (!staging.isValid()) {
+        qCWarning(lcApp) << "cannot create a folder in" << dataHome;
+        return UserDataResult::Failed;
+    }
+    const QByteArray seed = readSeed(lightingFileName(paths.defaultLightingPrefix, kSeedLightingFileNumber));
+    const QString stagingPrefix = staging.path() + QStringLiteral("/UserDengColor_");
+    for (int i = 0; i < kUserLightingFileCount; ++i) {
+        if (!writeBytes(lightingFileName(stagingPrefix, i), seed)) {
+            return UserDataResult::Failed;
+        }
+    }
+    if (!QDir().rename(staging.path(), paths.userDataDir)) {
+        // Another copy of the program made it first: theirs stays.
+        if (QFileInfo(paths.userDataDir).isDir()) {
+            return UserDataResult::Existing;
+        }
+        qCWarning(lcApp) << "cannot create" << paths.userDataDir;
+        return UserDataResult::Failed;
+    }
+    staging.setAutoRemove(false);
+    return UserDataResult::Created;
+}
+
+} // namespace qv71t::app

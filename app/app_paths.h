@@ -1,0 +1,55 @@
+// Every path the program uses, computed once at start from the program's own
+// location, plus the per-user data folder seeded on first use.
+#pragma once
+
+#include <QString>
+
+namespace qv71t::app {
+
+inline constexpr char kProductName[] = "QV71T RurarIZE Keyboard";
+inline constexpr char kCompanionProgram[] = "ZeDevero.exe";
+// The shipped lighting file that seeds the user's three lighting files.
+inline constexpr int kSeedLightingFileNumber = 3;
+inline constexpr int kUserLightingFileCount = 3;
+
+struct AppPaths {
+    QString exePath;     // the program's own full path
+    QString exeFileName; // file name of the program, no folder
+    QString programDir;  // folder of the program, ending with '/'
+    QString helpDir;     // "Help/"
+    QString mainIni, mainSkinDir;
+    QString profileIni, profileSkinDir;
+    QString updateIni, updateSkinDir;
+    QString compositeIni, compositeSkinDir;
+    QString packageDir;            // "Package", no trailing separator
+    QString defaultLightingPrefix; // "Skins/UserDengColor_"
+    QString daemonPath;            // the companion program beside this one
+
+    // Filled by initUserDataPaths.
+    QString userDataDir;        // <XDG data home>/QV71T RurarIZE Keyboard
+    QString userSettingsIni;    // <userDataDir>/wskb.ini
+    QString userLightingPrefix; // <userDataDir>/UserDengColor_
+};
+
+// Paths for a program at `exePath` (absolute).
+AppPaths computeAppPaths(const QString& exePath);
+
+// "<prefix><number>.userd"
+QString lightingFileName(const QString& prefix, int number);
+
+// The per-user data home (XDG_DATA_HOME, else ~/.local/share).
+QString userDataHome();
+
+enum class UserDataResult {
+    Existing, // the folder was there: nothing touched
+    Created,  // the folder was made and seeded
+    Failed,   // the folder could not be made; the paths are still filled in
+};
+
+// Fills the per-user paths below `dataHome`. When the folder does not exist
+// yet it is created with the three lighting files as copies of the shipped
+// lighting file 3 (empty copies when that file is missing). The folder appears
+// complete or not at all: it is built under a temporary name and renamed.
+UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome);
+
+} // namespace qv71t::app

@@ -1,0 +1,44 @@
+#include "app/app_shell.h"
+
+#include "app/app_log.h"
+#include "settings/settings_store.h"
+
+#include <QCoreApplication>
+
+namespace qv71t::app {
+
+Q_LOGGING_CATEGORY(lcApp, "qv71t.app", QtWarningMsg)
+
+AppShell::AppShell(const QString& exePath, const QString& runtimeDir,
+                   std::unique_ptr<settings::SettingsStore> appKey)
+    : paths_(computeAppPaths(exePath)),
+      appKey_(appKey ? std::move(appKey) : std::make_unique<settings::SettingsStore>()),
+      instance_(runtimeDir) {
+    connect(&instance_.server(), &InstanceServer::requestReceived, this, &AppShell::handleRequest);
+    exit_.setHook(ExitStep::ReleaseInstance, [this] { instance_.release(); });
+}
+
+AppShell::~AppShell() = default;
+
+std::unique_ptr<settings::SettingsStore> AppShell::openAppKey() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(settings::kCompanyKey));
+    return settings::SettingsStore::openAppKey();
+}
+
+InstanceDecision AppShell::start(const QStringList& arguments) {
+    return runInstanceCheck(arguments, state_, instance_.ops(paths_.daemonPath));
+}
+
+UserDataResult AppShell::initUserData(const QString& dataHome) {
+    return initUserDataPaths(paths_, dataHome);
+}
+
+void AppShell::handleRequest(InstanceRequest request) {
+    if (request == InstanceRequest::Open) {
+        emit openRequested();
+    } else {
+        requestExit();
+    }
+}
+
+} // namespace qv71t::app

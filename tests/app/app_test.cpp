@@ -1,0 +1,251 @@
+#include "app/app_paths.h"
+#include "app/command_line.h"
+#include "app/exit_sequence.h"
+#include "app/instance_channel.h"
+#include "app/single_instance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qv71t::app {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(CommandLineTest, WholeSwitchesInAnyCaseInOrder) {
+    const QStringList args{QStringLiteral("/start"), QStringLiteral("/Killer"), QStringLiteral("x/Kill"),
+                           QStringLiteral("/KILL"),  QStringLiteral("Kill"),    QStringLiteral("/sTaRt"),
+                           QStringLiteral("-Kill")};
+    EXPECT_EQ(parseSwitches(args), (std::vector<Switch>{Switch::Start, Switch::Kill, Switch::Start}));
+    EXPECT_TRUE(parseSwitches({}).empty());
+}
+
+TEST(AppPathsTest, EntriesBesideTheProgram) {
+    const AppPaths paths = computeAppPaths(QStringLiteral("/opt/qv71t/bin/qv71t-keyboard"));
+    EXPECT_EQ(paths.exePath, QStringLiteral("/opt/qv71t/bin/qv71t-keyboard"));
+    EXPECT_EQ(paths.exeFileName, QStringLiteral("qv71t-keyboard"));
+    EXPECT_EQ(paths.programDir, QStringLiteral("/opt/qv71t/bin/"));
+    EXPECT_EQ(paths.helpDir, QStringLiteral("/opt/qv71t/bin/Help/"));
+    EXPECT_EQ(paths.mainIni, QStringLiteral("/opt/qv71t/bin/Skins/Main.ini"));
+    EXPECT_EQ(paths.profileIni, QStringLiteral("/opt/qv71t/bin/Skins/Profile.ini"));
+    EXPECT_EQ(paths.updateIni, QStringLiteral("/opt/qv71t/bin/Skins/UpdateDlg.ini"));
+    EXPECT_EQ(paths.compositeIni, QStringLiteral("/opt/qv71t/bin/Skins/Composite.ini"));
+    for (const QString* dir : {&paths.mainSkinDir, &paths.profileSkinDir, &paths.updateSkinDir, &paths.compositeSkinDir}) {
+        EXPECT_EQ(*dir, QStringLiteral("/opt/qv71t/bin/Skins/"));
+    }
+    EXPECT_EQ(paths.packageDir, QStringLiteral("/opt/qv71t/bin/Package"));
+    EXPECT_EQ(lightingFileName(paths.defaultLightingPrefix, 3),
+              QStringLiteral("/opt/qv71t/bin/Skins/UserDengColor_3.userd"));
+    EXPECT_EQ(paths.daemonPath, QStringLiteral("/opt/qv71t/bin/ZeDevero.exe"));
+}
+
+class UserDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        paths = computeAppPaths(root.filePath(QStringLiteral("prog/qv71t-keyboard")));
+        dataHome = root.filePath(QStringLiteral("share"));
+    }
+    QString userFile(int i) const { return lightingFileName(paths.userLightingPrefix, i); }
+
+    QTemporaryDir root;
+    AppPaths paths;
+    QString dataHome;
+};
+
+TEST_F(UserDataTest, FirstStartSeedsThreeFilesFromTheTemplate) {
+    const QByteArray seed("[LIGHT]\nMode=3\n\x01\x02\x03", 17);
+    writeAll(lightingFileName(paths.defaultLightingPrefix, 3), seed);
+    writeAll(lightingFileName(paths.defaultLightingPrefix, 1), "other");
+    ASSERT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Created);
+    EXPECT_EQ(paths.userDataDir, dataHome + QStringLiteral("/QV71T RurarIZE Keyboard"));
+    EXPECT_EQ(paths.userSettingsIni, paths.userDataDir + QStringLiteral("/wskb.ini"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(readAll(userFile(i)), seed) << i;
+    }
+    // Only the three files, and no staging folder left behind.
+    EXPECT_EQ(QDir(paths.userDataDir).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(dataHome).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("QV71T RurarIZE Keyboard")});
+}
+
+TEST_F(UserDataTest, LaterStartsLeaveExistingFilesEvenWhenSomeWereDeleted) {
+    writeAll(lightingFileName(paths.defaultLightingPrefix, 3), "seed");
+    ASSERT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Created);
+    writeAll(userFile(0), "user edited");
+    ASSERT_TRUE(QFile::remove(userFile(2)));
+    writeAll(lightingFileName(paths.defaultLightingPrefix, 3), "new seed");
+
+    AppPaths again = computeAppPaths(paths.exePath);
+    EXPECT_EQ(initUserDataPaths(again, dataHome), UserDataResult::Existing);
+    EXPECT_EQ(again.userLightingPrefix, paths.userLightingPrefix);
+    EXPECT_EQ(readAll(userFile(0)), QByteArray("user edited"));
+    EXPECT_EQ(readAll(userFile(1)), QByteArray("seed"));
+    EXPECT_FALSE(QFileInfo::exists(userFile(2)));
+}
+
+TEST_F(UserDataTest, MissingTemplateGivesEmptyCopies) {
+    ASSERT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Created);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(QFileInfo::exists(userFile(i))) << i;
+        EXPECT_EQ(QFileInfo(userFile(i)).size(), 0) << i;
+    }
+}
+
+TEST_F(UserDataTest, UnusableDataHomeFailsButFillsThePaths) {
+    writeAll(dataHome, "a file where the folder should be");
+    EXPECT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Failed);
+    EXPECT_EQ(paths.userSettingsIni, dataHome + QStringLiteral("/QV71T RurarIZE Keyboard/wskb.ini"));
+}
+
+TEST(ExitSequenceTest, RunsHooksInOrderOnce) {
+    ExitSequence sequence;
+    std::vector<ExitStep> ran;
+    for (std::size_t i = 0; i < kExitStepCount; ++i) {
+        const auto step = static_cast<ExitStep>(i);
+        sequence.setHook(step, [&ran, step, &sequence] {
+            ran.push_back(step);
+            sequence.requestExit(); // an exit command arriving meanwhile does nothing
+        });
+    }
+    EXPECT_FALSE(sequence.hasStarted());
+    sequence.requestExit();
+    sequence.requestExit();
+    ASSERT_EQ(ran.size(), kExitStepCount);
+    for (std::size_t i = 0; i < kExitStepCount; ++i) {
+        EXPECT_EQ(ran[i], static_cast<ExitStep>(i));
+    }
+    // Device threads are stopped before the configuration they touch is freed.
+    EXPECT_LT(static_cast<int>(ExitStep::StopDeviceThreads), static_cast<int>(ExitStep::FreeConfiguration));
+    EXPECT_EQ(exitStepName(ExitStep::EndMainDialog), "end main dialog");
+}
+
+// The instance check against recorded system operations.
+struct FakeSystem {
+    bool runningCopy = false;
+    LockResult lockResult = LockResult::Acquired;
+    std::vector<std::string> calls;
+
+    InstanceOps ops() {
+        InstanceOps ops;
+        ops.deliverToRunning = [this](InstanceRequest request) {
+            calls.push_back(request == InstanceRequest::Open ? "deliver open" : "deliver kill");
+            return runningCopy;
+        };
+        ops.acquireLock = [this] {
+            calls.push_back("lock");
+            return lockResult;
+        };
+        ops.becomeRunning = [this] { calls.push_back("listen"); };
+        ops.startCompanion = [this] { calls.push_back("companion"); };
+        return ops;
+    }
+};
+
+TEST(InstanceCheckTest, Decisions) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool runningCopy;
+        LockResult lock;
+        InstanceDecision decision;
+        int autoOpenDone;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"first start", {}, false, LockResult::Acquired, InstanceDecision::Run, 0, {"lock", "listen", "companion"}},
+        {"second start", {}, true, LockResult::HeldByOther, InstanceDecision::HandedOver, 0,
+         {"lock", "deliver open"}},
+        {"kill with a running copy", {QStringLiteral("/kill")}, true, LockResult::HeldByOther,
+         InstanceDecision::HandedOver, 0, {"deliver kill"}},
+        {"kill with nothing running", {QStringLiteral("/KILL")}, false, LockResult::Acquired, InstanceDecision::Run,
+         0, {"deliver kill", "lock", "listen", "companion"}},
+        {"start then kill, running copy", {QStringLiteral("/Start"), QStringLiteral("/Kill")}, true,
+         LockResult::HeldByOther, InstanceDecision::HandedOver, 1, {"deliver kill"}},
+        {"start then kill, nothing running", {QStringLiteral("/Start"), QStringLiteral("/Kill")}, false,
+         LockResult::Acquired, InstanceDecision::Run, 1, {"deliver kill", "lock", "listen", "companion"}},
+        {"kill then start, running copy", {QStringLiteral("/Kill"), QStringLiteral("/Start")}, true,
+         LockResult::HeldByOther, InstanceDecision::HandedOver, 0, {"deliver kill"}},
+        {"lock held, nobody answers", {}, false, LockResult::HeldByOther, InstanceDecision::Run, 0,
+         {"lock", "deliver open", "lock", "companion"}},
+        {"no lock possible", {QStringLiteral("/start")}, false, LockResult::Unavailable, InstanceDecision::Run, 1,
+         {"lock", "companion"}},
+    };
+    for (const Case& c : cases) {
+        FakeSystem system;
+        system.runningCopy = c.runningCopy;
+        system.lockResult = c.lock;
+        AppState state;
+        state.autoOpenDone = 1; // the check starts from 0 itself
+        EXPECT_EQ(runInstanceCheck(c.args, state, system.ops()), c.decision) << c.name;
+        EXPECT_EQ(state.autoOpenDone.load(), c.autoOpenDone) << c.name;
+        EXPECT_EQ(system.calls, c.calls) << c.name;
+    }
+}
+
+TEST(InstanceChannelTest, RequestLines) {
+    EXPECT_EQ(parseRequestLine(requestLine(InstanceRequest::Open)), InstanceRequest::Open);
+    EXPECT_EQ(parseRequestLine(requestLine(InstanceRequest::Kill)), InstanceRequest::Kill);
+    for (const char* bad : {"", "open", "OPEN\n", "kill\nkill\n", "open \n", "exit\n"}) {
+        EXPECT_FALSE(parseRequestLine(QByteArray(bad)).has_value()) << bad;
+    }
+    EXPECT_EQ(instanceLockPath(QStringLiteral("/run/user/1000")), QStringLiteral("/run/user/1000/PL62J09B-QV71T.lock"));
+}
+
+class InstanceLockTest : public ::testing::Test {
+protected:
+    QTemporaryDir runtime;
+};
+
+TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilTheFirstReleases) {
+    SingleInstance first(runtime.path());
+    SingleInstance second(runtime.path());
+    ASSERT_EQ(first.acquireLock(), LockResult::Acquired);
+    EXPECT_TRUE(first.holdsLock());
+    EXPECT_EQ(second.acquireLock(), LockResult::HeldByOther);
+    EXPECT_FALSE(second.listen());
+    first.release();
+    EXPECT_FALSE(QFileInfo::exists(instanceLockPath(runtime.path())));
+    EXPECT_EQ(second.acquireLock(), LockResult::Acquired);
+}
+
+TEST_F(InstanceLockTest, LockOfADeadProcessDoesNotBlock) {
+    // The lock file of a copy that crashed: its process id no longer exists.
+    writeAll(instanceLockPath(runtime.path()), "2147483646\nqv71t-keyboard\n\n");
+    SingleInstance next(runtime.path());
+    EXPECT_EQ(next.acquireLock(), LockResult::Acquired);
+}
+
+TEST_F(InstanceLockTest, NoRuntimeFolderMeansNoLockAndNoHandOver) {
+    SingleInstance none{QString()};
+    EXPECT_EQ(none.acquireLock(), LockResult::Unavailable);
+    EXPECT_FALSE(none.deliverToRunning(InstanceRequest::Open));
+}
+
+TEST_F(InstanceLockTest, NobodyListeningMeansNoRunningCopy) {
+    SingleInstance client(runtime.path());
+    EXPECT_FALSE(client.deliverToRunning(InstanceRequest::Kill));
+    // A socket file left by a crashed copy is not a running copy either.
+    writeAll(instanceSocketPath(runtime.path()), "");
+    EXPECT_FALSE(client.deliverToRunning(InstanceRequest::Open));
+}
+
+} // namespace
+} // namespace qv71t::app
