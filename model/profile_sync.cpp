@@ -1,0 +1,369 @@
+#include "model/profile_sync.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "model/key_matrix.h"
+#include "model/macro_bank.h"
+#include "model/profile_file.h"
+#include "model/utf16.h"
+
+namespace qv71t::model {
+
+namespace {
+constexpr int kStatusOk = device::STATUS_OK;
+} // namespace
+
+ProfileSync::ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts, ProfileView& view,
+                         std::filesystem::path dataFolder)
+    : protocol_(protocol), prompt_(prompt), texts_(std::move(texts)), view_(view), dataFolder_(std::move(dataFolder)) {}
+
+void ProfileSync::inform(std::string_view key, std::string_view fallback, bool topmost) {
+    prompt_.inform(UserMessage{std::string(key), textOr(texts_, key, fallback), topmost});
+}
+
+std::u16string ProfileSync::newMacroNamePrefix() const {
+    return utf8ToUtf16(textOr(texts_, "MACRO_NEW_PREFIX", "Macro"));
+}
+
+// ---- active profile -------------------------------------------------------
+
+int ProfileSync::activeProfile() {
+    if (const int cached = currentProfileIndex_; cached != -1)
+        return cached;
+    std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
+    if (protocol_.readDeviceInfo(block) != kStatusOk)
+        return -1;
+    {
+        std::scoped_lock lock(deviceInfoMutex_);
+        lastDeviceInfo_ = block;
+    }
+    const int profile = block[kActiveProfileByte];
+    currentProfileIndex_ = profile;
+    view_.showFixedModeNotice(profile >= kFixedModeProfile);
+    return profile;
+}
+
+void ProfileSync::setActiveProfile(int index) {
+    if (index < 0)
+        return;
+    std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
+    if (protocol_.readDeviceInfo(block) != kStatusOk) {
+        currentProfileIndex_ = -1;
+        return;
+    }
+    block[kActiveProfileByte] = static_cast<std::uint8_t>(std::min(index, 0xFF));
+    if (protocol_.writeDeviceInfo(block) != kStatusOk) {
+        currentProfileIndex_ = -1;
+        return;
+    }
+    {
+        std::scoped_lock lock(deviceInfoMutex_);
+        lastDeviceInfo_ = block;
+    }
+    currentProfileIndex_ = index;
+}
+
+std::array<std::uint8_t, device::kDeviceInfoBytes> ProfileSync::lastDeviceInfo() const {
+    std::scoped_lock lock(deviceInfoMutex_);
+    return lastDeviceInfo_;
+}
+
+// ---- working configuration -----------------------------------------------
+
+WorkingConfig ProfileSync::workingConfigCopy() const {
+    std::scoped_lock lock(assignmentLock_);
+    return working_;
+}
+
+void ProfileSync::replaceWorkingConfig(WorkingConfig config) {
+    std::scoped_lock lock(assignmentLock_);
+    working_ = std::move(config);
+}
+
+bool ProfileSync::saveWorkingCopyLocked() {
+    std::error_code ec;
+    if (!std::filesystem::exists(workingCopyPath(), ec))
+        return false;
+    return writeProfileFile(workingCopyPath(), working_);
+}
+
+bool ProfileSync::saveWorkingCopy() {
+    std::scoped_lock lock(assignmentLock_);
+    return saveWorkingCopyLocked();
+}
+
+bool ProfileSync::reloadWorkingCopy() {
+    auto image = loadProfileFile(workingCopyPath());
+    if (!image)
+        return false;
+    replaceWorkingConfig(std::move(*image));
+    return true;
+}
+
+bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
+    std::scoped_lock lock(assignmentLock_);
+    return writeProfileFile(path, working_, error);
+}
+
+// ---- keyboard to file ----------------------------------------------------
+
+bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::string* error) {
+    const int profile = activeProfile();
+    if (profile < 0 || profile > kFixedModeProfile) {
+        if (error != nullptr)
+            *error = profile < 0 ? "the keyboard does not answer" : "the keyboard reports an unknown profile";
+        return false;
+    }
+    device::ConnectionState& state = protocol_.state();
+    const std::size_t layerBytes = std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes);
+    const std::size_t keyCount = state.keyCount;
+    const std::size_t capacity = state.macroCapacity;
+    const auto defaultMatrix = state.defaultMatrix();
+
+    ProfileImage image = emptyProfileImage();
+    for (int layer = 0; layer < kProfileCount; ++layer) {
+        std::vector<std::uint8_t> bytes(layerBytes, 0);
+        if (protocol_.readKeyMatrix(bytes, layer) != kStatusOk) {
+            if (error != nullptr)
+                *error = "reading key matrix layer " + std::to_string(layer) + " failed";
+            return false;
+        }
+        image.tables[static_cast<std::size_t>(layer)] = decodeMatrixLayer(bytes, defaultMatrix, keyCount);
+    }
+    image.tables[kFixedModeProfile].fill(KeyAssignment{});
+
+    std::vector<std::uint8_t> macroBytes(kMacroBankHeaderBytes, 0);
+    if (protocol_.readMacroMemory(macroBytes) != kStatusOk) {
+        if (error != nullptr)
+            *error = "reading the macro memory failed";
+        return false;
+    }
+    std::size_t declared = macroBankDeclaredSize(macroBytes);
+    // A size beyond the keyboard's macro memory cannot be read; the decoder
+    // cuts what lies outside the bytes read.
+    if (capacity > 0 && declared > capacity)
+        declared = capacity;
+    if (declared > 0) {
+        macroBytes.assign(declared, 0);
+        if (protocol_.readMacroMemory(macroBytes) != kStatusOk) {
+            if (error != nullptr)
+                *error = "reading the macro memory failed";
+            return false;
+        }
+        image.macros = decodeMacroBank(macroBytes, newMacroNamePrefix()).macros;
+    }
+    return writeProfileFile(path, image, error);
+}
+
+int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
+    std::error_code ec;
+    if (std::filesystem::create_directories(dataFolder_, ec) && !ec)
+        view_.dataFolderCreated(dataFolder_);
+
+    std::optional<ProfileImage> loaded;
+    if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
+        loaded = loadProfileFile(workingCopyPath());
+    replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
+
+    view_.refreshKeyPictures();
+    if (!keepApplyEnabled)
+        view_.setApplyEnabled(false);
+    return 1;
+}
+
+// ---- Apply ------------------------------------------------------------------
+
+std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles, bool saveFirst,
+                                                          bool* saved, ApplyResult* refusal) {
+    device::ConnectionState& state = protocol_.state();
+    const MatrixGeometry geometry{state.keyCount, std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
+    const auto defaultMatrix = state.defaultMatrix();
+    const std::size_t capacity = state.macroCapacity;
+
+    std::scoped_lock assignmentGuard(assignmentLock_);
+    if (saveFirst && saved != nullptr)
+        *saved = saveWorkingCopyLocked();
+    std::scoped_lock applyGuard(applyLock_);
+    snapshot_ = working_;
+
+    const MacroImageSizes sizes = macroImageSizes(snapshot_.macros);
+    if (capacity < sizes.withoutNames) {
+        if (refusal != nullptr)
+            *refusal = ApplyResult::MacrosTooLong;
+        return std::nullopt;
+    }
+    ApplyPlan plan;
+    plan.namesDropped = capacity < sizes.withNames;
+    auto image = encodeMacroBank(snapshot_.macros, !plan.namesDropped);
+    if (!image) {
+        if (refusal != nullptr)
+            *refusal = ApplyResult::MacrosTooLong;
+        return std::nullopt;
+    }
+    plan.macroImage = std::move(*image);
+    const MacroSlotLookup slots = [this](std::uint32_t id) { return macroSlotOf(snapshot_.macros, id); };
+    for (const int profile : profiles) {
+        plan.profiles.push_back(profile);
+        plan.layers.push_back(
+            buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)], defaultMatrix, geometry, slots));
+    }
+    return plan;
+}
+
+std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* refusal) {
+    std::vector<int> profiles = {0, 1, 2};
+    if (!allProfiles) {
+        const int profile = activeProfile();
+        if (profile < 0 || profile >= kFixedModeProfile) {
+            if (refusal != nullptr)
+                *refusal = profile < 0 ? ApplyResult::NotConnected : ApplyResult::FixedMode;
+            return std::nullopt;
+        }
+        profiles = {profile};
+    }
+    return takeSnapshotAndPlan(profiles, false, nullptr, refusal);
+}
+
+ApplyResult ProfileSync::send(const ApplyPlan& plan) {
+    // Stop at the first command that fails; only endTransfer closes the group.
+    const auto failed = [this] {
+        protocol_.endTransfer();
+        return ApplyResult::WriteFailed;
+    };
+    if (protocol_.beginTransfer() != kStatusOk)
+        return failed();
+    if (protocol_.writeMacroMemory(plan.macroImage) != kStatusOk)
+        return failed();
+    for (std::size_t i = 0; i < plan.layers.size(); ++i)
+        if (protocol_.writeKeyMatrix(plan.layers[i], plan.profiles[i]) != kStatusOk)
+            return failed();
+    return protocol_.endTransfer() == kStatusOk ? ApplyResult::Ok : ApplyResult::WriteFailed;
+}
+
+ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveFirst, bool* saved) {
+    if (saveFirst && saved != nullptr)
+        *saved = saveWorkingCopy();
+    if (protocol_.state().deviceConnected == 0)
+        return ApplyResult::NotConnected;
+    std::vector<int> profiles = {0, 1, 2};
+    if (!allProfiles) {
+        const int profile = activeProfile();
+        if (profile < 0)
+            return ApplyResult::NotConnected;
+        if (profile >= kFixedModeProfile) {
+            // The keyboard has key matrix layers for profiles 0-2 only.
+            inform("APPLY_FIXED_MODE",
+                   "The keyboard is in its fixed mode: key settings cannot be written now.", true);
+            return ApplyResult::FixedMode;
+        }
+        profiles = {profile};
+    }
+    ApplyResult refusal = ApplyResult::MacrosTooLong;
+    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, false, nullptr, &refusal);
+    if (!plan) {
+        inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
+        return refusal;
+    }
+    const ApplyResult result = send(*plan);
+    if (plan->namesDropped)
+        inform("EXTRA_PROFILE_SPACE_TIGHT",
+               "The keyboard's memory is nearly full: the macros were written without their names.", true);
+    return result;
+}
+
+ApplyResult ProfileSync::applyConfiguration(bool allProfiles) { return applyInternal(allProfiles, false, nullptr); }
+
+bool ProfileSync::applyPendingChanges() {
+    if (!view_.hasUnappliedChanges())
+        return true;
+    view_.setBusy(true);
+    bool saved = false;
+    const bool applied = applyInternal(false, true, &saved) == ApplyResult::Ok;
+    if (saved && applied)
+        view_.setApplyEnabled(false);
+    view_.setBusy(false);
+    return saved && applied;
+}
+
+// ---- profile switching, reset, restore ----------------------------------
+
+int ProfileSync::switchProfile(int index) {
+    if (index >= kFixedModeProfile)
+        index = 0;
+    if (view_.compositeDialogOpen()) {
+        inform("PROFILE_SEELCT_PROMPT2", "Close the key settings before switching profiles.", false);
+        return 0;
+    }
+    if (view_.hasUnappliedChanges()) {
+        const UserMessage question{"PROFILE_SELECT_PROMPT",
+                                   textOr(texts_, "PROFILE_SELECT_PROMPT",
+                                          "There are unapplied changes. Apply them before switching?"),
+                                   false};
+        if (prompt_.askYesNo(question)) {
+            applyPendingChanges();
+        } else {
+            view_.setApplyEnabled(false);
+            reloadWorkingCopy();
+        }
+        setActiveProfile(index);
+    } else {
+        setActiveProfile(index);
+        if (view_.profileManagerOpen())
+            view_.profileManagerShowProfile(index);
+    }
+    view_.refreshKeyPictures();
+    view_.rebuildProfileMenu();
+    return 1;
+}
+
+bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {
+    const UserMessage question{"MAIN_PROMPT_DEFAULT",
+                               textOr(texts_, "MAIN_PROMPT_DEFAULT", "Reset the keys of this profile to their defaults?"),
+                               false};
+    if (!prompt_.askYesNo(question))
+        return false;
+    const int profile = activeProfile();
+    if (profile < 0 || profile > kFixedModeProfile)
+        return false;
+    withWorkingConfig([&](WorkingConfig& config) {
+        AssignmentTable& table = config.tables[static_cast<std::size_t>(profile)];
+        for (std::size_t slot = kFirstExtraKeySlot; slot < kFirstExtraKeySlot + 9; ++slot)
+            table[slot] = KeyAssignment{};
+        for (const KeyId key : pictureKeys)
+            if (const unsigned slot = keyIdToRow(key); slot < table.size())
+                table[slot] = KeyAssignment{};
+    });
+    view_.refreshKeyPictures();
+    view_.setApplyEnabled(true);
+    view_.setBusy(true);
+    bool saved = false;
+    const bool applied = applyInternal(false, true, &saved) == ApplyResult::Ok;
+    if (saved && applied)
+        view_.setApplyEnabled(false);
+    view_.setBusy(false);
+    return applied;
+}
+
+bool ProfileSync::restoreFromFile(const std::filesystem::path& path) {
+    if (validateProfileFile(path, prompt_, texts_) != PROFILE_VALID) {
+        inform("MAIN_PROMPT_INPORT", "The file could not be restored.", false);
+        return false;
+    }
+    std::optional<ProfileImage> image = loadProfileFile(path);
+    if (!image) {
+        inform("MAIN_PROMPT_INPORT", "The file could not be restored.", false);
+        return false;
+    }
+    {
+        std::scoped_lock lock(assignmentLock_);
+        working_ = std::move(*image);
+        saveWorkingCopyLocked();
+    }
+    const ApplyResult result = applyConfiguration(true);
+    view_.refreshKeyPictures();
+    view_.setApplyEnabled(false);
+    return result == ApplyResult::Ok;
+}
+
+} // namespace qv71t::model

@@ -1,0 +1,169 @@
+// The working configuration and its synchronisation with the keyboard: the
+// active profile, the copy of the keyboard taken at each connection, Apply,
+// profile switching, reset to defaults, backup and restore.
+//
+// Locks: assignmentLock guards the working configuration (WorkingConfig),
+// applyLock the snapshot that Apply writes from (ApplySnapshot). When both are
+// needed, assignmentLock is taken first; no path takes them the other way
+// round. Neither lock is held while the keyboard is written, while a message
+// is shown or while the view is called back. The protocol serialises the
+// device traffic itself.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/user_prompt.h"
+#include "device/command_protocol.h"
+#include "model/key_table.h"
+#include "model/profile_image.h"
+#include "model/text_lookup.h"
+
+namespace qv71t::model {
+
+using WorkingConfig = ProfileImage;
+using ApplySnapshot = ProfileImage;
+
+inline constexpr int kProfileCount = 3;
+inline constexpr int kFixedModeProfile = 3; // active profile 3 and up: settings cannot be edited
+inline constexpr std::size_t kActiveProfileByte = 10;
+inline constexpr std::size_t kMacroUnitsByte = 11;
+inline constexpr char kWorkingCopyFileName[] = "$Profile0";
+
+// What the profile operations need from the window that shows them. The
+// configurator's main window implements it; every call defaults to nothing, so
+// the command-line tool and tests implement only what they watch.
+class ProfileView {
+public:
+    virtual ~ProfileView() = default;
+    // After a fresh read of the active profile: the fixed-mode notice is shown
+    // (3 and up) or hidden (0-2), then the window repaints.
+    virtual void showFixedModeNotice(bool /*shown*/) {}
+    virtual void refreshKeyPictures() {}
+    virtual void setApplyEnabled(bool /*enabled*/) {}
+    virtual void setBusy(bool /*busy*/) {}
+    // Unapplied changes in the main window or the profile manager.
+    virtual bool hasUnappliedChanges() const { return false; }
+    virtual bool compositeDialogOpen() const { return false; }
+    virtual bool profileManagerOpen() const { return false; }
+    // The profile manager selects the row of `profile` and disables its Apply button.
+    virtual void profileManagerShowProfile(int /*profile*/) {}
+    virtual void rebuildProfileMenu() {}
+    // The per-user data folder was just created: prepare the lighting user files in it.
+    virtual void dataFolderCreated(const std::filesystem::path& /*folder*/) {}
+};
+
+enum class ApplyResult {
+    Ok,
+    NotConnected,  // no keyboard, or its active profile could not be read; nothing sent
+    FixedMode,     // the keyboard is in its fixed mode; nothing sent ("APPLY_FIXED_MODE")
+    MacrosTooLong, // not even the image without names fits ("EXTRA_MACRO_TOO_LONG"); nothing sent
+    WriteFailed,   // a command failed; nothing after it was sent but endTransfer
+};
+
+// Device traffic of one Apply, for tests and benchmarks.
+struct ApplyPlan {
+    std::vector<std::uint8_t> macroImage;
+    bool namesDropped = false;
+    std::vector<int> profiles;
+    std::vector<std::vector<std::uint8_t>> layers; // one per profile
+};
+
+class ProfileSync {
+public:
+    // `dataFolder` is the per-user data folder ("QV71T RurarIZE Keyboard" in
+    // the user's data home); the working copy file lives in it.
+    ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts, ProfileView& view,
+                std::filesystem::path dataFolder);
+    ProfileSync(const ProfileSync&) = delete;
+    ProfileSync& operator=(const ProfileSync&) = delete;
+
+    static constexpr int profileCount() { return kProfileCount; }
+
+    // The cached active profile; reads the device information block when
+    // nothing is cached. -1 when the read fails (and nothing is cached).
+    int activeProfile();
+    // Ignored for negative indices; otherwise writes byte 10 of the block read
+    // just before (all other bytes as read) and caches the index, or -1 on failure.
+    void setActiveProfile(int index);
+    // Forgets the cached profile (start, disconnection).
+    void forgetActiveProfile() { currentProfileIndex_ = -1; }
+    // The last device information block read; all zero before the first.
+    std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo() const;
+
+    // At connection: backs the keyboard up into the working copy file and loads
+    // it as the working configuration (an empty one when that fails). Returns 1.
+    int syncFromKeyboard(bool keepApplyEnabled = false);
+    // 1 when switched, 0 when refused (composite dialog open).
+    int switchProfile(int index);
+    // Writes macros and key matrix layers (the active profile's, or all three).
+    ApplyResult applyConfiguration(bool allProfiles);
+    // The Apply button: when there are unapplied changes, saves the working copy
+    // and applies the active profile; the Apply button goes off when both worked.
+    bool applyPendingChanges();
+    // Rewrites the working copy file from the working configuration, only when
+    // the file exists already.
+    bool saveWorkingCopy();
+    // Asks "MAIN_PROMPT_DEFAULT"; on Yes clears the active profile's slots of
+    // the extra keys and of `pictureKeys`, then applies. False on No.
+    bool resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys);
+    // Reloads the working copy file, dropping unapplied changes.
+    bool reloadWorkingCopy();
+
+    // The keyboard's key configuration (three layers and the macros) to a file.
+    bool backupKeyboardToFile(const std::filesystem::path& path, std::string* error = nullptr);
+    // The working configuration to a file (Backup in the menu).
+    bool writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error = nullptr);
+    // Restore: validates the file, loads it, saves the working copy and applies
+    // all three profiles; "MAIN_PROMPT_INPORT" when the file is not usable.
+    bool restoreFromFile(const std::filesystem::path& path);
+
+    // The working configuration, under assignmentLock.
+    template <typename Function>
+    auto withWorkingConfig(Function&& function) {
+        std::scoped_lock lock(assignmentLock_);
+        return function(working_);
+    }
+    WorkingConfig workingConfigCopy() const;
+    void replaceWorkingConfig(WorkingConfig config);
+
+    std::filesystem::path workingCopyPath() const { return dataFolder_ / kWorkingCopyFileName; }
+    const std::filesystem::path& dataFolder() const { return dataFolder_; }
+
+    // The commands Apply would send for the current working configuration
+    // (nullopt with the reason when it would send nothing). No traffic.
+    std::optional<ApplyPlan> planApply(bool allProfiles, ApplyResult* refusal = nullptr);
+
+private:
+    ApplyResult applyInternal(bool allProfiles, bool saveFirst, bool* saved);
+    std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles, bool saveFirst, bool* saved,
+                                                 ApplyResult* refusal);
+    ApplyResult send(const ApplyPlan& plan);
+    bool saveWorkingCopyLocked(); // caller holds assignmentLock_
+    void inform(std::string_view key, std::string_view fallback, bool topmost);
+    std::u16string newMacroNamePrefix() const;
+
+    device::CommandProtocol& protocol_;
+    UserPrompt& prompt_;
+    TextLookup texts_;
+    ProfileView& view_;
+    const std::filesystem::path dataFolder_;
+
+    std::atomic<int> currentProfileIndex_{-1};
+    mutable std::mutex deviceInfoMutex_; // leaf lock
+    std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo_{};
+
+    mutable std::mutex assignmentLock_; // 1st
+    WorkingConfig working_ = emptyProfileImage();
+    mutable std::mutex applyLock_;      // 2nd
+    ApplySnapshot snapshot_ = emptyProfileImage();
+};
+
+} // namespace qv71t::model

@@ -1,0 +1,380 @@
+#include "model/profile_sync.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "model/key_matrix.h"
+#include "model/macro_bank.h"
+#include "model/profile_file.h"
+#include "sim_rig.h"
+
+namespace qv71t::model {
+namespace {
+
+using testing::SimRig;
+using Bytes = std::vector<std::uint8_t>;
+using device::CMD_BEGIN_TRANSFER;
+using device::CMD_END_TRANSFER;
+using device::CMD_WRITE_KEY_MATRIX;
+using device::CMD_WRITE_MACRO_MEMORY;
+
+MacroRecord makeMacro(std::uint16_t id, std::u16string_view name, std::size_t actions, std::uint8_t cycles = 1) {
+    MacroRecord r;
+    r.id = id;
+    r.cycles = cycles;
+    r.setName(name);
+    const KeyId keys[] = {0x01E, 0x02A, 0x172, 0x162, 0x15E, 0x138};
+    for (std::size_t i = 0; i < actions; ++i)
+        r.appendAction({static_cast<std::int32_t>(10 * (i % 50)), keys[i % 6],
+                        static_cast<std::uint16_t>(i % 2)});
+    return r;
+}
+
+// A slot of a key that the default matrix has at some position.
+unsigned slotAtPosition(const SimRig& rig, std::size_t position) {
+    const auto m = rig.defaultMatrix();
+    return keyIdToRow(keyIdOfDefaultEntry(matrixEntryAt(m, position)));
+}
+
+// A configuration whose layers and macros survive a trip through the keyboard unchanged.
+WorkingConfig sampleConfig(const SimRig& rig) {
+    WorkingConfig c = emptyProfileImage();
+    std::vector<unsigned> slots;
+    for (std::size_t p = 0; p < rig.state.keyCount && slots.size() < 8; ++p)
+        if (const unsigned s = slotAtPosition(rig, p); s != 0 && std::find(slots.begin(), slots.end(), s) == slots.end())
+            slots.push_back(s);
+    EXPECT_EQ(slots.size(), 8u);
+    for (std::size_t t = 0; t < 3; ++t) {
+        initAssignmentTable(c.tables[t]);
+        c.tables[t][slots[t]] = {ASSIGN_KEY, 0, 0x138};
+        c.tables[t][slots[3]] = {ASSIGN_MACRO, 0, 2};
+        c.tables[t][slots[4]] = {ASSIGN_MEDIA, 0, static_cast<std::uint32_t>(t + 5)};
+        c.tables[t][slots[5]] = {ASSIGN_DISABLED, 0, 0};
+        c.tables[t][slots[6]] = {ASSIGN_FUNCTION, 0, 9};
+        c.tables[t][slots[7]] = {ASSIGN_STOP_MACRO, 0, 0};
+    }
+    c.macros = {makeMacro(1, u"one", 3, 2), makeMacro(2, u"two", 5, 1)};
+    return c;
+}
+
+TEST(ProfileSync, SyncAtConnectionFillsWorkingCopyAndConfig) {
+    SimRig rig({}, "sync");
+    const WorkingConfig expected = sampleConfig(rig);
+    for (int layer = 0; layer < 3; ++layer) {
+        const auto bytes = buildMatrixLayer(expected.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                                            rig.geometry(),
+                                            [&](std::uint32_t id) { return macroSlotOf(expected.macros, id); });
+        rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, static_cast<std::size_t>(layer) * bytes.size(), bytes);
+    }
+    rig.keyboard.writeMemory(sim::MemoryArea::MacroMemory, 0, *encodeMacroBank(expected.macros, true));
+
+    EXPECT_EQ(rig.sync.syncFromKeyboard(), 1);
+    EXPECT_EQ(rig.view.folderCreations, 1);
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_EQ(rig.view.fixedModeNotice, 0);
+    ASSERT_TRUE(std::filesystem::exists(rig.sync.workingCopyPath()));
+    EXPECT_EQ(rig.sync.workingCopyPath().filename(), "$Profile0");
+
+    const WorkingConfig got = rig.sync.workingConfigCopy();
+    for (std::size_t t = 0; t < 3; ++t)
+        EXPECT_EQ(got.tables[t], expected.tables[t]) << t;
+    ASSERT_EQ(got.macros.size(), 2u);
+    EXPECT_EQ(got.macros[0].nameText(), u"one");
+    EXPECT_EQ(got.macros[1].usedActions().size(), 5u);
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, got.tables);
+    EXPECT_EQ(rig.sync.lastDeviceInfo(), rig.keyboard.deviceInfo());
+}
+
+TEST(ProfileSync, SyncWithoutKeyboardGivesAnEmptyConfig) {
+    SimRig rig({}, "nokbd");
+    rig.sync.replaceWorkingConfig(sampleConfig(rig));
+    rig.state.deviceConnected = 0;
+    EXPECT_EQ(rig.sync.syncFromKeyboard(true), 1);
+    EXPECT_TRUE(rig.view.applyEnabled); // kept as asked
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables, emptyProfileImage().tables);
+    EXPECT_TRUE(rig.sync.workingConfigCopy().macros.empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.sync.workingCopyPath()));
+}
+
+TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
+    sim::SimOptions options;
+    options.activeProfile = 1;
+    SimRig rig(options, "apply");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const WorkingConfig config = sampleConfig(rig);
+    rig.sync.replaceWorkingConfig(config);
+    const Bytes layer0 = rig.keyboard.keyMatrixLayer(0);
+    const Bytes layer2 = rig.keyboard.keyMatrixLayer(2);
+    rig.keyboard.clearTraffic();
+
+    rig.view.applyEnabled = true;
+    EXPECT_TRUE(rig.sync.applyPendingChanges());
+    EXPECT_FALSE(rig.view.applyEnabled);
+
+    const Bytes image = *encodeMacroBank(config.macros, true);
+    const Bytes memory = rig.keyboard.macroMemory();
+    EXPECT_EQ(Bytes(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(image.size())), image);
+    EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()), memory.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+    const Bytes expectedLayer = buildMatrixLayer(config.tables[1], rig.defaultMatrix(), rig.geometry(),
+                                                 [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), expectedLayer);
+    EXPECT_NE(expectedLayer, rig.defaultMatrix()); // the test changes something
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(2), layer2);
+
+    // begin, the macro chunks, the layer chunks, end.
+    const auto commands = rig.sentCommands();
+    const std::size_t macroChunks = (image.size() + 55) / 56;
+    const std::size_t layerChunks = (expectedLayer.size() + 55) / 56;
+    ASSERT_EQ(commands.size(), 2 + macroChunks + layerChunks);
+    EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_MACRO_MEMORY), static_cast<long>(macroChunks));
+    EXPECT_EQ(commands[1 + macroChunks], CMD_WRITE_KEY_MATRIX);
+    EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, config.tables); // saved first
+}
+
+TEST(ProfileSync, ApplyOnTheLargeModelWritesAllThreeLayers) {
+    sim::SimOptions options;
+    options.model = sim::SimModel::Keys128;
+    SimRig rig(options, "large");
+    const WorkingConfig config = sampleConfig(rig);
+    rig.sync.replaceWorkingConfig(config);
+    EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    for (int layer = 0; layer < 3; ++layer) {
+        const Bytes expected = buildMatrixLayer(config.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                                                rig.geometry(),
+                                                [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+        ASSERT_EQ(expected.size(), 512u);
+        EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer), expected) << layer;
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    std::uint8_t command;
+    int nth;
+};
+
+TEST(ProfileSync, ApplyStopsAtTheFirstFailedCommand) {
+    const FaultCase cases[] = {
+        {"begin", CMD_BEGIN_TRANSFER, 1},
+        {"first macro chunk", CMD_WRITE_MACRO_MEMORY, 1},
+        {"second macro chunk", CMD_WRITE_MACRO_MEMORY, 2},
+        {"first layer chunk", CMD_WRITE_KEY_MATRIX, 1},
+        {"third layer chunk", CMD_WRITE_KEY_MATRIX, 3},
+        {"last layer chunk of profile 0", CMD_WRITE_KEY_MATRIX, 7},
+    };
+    for (const FaultCase& c : cases) {
+        SimRig rig({}, "fault");
+        rig.sync.replaceWorkingConfig(sampleConfig(rig));
+        rig.keyboard.addFault({sim::SimFault::Action::Status, c.command, c.nth, 1, 0xFE, {}});
+        rig.keyboard.clearTraffic();
+        rig.view.applyEnabled = true;
+        EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::WriteFailed) << c.name;
+        EXPECT_FALSE(rig.sync.applyPendingChanges()) << c.name;
+
+        // Only the first Apply matters here: find its failing frame.
+        const auto commands = rig.sentCommands();
+        int seen = 0;
+        std::size_t failedAt = commands.size();
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            if (commands[i] == c.command && ++seen == c.nth) {
+                failedAt = i;
+                break;
+            }
+        ASSERT_LT(failedAt + 1, commands.size()) << c.name;
+        EXPECT_EQ(commands[failedAt + 1], CMD_END_TRANSFER) << c.name;
+        EXPECT_TRUE(rig.view.applyEnabled) << c.name; // stays enabled after a failure
+    }
+}
+
+TEST(ProfileSync, NamesAreDroppedWhenOnlyTheBareImageFits) {
+    SimRig rig({}, "tight");
+    WorkingConfig config = emptyProfileImage();
+    // 16 + 2*2 + (4 + 4*34) * 2 = 300 bytes without names, + 2*50 = 400 with.
+    config.macros = {makeMacro(1, std::u16string(25, u'a'), 34), makeMacro(2, std::u16string(25, u'b'), 34)};
+    ASSERT_EQ(macroImageSizes(config.macros).withoutNames, 300u);
+    ASSERT_EQ(macroImageSizes(config.macros).withNames, 400u);
+    rig.sync.replaceWorkingConfig(config);
+
+    rig.state.macroCapacity = 384; // byte 11 = 3
+    EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::Ok);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"EXTRA_PROFILE_SPACE_TIGHT"});
+    EXPECT_TRUE(rig.prompt.messages[0].topmost);
+    const Bytes bare = *encodeMacroBank(config.macros, false);
+    const Bytes memory = rig.keyboard.macroMemory();
+    EXPECT_EQ(Bytes(memory.begin(), memory.begin() + 300), bare);
+
+    rig.prompt.messages.clear();
+    rig.state.macroCapacity = 400; // exactly the size with names
+    EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::Ok);
+    EXPECT_TRUE(rig.prompt.messages.empty());
+    EXPECT_EQ(rig.keyboard.macroMemory()[6], 1); // hasNames
+}
+
+TEST(ProfileSync, NoRoomEvenWithoutNamesSendsNothing) {
+    SimRig rig({}, "toolong");
+    rig.state.macroCapacity = 0;
+    rig.keyboard.clearTraffic();
+    EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::MacrosTooLong);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"EXTRA_MACRO_TOO_LONG"});
+    const auto commands = rig.sentCommands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_BEGIN_TRANSFER), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_MACRO_MEMORY), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), 0);
+}
+
+TEST(ProfileSync, FixedModeIsReportedAndApplyRefused) {
+    sim::SimOptions options;
+    options.activeProfile = 3;
+    SimRig rig(options, "fixed");
+    EXPECT_EQ(rig.sync.activeProfile(), 3);
+    EXPECT_EQ(rig.view.fixedModeNotice, 1);
+    // The backup still reads layers 0-2.
+    EXPECT_TRUE(rig.sync.backupKeyboardToFile(rig.folder.parent_path() / "fixed.kbp"));
+    rig.sync.replaceWorkingConfig(sampleConfig(rig));
+    rig.keyboard.clearTraffic();
+    EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::FixedMode);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"APPLY_FIXED_MODE"});
+    EXPECT_TRUE(rig.sentCommands().empty());
+}
+
+TEST(ProfileSync, BackupThenRestoreLeavesTheKeyboardUnchanged) {
+    SimRig rig({}, "restore");
+    rig.sync.replaceWorkingConfig(sampleConfig(rig));
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    const Bytes layers = rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+    const Bytes macros = rig.keyboard.macroMemory();
+
+    const auto file = rig.folder.parent_path() / "backup.kbp";
+    ASSERT_TRUE(rig.sync.backupKeyboardToFile(file));
+    rig.sync.replaceWorkingConfig(emptyProfileImage());
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_NE(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+
+    EXPECT_TRUE(rig.sync.restoreFromFile(file));
+    EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+    EXPECT_EQ(rig.keyboard.macroMemory(), macros);
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_TRUE(rig.prompt.messages.empty());
+
+    // A file that is not a profile is refused with a message and changes nothing.
+    const auto junk = rig.folder.parent_path() / "junk.kbp";
+    std::ofstream(junk) << "not a profile";
+    EXPECT_FALSE(rig.sync.restoreFromFile(junk));
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_PROMPT_INPORT"});
+    EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+}
+
+TEST(ProfileSync, ActiveProfileIsCachedAndSwitched) {
+    sim::SimOptions options;
+    options.activeProfile = 2;
+    SimRig rig(options, "switch");
+    EXPECT_EQ(rig.sync.activeProfile(), 2);
+    rig.keyboard.clearTraffic();
+    EXPECT_EQ(rig.sync.activeProfile(), 2);
+    EXPECT_TRUE(rig.sentCommands().empty()); // cached
+
+    rig.sync.setActiveProfile(-1);
+    EXPECT_TRUE(rig.sentCommands().empty());
+
+    rig.view.applyEnabled = false;
+    EXPECT_EQ(rig.sync.switchProfile(5), 1);
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+    EXPECT_EQ(rig.sync.activeProfile(), 0);
+    auto info = rig.keyboard.deviceInfo();
+    info[kActiveProfileByte] = 2;
+    auto before = rig.sync.lastDeviceInfo();
+    before[kActiveProfileByte] = 2;
+    EXPECT_EQ(info, before); // every other byte written back as read
+    EXPECT_EQ(rig.view.menuRebuilds, 1);
+
+    rig.view.managerOpen = true;
+    EXPECT_EQ(rig.sync.switchProfile(1), 1);
+    EXPECT_EQ(rig.view.managerProfile, 1);
+
+    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_DEVICE_INFO, 1, 1, 0xFF, {}});
+    rig.sync.setActiveProfile(2);
+    EXPECT_EQ(rig.keyboard.activeProfile(), 1);
+    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_READ_DEVICE_INFO, 1, 1, 0xFF, {}});
+    EXPECT_EQ(rig.sync.activeProfile(), -1); // read failed: nothing cached
+    EXPECT_EQ(rig.sync.activeProfile(), 1);
+}
+
+TEST(ProfileSync, SwitchWithUnappliedChanges) {
+    SimRig rig({}, "pending");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const WorkingConfig edited = sampleConfig(rig);
+
+    // No: the edits are dropped by reloading the working copy.
+    rig.sync.replaceWorkingConfig(edited);
+    rig.view.applyEnabled = true;
+    rig.prompt.answer = false;
+    EXPECT_EQ(rig.sync.switchProfile(1), 1);
+    EXPECT_EQ(rig.prompt.questions.back().textKey, "PROFILE_SELECT_PROMPT");
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_NE(rig.sync.workingConfigCopy().tables, edited.tables);
+    EXPECT_EQ(rig.keyboard.activeProfile(), 1);
+
+    // Yes: applied to the profile still active, then switched.
+    rig.sync.replaceWorkingConfig(edited);
+    rig.view.applyEnabled = true;
+    rig.prompt.answer = true;
+    EXPECT_EQ(rig.sync.switchProfile(2), 1);
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
+              buildMatrixLayer(edited.tables[1], rig.defaultMatrix(), rig.geometry(),
+                               [&](std::uint32_t id) { return macroSlotOf(edited.macros, id); }));
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+
+    // The composite dialog is open: refused.
+    rig.view.compositeOpen = true;
+    EXPECT_EQ(rig.sync.switchProfile(0), 0);
+    EXPECT_EQ(rig.prompt.keys().back(), "PROFILE_SEELCT_PROMPT2");
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+}
+
+TEST(ProfileSync, ResetToDefaults) {
+    SimRig rig({}, "reset");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    WorkingConfig config = sampleConfig(rig);
+    config.tables[0][256] = {ASSIGN_DISABLED, 0x0301, 0};
+    rig.sync.replaceWorkingConfig(config);
+    std::vector<KeyId> pictureKeys;
+    for (std::size_t p = 0; p < rig.state.keyCount; ++p)
+        if (const KeyId k = keyIdOfDefaultEntry(matrixEntryAt(rig.defaultMatrix(), p)); k != 0 && k < 0x200)
+            pictureKeys.push_back(k);
+
+    rig.prompt.answer = false;
+    EXPECT_FALSE(rig.sync.resetActiveProfileToDefaults(pictureKeys));
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables, config.tables);
+
+    rig.prompt.answer = true;
+    EXPECT_TRUE(rig.sync.resetActiveProfileToDefaults(pictureKeys));
+    const WorkingConfig after = rig.sync.workingConfigCopy();
+    EXPECT_EQ(after.tables[0][256], KeyAssignment{});
+    EXPECT_EQ(after.tables[1], config.tables[1]); // other profiles untouched
+    const Bytes def = rig.defaultMatrix();
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), Bytes(def.begin(), def.begin() + 378));
+    EXPECT_FALSE(rig.view.applyEnabled);
+}
+
+TEST(ProfileSync, EditsAndAppliesFromTwoThreads) {
+    SimRig rig({}, "threads");
+    rig.sync.replaceWorkingConfig(sampleConfig(rig));
+    std::thread editor([&rig] {
+        for (std::uint32_t i = 0; i < 200; ++i)
+            rig.sync.withWorkingConfig([i](WorkingConfig& c) { c.tables[0][0x1E] = {ASSIGN_FUNCTION, 0, i % 11}; });
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::Ok);
+    editor.join();
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables[0][0x1E].value, 199u % 11);
+}
+
+} // namespace
+} // namespace qv71t::model

@@ -1,0 +1,119 @@
+// A ProfileSync wired to an in-process simulated keyboard, with a prompt and
+// a view that record what they are told.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/user_prompt.h"
+#include "device/command_protocol.h"
+#include "device/hid_device.h"
+#include "model/profile_sync.h"
+#include "sim/in_process_backend.h"
+#include "sim/sim_keyboard.h"
+
+namespace qv71t::model::testing {
+
+class RecordingPrompt final : public UserPrompt {
+public:
+    void inform(const UserMessage& m) override { messages.push_back(m); }
+    bool askYesNo(const UserMessage& m) override {
+        questions.push_back(m);
+        return answer;
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const UserMessage& m : messages)
+            out.push_back(m.textKey);
+        return out;
+    }
+    std::vector<UserMessage> messages;
+    std::vector<UserMessage> questions;
+    bool answer = false;
+};
+
+class RecordingView final : public ProfileView {
+public:
+    void showFixedModeNotice(bool shown) override { fixedModeNotice = shown; }
+    void refreshKeyPictures() override { ++refreshes; }
+    void setApplyEnabled(bool enabled) override { applyEnabled = enabled; }
+    bool hasUnappliedChanges() const override { return applyEnabled; }
+    bool compositeDialogOpen() const override { return compositeOpen; }
+    bool profileManagerOpen() const override { return managerOpen; }
+    void profileManagerShowProfile(int profile) override { managerProfile = profile; }
+    void rebuildProfileMenu() override { ++menuRebuilds; }
+    void dataFolderCreated(const std::filesystem::path&) override { ++folderCreations; }
+
+    int fixedModeNotice = -1;
+    int refreshes = 0;
+    bool applyEnabled = true;
+    bool compositeOpen = false;
+    bool managerOpen = false;
+    int managerProfile = -1;
+    int menuRebuilds = 0;
+    int folderCreations = 0;
+};
+
+inline std::string testTexts(std::string_view key) {
+    if (key == "MACRO_NEW_PREFIX")
+        return "Macro";
+    return "#Error";
+}
+
+struct SimRig {
+    explicit SimRig(sim::SimOptions options = {}, const std::string& folderTag = "rig")
+        : keyboard(options),
+          backend(keyboard),
+          device(backend),
+          protocol(device, state),
+          folder(std::filesystem::temp_directory_path() /
+                 ("qv71t_sync_" + std::to_string(::getpid()) + "_" + folderTag) / "QV71T RurarIZE Keyboard"),
+          sync(protocol, prompt, testTexts, view, folder) {
+        std::filesystem::remove_all(folder.parent_path());
+        std::filesystem::create_directories(folder.parent_path());
+        device.open(backend.commandPath(), true, true, true, false);
+        // What the connection monitor learns at connection.
+        state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
+        state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
+        state.macroCapacity = keyboard.deviceInfo()[kMacroUnitsByte] * 128u;
+        std::array<std::uint8_t, device::kDefaultMatrixBytes> matrix{};
+        const auto factory = keyboard.defaultMatrix();
+        std::copy_n(factory.begin(), std::min(factory.size(), matrix.size()), matrix.begin());
+        state.setDefaultMatrix(matrix);
+        state.deviceConnected = 1;
+    }
+    ~SimRig() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder.parent_path(), ec);
+    }
+
+    std::vector<std::uint8_t> defaultMatrix() const {
+        const auto m = state.defaultMatrix();
+        return {m.begin(), m.end()};
+    }
+    MatrixGeometry geometry() const { return {state.keyCount, state.matrixLayerBytes}; }
+    // Commands of the host-to-device frames logged since the last clearTraffic().
+    std::vector<std::uint8_t> sentCommands() const {
+        std::vector<std::uint8_t> out;
+        for (const sim::TrafficEntry& e : keyboard.traffic())
+            if (e.direction == sim::TrafficEntry::Direction::HostToDevice && e.bytes.size() > 3)
+                out.push_back(e.bytes[3]);
+        return out;
+    }
+
+    sim::SimKeyboard keyboard;
+    sim::InProcessBackend backend;
+    device::HidDevice device;
+    device::ConnectionState state;
+    device::CommandProtocol protocol;
+    RecordingPrompt prompt;
+    RecordingView view;
+    std::filesystem::path folder;
+    ProfileSync sync;
+};
+
+} // namespace qv71t::model::testing
