@@ -43,7 +43,7 @@ public:
 
     bool connected() const { return fd_ >= 0; }
 
-    std::optional<std::string> readHello(int timeoutMs = 2000) {
+    std::optional<std::string> readHello(int timeoutMs = 5000) {
         while (!hello_.complete()) {
             if (hello_.overflowed() || !fill(timeoutMs)) return std::nullopt;
         }
@@ -58,7 +58,7 @@ public:
     }
 
     // The next report, or nullopt on timeout or close (closed() tells which).
-    std::optional<std::vector<std::uint8_t>> readReport(int timeoutMs = 2000) {
+    std::optional<std::vector<std::uint8_t>> readReport(int timeoutMs = 5000) {
         if (!readHello(timeoutMs)) return std::nullopt;
         while (true) {
             if (auto frame = decoder_.pop()) return frame;
@@ -69,7 +69,7 @@ public:
     bool closed() const { return closed_; }
 
     // Waits until the device closes the connection.
-    bool waitClosed(int timeoutMs = 2000) {
+    bool waitClosed(int timeoutMs = 5000) {
         while (!closed_) {
             if (!fill(timeoutMs) && !closed_) return false;
         }

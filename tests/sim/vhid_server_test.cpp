@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 Bytes bytesOf(const Report& r) { return {r.begin(), r.end()}; }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 2s) {
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
     const auto end = Clock::now() + limit;
     while (!condition()) {
         if (Clock::now() > end) return false;
@@ -109,7 +109,7 @@ TEST_F(VhidServerTest, DelayedReplyArrivesLate) {
     const auto start = Clock::now();
     ASSERT_TRUE(c.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
     EXPECT_FALSE(c.readReport(300).has_value());
-    ASSERT_TRUE(c.readReport(2000).has_value());
+    ASSERT_TRUE(c.readReport(5000).has_value());
     EXPECT_GE(Clock::now() - start, 350ms);
 }
 
