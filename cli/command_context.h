@@ -1,0 +1,40 @@
+// What every command receives: the checked invocation, the output streams and
+// the services it may use. Commands print their result to `out`, one error line
+// to `err`, and return an exit status (cli/exit_codes.h).
+#pragma once
+
+#include <QJsonObject>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/arguments.h"
+#include "model/lighting/lighting_model.h"
+#include "model/text_lookup.h"
+
+namespace qv71t::cli {
+
+class OpenKeyboard;
+
+struct CommandContext {
+    const Invocation& invocation;
+    std::ostream& out;
+    std::ostream& err;
+    // Finds and opens the keyboard once; nullptr with the reason in `why`.
+    std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
+    model::TextLookup texts;
+    // Per-user files; the per-user data folder is made (and seeded) on first use.
+    std::function<std::string()> workingCopyPath;
+    std::function<model::LightingPaths()> lightingPaths;
+
+    // One error line on stderr ("qv71tctl: <message>"); returns `status`.
+    int fail(const std::string& message, int status) const;
+    // The result: `json` with --json, else `text`.
+    void print(const QJsonObject& json, const std::string& text) const;
+    // The language text of `key` with one argument, or `fallback` when the
+    // language files do not have it.
+    std::string text(std::string_view key, std::string_view fallback) const;
+};
+
+} // namespace qv71t::cli

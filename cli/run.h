@@ -1,0 +1,24 @@
+// qv71tctl from its arguments to its exit status, without touching the process
+// (no exit(), no global streams): main() passes the real ones in.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_context.h"
+
+namespace qv71t::cli {
+
+struct CliServices {
+    std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
+    model::TextLookup texts;
+    std::string workingCopyPath;
+};
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const CliServices& services);
+
+} // namespace qv71t::cli

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "cli/profile_json.h"
+#include "model/profile_file.h"
+#include "tests/cli/profile_file_fixtures.h"
+
+namespace qv71t::cli {
+namespace {
+
+using test::FixtureProfile;
+
+FixtureProfile richProfile() {
+    FixtureProfile profile;
+    profile.assignments = {
+        {0, 0x1E, model::ASSIGN_KEY, 0, 0x01, 0, {}},
+        {0, 0x3B, model::ASSIGN_PROGRAM, 0, 0, 0, u"/usr/bin/galculator"},
+        {1, 0x10, model::ASSIGN_TEXT, 0, 0, 7, u"h\u00e9llo \u4e16\u754c \U0001F600"},
+        {2, 256, model::ASSIGN_MACRO, 3, 2, 0, {}},
+        {3, 0x20, model::ASSIGN_MEDIA, 0, 7, 0, {}},
+        {0, 0x21, model::ASSIGN_TEXT, 0, 0, 0, u"abc"},
+    };
+    profile.macros = {
+        {u"copy all", 2, 1, {{100, 0x01D, 0}, {20, 0x01E, 0}, {0, 0x01E, 1}, {0, 0x01D, 1}}},
+        {u"\u5b8f", 1, 2, {}},
+    };
+    return profile;
+}
+
+std::vector<std::uint8_t> roundTrip(const std::vector<std::uint8_t>& file) {
+    const auto image = model::parseProfileImage(file);
+    EXPECT_TRUE(image.has_value());
+    if (!image) return {};
+    // Through text, as the files carry it.
+    const QByteArray text = QJsonDocument(profileToJson(*image)).toJson();
+    std::string error;
+    const auto back = profileFromJson(QJsonDocument::fromJson(text).object(), error);
+    EXPECT_TRUE(back.has_value()) << error;
+    if (!back) return {};
+    return model::serializeProfileImage(*back);
+}
+
+TEST(CliProfileJson, ExportThenImportIsByteIdentical) {
+    const std::vector<std::uint8_t> file = test::buildProfileFile(richProfile());
+    ASSERT_EQ(model::checkProfileBytes(file), model::ProfileCheck::Valid);
+    EXPECT_EQ(roundTrip(file), file);
+
+    FixtureProfile empty;
+    const std::vector<std::uint8_t> emptyFile = test::buildProfileFile(empty);
+    EXPECT_EQ(roundTrip(emptyFile), emptyFile);
+}
+
+TEST(CliProfileJson, KeepsWhatRecordsCarryBeyondTheirVisibleFields) {
+    FixtureProfile profile = richProfile();
+    profile.extraKeyLabels = false;
+    profile.flag = 1;
+    std::vector<std::uint8_t> file = test::buildProfileFile(profile);
+    const std::size_t macro0 = 32832;
+    file[macro0 + 20] = 0x41;            // a unit after the name's end
+    file[macro0 + 501] = 9;              // pad byte
+    file[macro0 + 504] = 0x34;           // reserved1
+    file[macro0 + 510] = 0x12;           // reserved2
+    file[macro0 + 512 + 8 * 10] = 0x55;  // an action left past the count
+    file[macro0 + 512 + 8 * 10 + 4] = 0x1E;
+    file[64 + 300 * 16 + 12] = 0x77;     // reserved field of a slot
+    EXPECT_EQ(roundTrip(file), file);
+}
+
+TEST(CliProfileJson, ListsOnlyChangedSlotsWithReadableWords) {
+    const auto image = model::parseProfileImage(test::buildProfileFile(richProfile()));
+    ASSERT_TRUE(image);
+    const QJsonObject json = profileToJson(*image);
+    const QJsonArray tables = json["tables"].toArray();
+    ASSERT_EQ(tables.size(), 4);
+    const QJsonArray table0 = tables[0].toObject()["slots"].toArray();
+    ASSERT_EQ(table0.size(), 3);
+    EXPECT_EQ(table0[0].toObject()["key"].toString(), "A");
+    EXPECT_EQ(table0[0].toObject()["assignment"].toString(), "key:Esc");
+    EXPECT_EQ(table0[2].toObject()["text"].toString(), "/usr/bin/galculator");
+    EXPECT_TRUE(tables[0].toObject()["extraKeyLabels"].toBool());
+    EXPECT_FALSE(tables[1].toObject()["extraKeyLabels"].toBool());
+    const QJsonArray macros = json["macros"].toArray();
+    ASSERT_EQ(macros.size(), 2);
+    EXPECT_EQ(macros[0].toObject()["name"].toString(), "copy all");
+    EXPECT_EQ(macros[0].toObject()["actions"].toArray().size(), 4);
+    EXPECT_EQ(macros[0].toObject()["actions"].toArray()[3].toObject()["direction"].toString(), "release");
+}
+
+TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
+    const auto image = model::parseProfileImage(test::buildProfileFile(richProfile()));
+    ASSERT_TRUE(image);
+    const QJsonObject good = profileToJson(*image);
+
+    struct Case {
+        const char* what;
+        std::function<void(QJsonObject&)> spoil;
+        const char* member;
+    };
+    const auto editTable = [](QJsonObject& doc, const std::function<void(QJsonObject&)>& edit) {
+        QJsonArray tables = doc["tables"].toArray();
+        QJsonObject table = tables[0].toObject();
+        edit(table);
+        tables[0] = table;
+        doc["tables"] = tables;
+    };
+    const auto editSlot = [&](QJsonObject& doc, const char* key, const QJsonValue& value) {
+        editTable(doc, [&](QJsonObject& table) {
+            QJsonArray slotList = table["slots"].toArray();
+            QJsonObject slot = slotList[0].toObject();
+            slot[key] = value;
+            slotList[0] = slot;
+            table["slots"] = slotList;
+        });
+    };
+    const Case cases[] = {
+        {"wrong format", [](QJsonObject& d) { d["format"] = "other"; }, "format"},
+        {"future version", [](QJsonObject& d) { d["version"] = 2; }, "version"},
+        {"flag 2", [](QJsonObject& d) { d["header"] = QJsonObject{{"flag", 2}}; }, "flag"},
+        {"slot 512", [&](QJsonObject& d) { editSlot(d, "slot", 512); }, "slot"},
+        {"type as text", [&](QJsonObject& d) { editSlot(d, "type", "key"); }, "type"},
+        {"fractional value", [&](QJsonObject& d) { editSlot(d, "value", 1.5); }, "value"},
+        {"text on a key slot", [&](QJsonObject& d) { editSlot(d, "text", "x"); }, "text"},
+        {"table 4", [&](QJsonObject& d) { editTable(d, [](QJsonObject& t) { t["table"] = 4; }); }, "table"},
+        {"duplicate slot",
+         [&](QJsonObject& d) {
+             editTable(d, [](QJsonObject& t) {
+                 QJsonArray slotList = t["slots"].toArray();
+                 slotList.append(slotList[0]);
+                 t["slots"] = slotList;
+             });
+         },
+         "listed twice"},
+        {"101 macros",
+         [](QJsonObject& d) {
+             QJsonArray macros;
+             for (int i = 0; i < 101; ++i) macros.append(d["macros"].toArray()[0]);
+             d["macros"] = macros;
+         },
+         "100 macros"},
+        {"long name",
+         [](QJsonObject& d) {
+             QJsonArray macros = d["macros"].toArray();
+             QJsonObject macro = macros[0].toObject();
+             macro["name"] = QString(250, 'x');
+             macros[0] = macro;
+             d["macros"] = macros;
+         },
+         "249"},
+        {"cycles 256",
+         [](QJsonObject& d) {
+             QJsonArray macros = d["macros"].toArray();
+             QJsonObject macro = macros[0].toObject();
+             macro["cycles"] = 256;
+             macros[0] = macro;
+             d["macros"] = macros;
+         },
+         "cycles"},
+    };
+    for (const Case& c : cases) {
+        QJsonObject document = good;
+        c.spoil(document);
+        std::string error;
+        EXPECT_FALSE(profileFromJson(document, error).has_value()) << c.what;
+        EXPECT_NE(error.find(c.member), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+} // namespace
+} // namespace qv71t::cli
