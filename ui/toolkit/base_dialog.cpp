@@ -1,0 +1,117 @@
+#include "ui/toolkit/base_dialog.h"
+
+#include "ui/toolkit/skin_picture.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace qv71t::ui {
+
+namespace {
+const QString kScreenSection = QStringLiteral("SCREEN");
+}
+
+CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), skinIniPath_(std::move(skinIniPath)),
+      skinDir_(std::move(skinDir))
+{
+    // The face covers the whole client area: nothing is erased first.
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CBaseDialog::~CBaseDialog() = default;
+
+bool CBaseDialog::initialiseSkin()
+{
+    loadingSkin_ = true;
+    skinError_.clear();
+    iniFile_.setFile(skinIniPath_);
+    const QString mainName =
+        iniFile_.getString(kScreenSection, u"Main", QString()).value_or(QString());
+    const QString maskName =
+        iniFile_.getString(kScreenSection, u"Mask", mainName).value_or(QString());
+
+    QString error;
+    QImage face = loadPictureFile(joinSkinPath(skinDir_, mainName), &error);
+    QImage mask = face.isNull() ? QImage() : loadPictureFile(joinSkinPath(skinDir_, maskName), &error);
+    if (face.isNull() || mask.isNull()) {
+        skinError_ = error;
+        loadingSkin_ = false;
+        return false;
+    }
+    background_ = std::move(face);
+    mask_ = std::move(mask);
+
+    // The window takes exactly the picture's size and keeps its top-left corner.
+    setFixedSize(background_.size());
+    outline_ = bitmapToRegion(mask_, Qt::white, 0);
+    // A mask without any inside pixel leaves the window rectangular.
+    if (!outline_.isEmpty())
+        setMask(outline_);
+    else
+        clearMask();
+    update();
+    loadingSkin_ = false;
+    return true;
+}
+
+void CBaseDialog::releaseSkin()
+{
+    background_ = QImage();
+    mask_ = QImage();
+}
+
+void CBaseDialog::accept()
+{
+    releaseSkin();
+    QDialog::accept();
+}
+
+void CBaseDialog::paintEvent(QPaintEvent*)
+{
+    if (background_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), background_);
+}
+
+void CBaseDialog::mousePressEvent(QMouseEvent* event)
+{
+    // Only presses on the dialog itself arrive here: controls take their own.
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    manualDrag_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (manualDrag_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (manualDrag_ && event->button() == Qt::LeftButton) {
+        manualDrag_ = false;
+        event->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,67 @@
+// Borderless dialog whose face is one skin picture and whose outline is cut
+// out of a second, mask picture. The user moves it by dragging any point of
+// the face that no control covers.
+//
+// Skin INI, section "SCREEN": "Main" = face picture, "Mask" = outline picture
+// (default: the face itself), both relative to the skin folder. In the mask,
+// pure white pixels lie outside the window.
+#pragma once
+
+#include "settings/ini_file.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
+
+namespace qv71t::ui {
+
+class CBaseDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `skinIniPath` is the dialog's skin INI; `skinDir` the folder of its
+    // pictures. Nothing is read until `initialiseSkin`.
+    CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir);
+    ~CBaseDialog() override;
+
+    // Loads the face and the outline, sizes the window to the face and cuts
+    // its shape. Returns false when a picture cannot be loaded (a missing skin
+    // INI also ends here: "Main" is then empty); `skinError` says why. The
+    // window keeps its previous look in that case.
+    bool initialiseSkin();
+    // Drops both pictures. Derived dialogs call it just before they end.
+    void releaseSkin();
+
+    bool isLoadingSkin() const { return loadingSkin_; }
+    const QImage& background() const { return background_; }
+    const QImage& maskPicture() const { return mask_; }
+    const QRegion& outline() const { return outline_; }
+    const QString& skinError() const { return skinError_; }
+    const QString& skinIniPath() const { return skinIniPath_; }
+    const QString& skinDir() const { return skinDir_; }
+    const settings::CIniFile& iniFile() const { return iniFile_; }
+
+    void accept() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage background_;
+    QImage mask_;
+    QRegion outline_;
+    bool loadingSkin_ = false;
+    QString skinIniPath_;
+    QString skinDir_;
+    settings::CIniFile iniFile_;
+    QString skinError_;
+    // Manual move when the window system offers no move loop of its own.
+    bool manualDrag_ = false;
+    QPoint dragOffset_;
+};
+
+} // namespace qv71t::ui

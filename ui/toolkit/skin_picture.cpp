@@ -1,0 +1,94 @@
+#include "ui/toolkit/skin_picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qv71t::ui {
+
+QImage loadPictureFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open picture %1: %2").arg(path, file.errorString());
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    QImage image;
+    if (!image.loadFromData(bytes)) {
+        if (error)
+            *error = QStringLiteral("%1 is not a picture that can be decoded").arg(path);
+        return {};
+    }
+    return image;
+}
+
+QRegion bitmapToRegion(const QImage& bitmap, const QColor& transparent, int tolerance)
+{
+    if (bitmap.isNull())
+        return {};
+    const QImage pixels = bitmap.convertToFormat(QImage::Format_RGB32);
+    const int tol = std::max(0, tolerance);
+    const int lowR = transparent.red(), lowG = transparent.green(), lowB = transparent.blue();
+    const int highR = std::min(255, lowR + tol), highG = std::min(255, lowG + tol),
+              highB = std::min(255, lowB + tol);
+    auto isTransparent = [&](QRgb p) {
+        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        return r >= lowR && r <= highR && g >= lowG && g <= highG && b >= lowB && b <= highB;
+    };
+
+    // Runs are added top to bottom, left to right, which keeps each union an
+    // append at the end of the region's bands.
+    QRegion region;
+    const int width = pixels.width();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        int x = 0;
+        while (x < width) {
+            while (x < width && isTransparent(line[x]))
+                ++x;
+            const int start = x;
+            while (x < width && !isTransparent(line[x]))
+                ++x;
+            if (x > start)
+                region += QRect(start, y, x - start, 1);
+        }
+    }
+    return region;
+}
+
+QString joinSkinPath(const QString& dir, const QString& relativePath)
+{
+    QString rel = relativePath;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (dir.isEmpty())
+        return rel;
+    QString base = dir;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + rel;
+}
+
+SkinImageContext loadImageContext(const QString& programDir, const QString& relativePath,
+                                  QSize clientSize)
+{
+    SkinImageContext context;
+    const QSize canvasSize(std::max(0, clientSize.width()) + 100,
+                           std::max(0, clientSize.height()) + 100);
+    context.canvas = QImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    context.canvas.fill(Qt::transparent);
+    const QImage picture = loadPictureFile(joinSkinPath(programDir, relativePath), &context.error);
+    if (picture.isNull())
+        return context;
+    QPainter painter(&context.canvas);
+    painter.drawImage(QPoint(0, 0), picture);
+    context.pictureLoaded = true;
+    return context;
+}
+
+} // namespace qv71t::ui
