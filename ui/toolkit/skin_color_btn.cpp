@@ -82,6 +82,15 @@ CSkinColorBtn::CSkinColorBtn(QWidget* parent) : QAbstractButton(parent), palette
     connect(this, &QAbstractButton::clicked, this, [this] { showPalette(); });
 }
 
+CSkinColorBtn::~CSkinColorBtn()
+{
+    // The pop-up is a child: drop it while this object is still whole.
+    for (ColourPalettePopup* popup : findChildren<ColourPalettePopup*>()) {
+        disconnect(popup, nullptr, this, nullptr);
+        delete popup;
+    }
+}
+
 QList<QColor> CSkinColorBtn::defaultPalette()
 {
     // Four rows of ten: pure hues, deep hues, light tints, greys.
@@ -144,8 +153,9 @@ ColourPalettePopup* CSkinColorBtn::showPalette()
     popup_ = new ColourPalettePopup(palette_, columns_, otherLabel_, colour(), this);
     connect(popup_, &ColourPalettePopup::colourPicked, this, &CSkinColorBtn::choose);
     connect(popup_, &ColourPalettePopup::otherRequested, this, &CSkinColorBtn::askOther);
-    connect(popup_, &QObject::destroyed, this, [this] {
-        popup_ = nullptr;
+    connect(popup_, &QObject::destroyed, this, [this, opened = popup_] {
+        if (popup_ == opened)
+            popup_ = nullptr;
         update(); // the button repaints once the pop-up is gone
     });
     popup_->adjustSize();

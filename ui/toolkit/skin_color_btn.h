@@ -46,6 +46,7 @@ public:
     using ColourDialog = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
 
     explicit CSkinColorBtn(QWidget* parent = nullptr);
+    ~CSkinColorBtn() override;
 
     void setColour(const QColor& colour);
     // The colour chosen so far, or the automatic colour when none was chosen.

@@ -1,0 +1,142 @@
+#include "test_images.h"
+#include "ui/toolkit/base_dialog.h"
+#include "ui/toolkit/skin_picture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv71t::ui {
+namespace {
+
+using testing::solidImage;
+
+// A 100 x 80 picture: white border of 10 pixels around a dark shape.
+QImage borderedShape()
+{
+    QImage image = solidImage(100, 80, Qt::white);
+    for (int y = 10; y < 70; ++y)
+        for (int x = 10; x < 90; ++x)
+            image.setPixel(x, y, qRgb(20, 30, 40));
+    return image;
+}
+
+TEST(BitmapToRegion, WhiteBorderIsCutAwayExactly)
+{
+    const QRegion region = bitmapToRegion(borderedShape(), Qt::white, 0);
+    EXPECT_EQ(region, QRegion(10, 10, 80, 60));
+    EXPECT_FALSE(region.contains(QPoint(9, 40)));
+    EXPECT_TRUE(region.contains(QPoint(10, 40)));
+    EXPECT_FALSE(region.contains(QPoint(90, 40)));
+}
+
+TEST(BitmapToRegion, ToleranceWidensTheTransparentRangeAndNullGivesNothing)
+{
+    QImage image = solidImage(10, 1, Qt::white);
+    image.setPixel(3, 0, qRgb(250, 250, 250));
+    image.setPixel(6, 0, qRgb(0, 0, 0));
+    EXPECT_EQ(bitmapToRegion(image, Qt::white, 0), QRegion(3, 0, 1, 1) + QRegion(6, 0, 1, 1));
+    EXPECT_EQ(bitmapToRegion(image, QColor(245, 245, 245), 10), QRegion(6, 0, 1, 1));
+    EXPECT_TRUE(bitmapToRegion(QImage(), Qt::white, 0).isEmpty());
+    EXPECT_TRUE(bitmapToRegion(solidImage(5, 5, Qt::white), Qt::white, 0).isEmpty());
+}
+
+class BaseDialogTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString writeSkin(const QByteArray& screenSection)
+    {
+        const QString ini = dir.filePath(QStringLiteral("Test.ini"));
+        QFile file(ini);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[SCREEN]\n" + screenSection);
+        return ini;
+    }
+    void savePicture(const QImage& image, const char* name)
+    {
+        ASSERT_TRUE(image.save(dir.filePath(QString::fromLatin1(name))));
+    }
+};
+
+TEST_F(BaseDialogTest, FaceSizesTheWindowAndMaskCutsTheOutline)
+{
+    QImage face = solidImage(100, 80, QColor(40, 40, 60));
+    savePicture(face, "face.png");
+    savePicture(borderedShape(), "mask.bmp");
+    CBaseDialog dialog(nullptr, writeSkin("Main=face.png\nMask=mask.bmp\n"), dir.path());
+    dialog.resize(400, 300); // whatever the template says
+    ASSERT_TRUE(dialog.initialiseSkin()) << dialog.skinError().toStdString();
+    EXPECT_EQ(dialog.size(), QSize(100, 80));
+    EXPECT_EQ(dialog.mask(), QRegion(10, 10, 80, 60));
+    EXPECT_EQ(dialog.grab().toImage().pixel(50, 40), qRgb(40, 40, 60));
+}
+
+TEST_F(BaseDialogTest, WithoutMaskTheFaceIsItsOwnMask)
+{
+    savePicture(borderedShape(), "face.png");
+    CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path() + QStringLiteral("/"));
+    ASSERT_TRUE(dialog.initialiseSkin());
+    EXPECT_EQ(dialog.mask(), QRegion(10, 10, 80, 60));
+}
+
+TEST_F(BaseDialogTest, AllWhiteMaskLeavesTheWindowRectangular)
+{
+    savePicture(solidImage(50, 40, Qt::white), "face.png");
+    CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path());
+    ASSERT_TRUE(dialog.initialiseSkin());
+    EXPECT_TRUE(dialog.mask().isEmpty());
+    EXPECT_EQ(dialog.size(), QSize(50, 40));
+}
+
+TEST_F(BaseDialogTest, MissingPictureOrIniIsReportedAndReleaseDropsPictures)
+{
+    CBaseDialog noIni(nullptr, dir.filePath(QStringLiteral("none.ini")), dir.path());
+    EXPECT_FALSE(noIni.initialiseSkin());
+    EXPECT_FALSE(noIni.skinError().isEmpty());
+
+    CBaseDialog badPicture(nullptr, writeSkin("Main=absent.jpg\n"), dir.path());
+    EXPECT_FALSE(badPicture.initialiseSkin());
+    EXPECT_TRUE(badPicture.skinError().contains(QStringLiteral("absent.jpg")));
+
+    savePicture(borderedShape(), "face.png");
+    CBaseDialog good(nullptr, writeSkin("Main=face.png\n"), dir.path());
+    ASSERT_TRUE(good.initialiseSkin());
+    good.releaseSkin();
+    EXPECT_TRUE(good.background().isNull());
+    EXPECT_TRUE(good.maskPicture().isNull());
+}
+
+TEST_F(BaseDialogTest, DraggingTheBackgroundMovesTheWindowButNotAControl)
+{
+    savePicture(solidImage(200, 100, QColor(10, 10, 10)), "face.png");
+    CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path());
+    ASSERT_TRUE(dialog.initialiseSkin());
+    auto* control = new QPushButton(&dialog);
+    control->setGeometry(150, 10, 40, 20);
+    dialog.move(100, 100);
+    dialog.show();
+    const QPoint start = dialog.pos();
+
+    auto send = [](QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons held) {
+        const QPointF globalPos = target->mapToGlobal(QPointF(local));
+        QMouseEvent event(type, QPointF(local), globalPos, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(control, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    send(control, QEvent::MouseMove, {25, 35}, Qt::LeftButton);
+    send(control, QEvent::MouseButtonRelease, {25, 35}, Qt::NoButton);
+    EXPECT_EQ(dialog.pos(), start);
+
+    send(&dialog, QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    send(&dialog, QEvent::MouseMove, {50, 45}, Qt::LeftButton);
+    send(&dialog, QEvent::MouseButtonRelease, {50, 45}, Qt::NoButton);
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 25));
+}
+
+} // namespace
+} // namespace qv71t::ui

@@ -1,0 +1,143 @@
+#include "common/user_prompt.h"
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/colour_ref.h"
+#include "ui/toolkit/hyper_link.h"
+#include "ui/toolkit/skin_color_btn.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qv71t::ui {
+namespace {
+
+class RecordingPrompt final : public UserPrompt {
+public:
+    std::vector<UserMessage> messages;
+    void inform(const UserMessage& message) override { messages.push_back(message); }
+    bool askYesNo(const UserMessage&) override { return false; }
+};
+
+TEST(HyperLink, FailureShowsTheReasonForTheCode)
+{
+    CHyperLink link;
+    RecordingPrompt prompt;
+    link.setUserPrompt(&prompt);
+    link.setURL(QStringLiteral("https://example.invalid/"));
+    link.setUrlOpener([](const QUrl&) { return LinkOpenResult{false, 31}; });
+    EXPECT_FALSE(link.followLink());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text,
+              "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+    EXPECT_FALSE(link.isVisited());
+}
+
+TEST(HyperLink, SuccessMarksTheLinkVisitedAndOpensOnlyTheAddress)
+{
+    CHyperLink link;
+    RecordingPrompt prompt;
+    link.setUserPrompt(&prompt);
+    link.setURL(QStringLiteral("https://example.org/page?a=1"));
+    std::vector<QUrl> opened;
+    link.setUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return LinkOpenResult{true, 0};
+    });
+    EXPECT_TRUE(link.followLink());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/page?a=1")));
+    EXPECT_TRUE(link.isVisited());
+    EXPECT_EQ(link.currentColour(), colourFromRef(0x8B1A55));
+    EXPECT_TRUE(prompt.messages.empty());
+}
+
+TEST(HyperLink, ReasonTexts)
+{
+    EXPECT_EQ(hyperlinkErrorReason(2), QStringLiteral("The specified file was not found."));
+    EXPECT_EQ(hyperlinkErrorReason(26), QStringLiteral("A sharing violation occurred. "));
+    EXPECT_EQ(hyperlinkErrorReason(77), QStringLiteral("Unknown Error (77) occurred."));
+    EXPECT_EQ(openUrlWithDesktop(QUrl::fromLocalFile(QStringLiteral("/nonexistent/qv71t/index.html"))).errorCode, 2);
+    EXPECT_EQ(openUrlWithDesktop(QUrl()).errorCode, 2);
+}
+
+TEST(SkinColorBtn, PaletteHasTenColumnsAndPicksAColour)
+{
+    CSkinColorBtn button;
+    button.resize(50, 22);
+    button.setColumns(10);
+    button.enableOtherButton(QStringLiteral("Other..."));
+    QSignalSpy chosen(&button, &CSkinColorBtn::colourChosen);
+    ColourPalettePopup* popup = button.showPalette();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->columns(), 10);
+    EXPECT_TRUE(popup->hasOther());
+    auto* grid = qobject_cast<QGridLayout*>(popup->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnCount(), 10);
+
+    const QColor third = popup->colourAt(3);
+    popup->findChild<QToolButton*>(QStringLiteral("colourCell3"))->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<QColor>(), third);
+    EXPECT_EQ(button.colour(), third);
+}
+
+TEST(SkinColorBtn, OtherOpensTheColourDialogAndCancelKeepsTheColour)
+{
+    CSkinColorBtn button;
+    button.enableOtherButton(QStringLiteral("Other..."));
+    button.setColour(QColor(1, 2, 3));
+    std::optional<QColor> answer = QColor(200, 100, 50);
+    std::vector<QColor> asked;
+    button.setColourDialog([&](const QColor& initial, QWidget*) {
+        asked.push_back(initial);
+        return answer;
+    });
+    button.showPalette()->findChild<QPushButton*>(QStringLiteral("otherColour"))->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QColor(1, 2, 3)); // the dialog starts from the button's colour
+    EXPECT_EQ(button.colour(), QColor(200, 100, 50));
+
+    answer.reset();
+    button.showPalette()->pickOther();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(button.colour(), QColor(200, 100, 50));
+}
+
+TEST(SkinColorBtn, AutomaticColourUntilOneIsChosen)
+{
+    CSkinColorBtn button;
+    button.setAutomaticColour(QColor(0, 255, 0));
+    EXPECT_FALSE(button.hasChosenColour());
+    EXPECT_EQ(button.colour(), QColor(0, 255, 0));
+}
+
+TEST(ColorStatic, DrawsTextInItsColourOverWhatIsBehind)
+{
+    QWidget parent;
+    parent.resize(120, 40);
+    parent.setStyleSheet(QStringLiteral("background: rgb(0, 0, 90)"));
+    auto* label = new ColorStatic(&parent);
+    label->setGeometry(0, 0, 120, 40);
+    label->setText(QStringLiteral("MMMM"));
+    label->setFontHeight(24);
+    label->setTextColour(QColor(255, 200, 0));
+    const QImage shot = parent.grab().toImage();
+    int text = 0, behind = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            text += shot.pixel(x, y) == qRgb(255, 200, 0);
+            behind += shot.pixel(x, y) == qRgb(0, 0, 90);
+        }
+    EXPECT_GT(text, 20);
+    EXPECT_GT(behind, 1000);
+}
+
+} // namespace
+} // namespace qv71t::ui
