@@ -1,0 +1,342 @@
+#include "platform/hid/hidraw_backend.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <libudev.h>
+#include <linux/hidraw.h>
+#include <memory>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device/hid_descriptor.h"
+#include "device/hid_path.h"
+#include "platform/hid/fd_wait.h"
+
+namespace qv71t::platform {
+namespace {
+
+using device::TransferResult;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kPathPrefix = "hid#";
+
+struct UdevDeleter {
+    void operator()(udev* u) const { udev_unref(u); }
+    void operator()(udev_device* d) const { udev_device_unref(d); }
+    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
+    void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
+};
+template <typename T>
+using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+
+struct NodeIdentity {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::optional<std::uint32_t> interfaceNumber;
+    std::string hidSyspath;
+};
+
+// HID_ID is "bus:vendor:product" in hexadecimal, e.g. "0003:00000C45:00007903".
+std::optional<NodeIdentity> identityOf(udev_device* hidraw) {
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(hidraw, "hid", nullptr);
+    if (hid == nullptr) {
+        return std::nullopt;
+    }
+    const char* hidId = udev_device_get_property_value(hid, "HID_ID");
+    unsigned bus = 0;
+    unsigned vendor = 0;
+    unsigned product = 0;
+    if (hidId == nullptr || std::sscanf(hidId, "%x:%x:%x", &bus, &vendor, &product) != 3) {
+        return std::nullopt;
+    }
+    NodeIdentity identity;
+    identity.vendorId = static_cast<std::uint16_t>(vendor);
+    identity.productId = static_cast<std::uint16_t>(product);
+    identity.hidSyspath = udev_device_get_syspath(hid);
+    udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface");
+    if (usbInterface != nullptr) {
+        if (const char* number = udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber")) {
+            identity.interfaceNumber = device::hexNumberAfter(std::string("n") + number, "n");
+        }
+    }
+    return identity;
+}
+
+std::vector<std::uint8_t> readFileBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return text;
+}
+
+class HidrawConnection final : public device::HidConnection {
+public:
+    HidrawConnection(UniqueFd fd, device::HidInterfaceInfo info, bool prependReportId)
+        : fd_(std::move(fd)), info_(std::move(info)), prependReportId_(prependReportId) {}
+
+    device::HidInterfaceInfo info() const override { return info_; }
+
+    TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) override {
+        std::scoped_lock lock(writeMutex_);
+        for (;;) {
+            if (cancel_.raised()) {
+                return TransferResult::Cancelled;
+            }
+            // hidraw takes the report id byte first (0 when the device uses none) and
+            // writes a whole report or nothing.
+            const ssize_t n = ::write(fd_.get(), report.data(), report.size());
+            if (n >= 0) {
+                return static_cast<std::size_t>(n) == report.size() ? TransferResult::Ok : TransferResult::Failed;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN) {
+                return errno == ENODEV || errno == EIO || errno == EPIPE ? TransferResult::Gone : TransferResult::Failed;
+            }
+            if (const auto result = wait(true, timeoutMs); result != TransferResult::Ok) {
+                return result;
+            }
+        }
+    }
+
+    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs) override {
+        received = 0;
+        std::scoped_lock lock(readMutex_);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        for (;;) {
+            if (cancel_.raised()) {
+                return TransferResult::Cancelled;
+            }
+            std::array<std::uint8_t, 4097> report{};
+            const ssize_t n = ::read(fd_.get(), report.data(), report.size());
+            if (n > 0) {
+                received = deliver(std::span<const std::uint8_t>(report.data(), static_cast<std::size_t>(n)), buffer);
+                return TransferResult::Ok;
+            }
+            if (n == 0) {
+                return TransferResult::Gone;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN) {
+                return errno == ENODEV || errno == EIO ? TransferResult::Gone : TransferResult::Failed;
+            }
+            int left = -1;
+            if (timeoutMs >= 0) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                left = ms > 0 ? static_cast<int>(ms) : 0;
+            }
+            if (const auto result = wait(false, left); result != TransferResult::Ok) {
+                return result;
+            }
+        }
+    }
+
+    void cancel() override { cancel_.raise(); }
+
+    void discardPendingInput() override {
+        std::scoped_lock lock(readMutex_);
+        std::array<std::uint8_t, 4097> report{};
+        while (::read(fd_.get(), report.data(), report.size()) > 0) {
+        }
+    }
+
+private:
+    TransferResult wait(bool forWrite, int timeoutMs) {
+        switch (waitForFd(fd_.get(), forWrite, cancel_, timeoutMs)) {
+        case WaitResult::Ready: return TransferResult::Ok;
+        case WaitResult::Signalled: return TransferResult::Cancelled;
+        case WaitResult::TimedOut: return TransferResult::TimedOut;
+        case WaitResult::HungUp: return TransferResult::Gone;
+        case WaitResult::Failed: break;
+        }
+        return TransferResult::Failed;
+    }
+
+    std::size_t deliver(std::span<const std::uint8_t> report, std::span<std::uint8_t> buffer) const {
+        std::size_t at = 0;
+        if (prependReportId_ && !buffer.empty()) {
+            buffer[at++] = 0;
+        }
+        const std::size_t n = std::min(report.size(), buffer.size() - at);
+        std::copy_n(report.begin(), n, buffer.begin() + static_cast<std::ptrdiff_t>(at));
+        return at + n;
+    }
+
+    UniqueFd fd_;
+    const device::HidInterfaceInfo info_;
+    const bool prependReportId_;
+    Signal cancel_;
+    std::mutex writeMutex_;
+    std::mutex readMutex_;
+};
+
+class UdevWatcher final : public device::HidChangeWatcher {
+public:
+    UdevWatcher(UdevPtr<udev> context, UdevPtr<udev_monitor> monitor)
+        : context_(std::move(context)), monitor_(std::move(monitor)) {}
+
+    bool waitForChange(int timeoutMs) override {
+        if (waitForFd(udev_monitor_get_fd(monitor_.get()), false, interrupt_, timeoutMs) != WaitResult::Ready) {
+            return false;
+        }
+        while (UdevPtr<udev_device> event{udev_monitor_receive_device(monitor_.get())}) {
+        }
+        return true;
+    }
+
+    void interrupt() override { interrupt_.raise(); }
+
+private:
+    UdevPtr<udev> context_;
+    UdevPtr<udev_monitor> monitor_;
+    Signal interrupt_;
+};
+
+} // namespace
+
+std::string HidrawBackend::nodeOf(const std::string& path) {
+    if (path.rfind(kPathPrefix, 0) != 0) {
+        return {};
+    }
+    const std::size_t markersEnd = path.find('#', kPathPrefix.size());
+    return markersEnd == std::string::npos ? std::string{} : path.substr(markersEnd + 1);
+}
+
+std::optional<std::vector<std::string>> HidrawBackend::enumeratePaths() {
+    UdevPtr<udev> context{udev_new()};
+    if (!context) {
+        return std::nullopt;
+    }
+    UdevPtr<udev_enumerate> enumerate{udev_enumerate_new(context.get())};
+    if (!enumerate || udev_enumerate_add_match_subsystem(enumerate.get(), "hidraw") < 0 ||
+        udev_enumerate_scan_devices(enumerate.get()) < 0) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> nodes; // syspath, paths
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
+        UdevPtr<udev_device> hidraw{udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry))};
+        const char* node = hidraw ? udev_device_get_devnode(hidraw.get()) : nullptr;
+        if (node == nullptr) {
+            continue;
+        }
+        const auto identity = identityOf(hidraw.get());
+        if (!identity) {
+            continue;
+        }
+        // The descriptor from sysfs needs no access to the node itself.
+        const auto descriptor = device::parseReportDescriptor(readFileBytes(identity->hidSyspath + "/report_descriptor"));
+        const std::size_t collections = descriptor.descriptor ? descriptor.descriptor->collections.size() : 1;
+        std::string markers = "vid_" + hex(identity->vendorId, 4) + "&pid_" + hex(identity->productId, 4);
+        if (identity->interfaceNumber) {
+            markers += "&mi_" + hex(*identity->interfaceNumber, 2);
+        }
+        std::vector<std::string> paths;
+        if (collections <= 1) {
+            paths.push_back(std::string(kPathPrefix) + markers + "#" + node);
+        } else {
+            for (std::size_t c = 1; c <= collections && c <= 0xFF; ++c) {
+                paths.push_back(std::string(kPathPrefix) + markers + "&col" + hex(static_cast<unsigned>(c), 2) + "#" + node);
+            }
+        }
+        nodes.emplace_back(udev_list_entry_get_name(entry), std::move(paths));
+    }
+    std::sort(nodes.begin(), nodes.end());
+    std::vector<std::string> result;
+    for (auto& node : nodes) {
+        result.insert(result.end(), node.second.begin(), node.second.end());
+    }
+    return result;
+}
+
+std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& path, const device::OpenMode& mode) {
+    const std::string node = nodeOf(path);
+    if (node.empty()) {
+        return nullptr;
+    }
+    int access = O_RDWR;
+    if (mode.read && !mode.write) {
+        access = O_RDONLY;
+    } else if (!mode.read && mode.write) {
+        access = O_WRONLY;
+    }
+    UniqueFd fd(::open(node.c_str(), access | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
+        return nullptr;
+    }
+    hidraw_devinfo rawInfo{};
+    int descriptorSize = 0;
+    if (::ioctl(fd.get(), HIDIOCGRAWINFO, &rawInfo) < 0 || ::ioctl(fd.get(), HIDIOCGRDESCSIZE, &descriptorSize) < 0 ||
+        descriptorSize < 0 || descriptorSize > HID_MAX_DESCRIPTOR_SIZE) {
+        return nullptr;
+    }
+    hidraw_report_descriptor descriptor{};
+    descriptor.size = static_cast<std::uint32_t>(descriptorSize);
+    if (::ioctl(fd.get(), HIDIOCGRDESC, &descriptor) < 0) {
+        return nullptr;
+    }
+    device::HidInterfaceInfo info;
+    info.vendorId = static_cast<std::uint16_t>(rawInfo.vendor);
+    info.productId = static_cast<std::uint16_t>(rawInfo.product);
+    info.reportDescriptor.assign(descriptor.value, descriptor.value + descriptor.size);
+    // The release number lives on the USB device.
+    struct stat nodeInfo {};
+    if (::fstat(fd.get(), &nodeInfo) == 0) {
+        UdevPtr<udev> context{udev_new()};
+        UdevPtr<udev_device> hidraw{context ? udev_device_new_from_devnum(context.get(), 'c', nodeInfo.st_rdev) : nullptr};
+        udev_device* usb = hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device") : nullptr;
+        if (const char* bcd = usb ? udev_device_get_sysattr_value(usb, "bcdDevice") : nullptr) {
+            info.version = static_cast<std::uint16_t>(device::hexNumberAfter(std::string("n") + bcd, "n").value_or(0));
+        }
+    }
+    const auto parsed = device::parseReportDescriptor(info.reportDescriptor);
+    const bool prependReportId = parsed.descriptor && !parsed.descriptor->usesReportIds;
+    return std::make_unique<HidrawConnection>(std::move(fd), std::move(info), prependReportId);
+}
+
+bool HidrawBackend::isPresent(const std::string& path) {
+    const std::string node = nodeOf(path);
+    struct stat nodeInfo {};
+    if (node.empty() || ::stat(node.c_str(), &nodeInfo) != 0 || !S_ISCHR(nodeInfo.st_mode)) {
+        return false;
+    }
+    // Node numbers are reused: make sure the node still belongs to the same keyboard.
+    UdevPtr<udev> context{udev_new()};
+    UdevPtr<udev_device> hidraw{context ? udev_device_new_from_devnum(context.get(), 'c', nodeInfo.st_rdev) : nullptr};
+    const auto identity = hidraw ? identityOf(hidraw.get()) : std::nullopt;
+    if (!identity) {
+        return false;
+    }
+    return device::hexNumberAfter(path, "vid_") == identity->vendorId &&
+           device::hexNumberAfter(path, "pid_") == identity->productId;
+}
+
+std::unique_ptr<device::HidChangeWatcher> HidrawBackend::watchChanges() {
+    UdevPtr<udev> context{udev_new()};
+    if (!context) {
+        return nullptr;
+    }
+    UdevPtr<udev_monitor> monitor{udev_monitor_new_from_netlink(context.get(), "udev")};
+    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor.get()) < 0) {
+        return nullptr;
+    }
+    return std::make_unique<UdevWatcher>(std::move(context), std::move(monitor));
+}
+
+} // namespace qv71t::platform

@@ -1,0 +1,197 @@
+// The virtual HID client side against the simulated keyboard's socket server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "device/command_protocol.h"
+#include "device/hid_device.h"
+#include "platform/hid/hid_backend_factory.h"
+#include "platform/hid/hidraw_backend.h"
+#include "platform/hid/vhid_backend.h"
+#include "sim/sim_keyboard.h"
+#include "sim/vhid_server.h"
+
+namespace qv71t::device {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::VhidBackend;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv71t-vhid-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ServedKeyboard {
+    ServedKeyboard() {
+        std::string error;
+        started = server.start(&error);
+        EXPECT_TRUE(started) << error;
+    }
+    TempFolder folder;
+    sim::SimKeyboard keyboard;
+    sim::VhidServer server{keyboard, folder.path(), "kbd"};
+    bool started = false;
+};
+
+TEST(VhidBackend, ListsSocketsInFileNameOrderWithTheirMarkers) {
+    ServedKeyboard served;
+    std::ofstream(served.folder.path() / "zz-not-an-interface.txt") << "x";
+    VhidBackend backend(served.folder.path());
+    const auto paths = backend.enumeratePaths();
+    ASSERT_TRUE(paths.has_value());
+    ASSERT_EQ(paths->size(), 2u);
+    EXPECT_EQ((*paths)[0], "vhid#vid_0c45&pid_7903&mi_01&col01#" + served.server.commandSocketPath().string());
+    EXPECT_EQ((*paths)[1], "vhid#vid_0c45&pid_7903&mi_01&col02#" + served.server.notificationSocketPath().string());
+    EXPECT_TRUE(backend.isPresent((*paths)[0]));
+    EXPECT_EQ(VhidBackend::socketFileOf((*paths)[1]), served.server.notificationSocketPath().string());
+}
+
+TEST(VhidBackend, MissingFolderListsNothing) {
+    VhidBackend backend("/nonexistent/qv71t-vhid");
+    const auto paths = backend.enumeratePaths();
+    ASSERT_TRUE(paths.has_value());
+    EXPECT_TRUE(paths->empty());
+    EXPECT_FALSE(backend.isPresent("vhid#vid_0c45&pid_7903&mi_01#/nonexistent/qv71t-vhid/a.sock"));
+}
+
+TEST(VhidBackend, CommandsRunOverTheSocket) {
+    ServedKeyboard served;
+    VhidBackend backend(served.folder.path());
+    HidDevice device(backend);
+    ASSERT_TRUE(device.enumeratePaths());
+    const auto path = device.nextPath();
+    ASSERT_TRUE(path.has_value());
+    ASSERT_TRUE(device.open(*path, true, true, true, false));
+    EXPECT_EQ(device.usagePage(), 0xFF1C);
+    EXPECT_EQ(device.reportLength(ReportType::Input), 64u);
+    EXPECT_EQ(device.collectionNumber(), 1u);
+    ConnectionState state;
+    state.deviceConnected = 1;
+    CommandProtocol protocol(device, state);
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    ASSERT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_EQ(info, served.keyboard.deviceInfo());
+    std::vector<std::uint8_t> layer(378, 0x5A);
+    ASSERT_EQ(protocol.writeKeyMatrix(layer, 2), STATUS_OK);
+    EXPECT_EQ(served.keyboard.keyMatrixLayer(2), layer);
+}
+
+TEST(VhidBackend, UnplugEndsAWaitingReadAndTheFileDisappears) {
+    ServedKeyboard served;
+    VhidBackend backend(served.folder.path());
+    const auto paths = backend.enumeratePaths();
+    ASSERT_TRUE(paths && paths->size() == 2);
+    auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
+    ASSERT_NE(notification, nullptr);
+    TransferResult result = TransferResult::Ok;
+    std::thread reader([&] {
+        std::array<std::uint8_t, 3> report{};
+        std::size_t n = 0;
+        result = notification->read(report, n, -1);
+    });
+    std::this_thread::sleep_for(50ms);
+    served.keyboard.unplug();
+    reader.join();
+    EXPECT_EQ(result, TransferResult::Gone);
+    EXPECT_FALSE(backend.isPresent((*paths)[0]));
+    EXPECT_EQ(backend.enumeratePaths()->size(), 0u);
+    served.keyboard.replug();
+    for (int i = 0; i < 100 && !backend.isPresent((*paths)[0]); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(backend.isPresent((*paths)[0]));
+}
+
+TEST(VhidBackend, NotificationsArriveAndCancelEndsAnEndlessRead) {
+    ServedKeyboard served;
+    VhidBackend backend(served.folder.path());
+    const auto paths = backend.enumeratePaths();
+    ASSERT_TRUE(paths && paths->size() == 2);
+    auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
+    ASSERT_NE(notification, nullptr);
+    // The server may register the connection a moment after the hello line.
+    std::array<std::uint8_t, 3> report{};
+    std::size_t n = 0;
+    TransferResult result = TransferResult::TimedOut;
+    for (int i = 0; i < 50 && result != TransferResult::Ok; ++i) {
+        served.keyboard.sendNotification(0x0403);
+        result = notification->read(report, n, 50);
+    }
+    ASSERT_EQ(result, TransferResult::Ok);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(report, (std::array<std::uint8_t, 3>{0x03, 0x03, 0x04}));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(50ms);
+        notification->cancel();
+    });
+    notification->discardPendingInput();
+    EXPECT_EQ(notification->read(report, n, -1), TransferResult::Cancelled);
+    canceller.join();
+}
+
+TEST(VhidBackend, WatcherWakesOnArrivalAndOnInterrupt) {
+    TempFolder folder;
+    sim::SimKeyboard keyboard;
+    VhidBackend backend(folder.path());
+    auto watcher = backend.watchChanges();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_FALSE(watcher->waitForChange(0));
+    sim::VhidServer server(keyboard, folder.path(), "kbd");
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(watcher->waitForChange(2000));
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(50ms);
+        watcher->interrupt();
+    });
+    while (watcher->waitForChange(5000)) {
+        // drain the remaining events of the start
+    }
+    interrupter.join();
+    EXPECT_FALSE(watcher->waitForChange(5000)); // stays interrupted
+}
+
+TEST(HidBackendFactory, PicksVirtualHidWhenTheFolderIsGiven) {
+    auto explicitFolder = platform::makeHidBackend(std::filesystem::path("/tmp/some-folder"));
+    ASSERT_NE(dynamic_cast<VhidBackend*>(explicitFolder.get()), nullptr);
+    ::setenv(platform::kVhidDirVariable, "/tmp/other-folder", 1);
+    auto fromEnvironment = platform::makeHidBackend();
+    ASSERT_NE(dynamic_cast<VhidBackend*>(fromEnvironment.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<VhidBackend*>(fromEnvironment.get())->folder(), "/tmp/other-folder");
+    ::unsetenv(platform::kVhidDirVariable);
+    auto system = platform::makeHidBackend();
+    EXPECT_NE(dynamic_cast<platform::HidrawBackend*>(system.get()), nullptr);
+}
+
+TEST(HidrawBackend, ListsThisMachinesNodesWithMarkers) {
+    platform::HidrawBackend backend;
+    const auto paths = backend.enumeratePaths();
+    ASSERT_TRUE(paths.has_value()); // udev works here; a machine without HID nodes lists none
+    for (const std::string& path : *paths) {
+        EXPECT_EQ(path.rfind("hid#vid_", 0), 0u) << path;
+        EXPECT_NE(path.find("&pid_"), std::string::npos) << path;
+        EXPECT_EQ(platform::HidrawBackend::nodeOf(path).rfind("/dev/", 0), 0u) << path;
+    }
+    EXPECT_EQ(platform::HidrawBackend::nodeOf("hid#vid_0c45&pid_7903&mi_01&col02#/dev/hidraw3"), "/dev/hidraw3");
+    EXPECT_FALSE(backend.isPresent("hid#vid_0c45&pid_7903&mi_01#/dev/hidraw-none"));
+    EXPECT_EQ(backend.open("hid#vid_0c45&pid_7903&mi_01#/dev/hidraw-none", OpenMode{}), nullptr);
+}
+
+} // namespace
+} // namespace qv71t::device
