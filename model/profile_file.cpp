@@ -53,8 +53,10 @@ std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image) {
     out.writeBytes(image.identification);
     for (std::size_t index = 0; index < kProfileSlotCount; ++index) {
         KeyAssignment a = image.tables[index / kAssignmentSlots][index % kAssignmentSlots];
-        if (carriesSlotString(a.type) && !image.slotStrings[index].empty())
-            a.value = offsets[index];
+        // A program or text slot without a string points past the text area, so
+        // that it cannot pick up another slot's string when read back.
+        if (carriesSlotString(a.type))
+            a.value = image.slotStrings[index].empty() ? static_cast<std::uint32_t>(text.size()) : offsets[index];
         writeKeyAssignment(out, a);
     }
     for (std::size_t i = 0; i < macroCount; ++i)
