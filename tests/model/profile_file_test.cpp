@@ -124,8 +124,10 @@ TEST_F(ProfileFile, MacrosAndStringsRoundTrip) {
     image.slotString(1, 7) = u"/opt/tool";
     image.slot(3, 9) = {ASSIGN_TEXT, 0, 0};
     image.slotString(3, 9) = u"hello";
+    image.slot(0, 3) = {ASSIGN_PROGRAM, 0, 0}; // no path: must not pick up "/opt/tool" at offset 0
     const auto back = parseProfileImage(serializeProfileImage(image));
     ASSERT_TRUE(back);
+    EXPECT_TRUE(back->slotString(0, 3).empty());
     EXPECT_EQ(back->flag, 1);
     EXPECT_EQ(back->macros, image.macros);
     EXPECT_EQ(back->slotString(1, 7), u"/opt/tool");
