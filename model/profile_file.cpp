@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -145,18 +144,26 @@ bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         setError(error, "cannot open " + path.string());
         return std::nullopt;
     }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxProfileFileBytes || !in.seekg(0)) {
+        setError(error, "cannot read " + path.string());
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         setError(error, "out of memory");
         return std::nullopt;
     }
+    // The file may have changed size since tellg; keep what was really read.
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         setError(error, "cannot read " + path.string());
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
+#include "model/key_matrix.h"
 #include "model/profile_sync.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
