@@ -124,8 +124,7 @@ int UserLightingFile::selectedSlot() const {
     return slot >= 0 && slot < kUserSchemeSlots ? slot : 0;
 }
 
-std::array<QString, kUserSchemeSlots> UserLightingFile::slotNames() const {
-    const settings::IniDocument document = readDocument(path_);
+std::array<QString, kUserSchemeSlots> slotNamesFromDocument(const settings::IniDocument& document) {
     std::array<QString, kUserSchemeSlots> names;
     for (int slot = 0; slot < kUserSchemeSlots; ++slot) {
         const QString name = document.value(view(kNameSection), slotKey(slot)).value_or(QStringLiteral("0"));
@@ -134,8 +133,7 @@ std::array<QString, kUserSchemeSlots> UserLightingFile::slotNames() const {
     return names;
 }
 
-UserScheme UserLightingFile::readScheme(int slot) const {
-    const settings::IniDocument document = readDocument(path_);
+UserScheme schemeFromDocument(const settings::IniDocument& document, int slot) {
     const QString section = schemeSectionName(slot);
     UserScheme scheme;
 
@@ -156,6 +154,14 @@ UserScheme UserLightingFile::readScheme(int slot) const {
     for (const KeyPosition& key : keyPositionTable()) readEntry(key.position());
     readEntry(kFnPosition);
     return scheme;
+}
+
+std::array<QString, kUserSchemeSlots> UserLightingFile::slotNames() const {
+    return slotNamesFromDocument(readDocument(path_));
+}
+
+UserScheme UserLightingFile::readScheme(int slot) const {
+    return schemeFromDocument(readDocument(path_), slot);
 }
 
 bool UserLightingFile::writeSelectedSlot(int slot) const {

@@ -20,6 +20,7 @@
 
 #include "model/lighting/key_positions.h"
 #include "model/lighting/lighting_config.h"
+#include "settings/ini_document.h"
 
 namespace qv71t::model {
 
@@ -85,5 +86,9 @@ private:
 };
 
 QString schemeSectionName(int slot); // "Mode%d"
+
+// The decoding behind UserLightingFile's reads, over a parsed file.
+UserScheme schemeFromDocument(const settings::IniDocument& document, int slot);
+std::array<QString, kUserSchemeSlots> slotNamesFromDocument(const settings::IniDocument& document);
 
 } // namespace qv71t::model
