@@ -28,8 +28,6 @@ constexpr std::uint8_t kCmdEnterUpdateMode = 0xEE;
 constexpr std::size_t kChecksumOffset = 1;
 constexpr std::size_t kCommandOffset = 3;
 constexpr std::size_t kLengthOffset = 4;
-constexpr std::size_t kAddressOffset = 5;
-constexpr std::size_t kStatusOffset = 7;
 constexpr std::size_t kDataOffset = 8;
 
 std::uint16_t checksumOf(const Report& frame) {
