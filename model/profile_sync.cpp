@@ -5,6 +5,7 @@
 
 #include "model/key_matrix.h"
 #include "model/macro_bank.h"
+#include "model/macro_transfer.h"
 #include "model/profile_file.h"
 #include "model/utf16.h"
 
@@ -133,26 +134,11 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
     }
     image.tables[kFixedModeProfile].fill(KeyAssignment{});
 
-    std::vector<std::uint8_t> macroBytes(kMacroBankHeaderBytes, 0);
-    if (protocol_.readMacroMemory(macroBytes) != kStatusOk) {
-        if (error != nullptr)
-            *error = "reading the macro memory failed";
+    const auto macroBytes = readMacroBank(protocol_, capacity, error);
+    if (!macroBytes)
         return false;
-    }
-    std::size_t declared = macroBankDeclaredSize(macroBytes);
-    // A size beyond the keyboard's macro memory cannot be read; the decoder
-    // cuts what lies outside the bytes read.
-    if (capacity > 0 && declared > capacity)
-        declared = capacity;
-    if (declared > 0) {
-        macroBytes.assign(declared, 0);
-        if (protocol_.readMacroMemory(macroBytes) != kStatusOk) {
-            if (error != nullptr)
-                *error = "reading the macro memory failed";
-            return false;
-        }
-        image.macros = decodeMacroBank(macroBytes, newMacroNamePrefix()).macros;
-    }
+    if (!macroBytes->empty())
+        image.macros = decodeMacroBank(*macroBytes, newMacroNamePrefix()).macros;
     return writeProfileFile(path, image, error);
 }
 
@@ -187,21 +173,15 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
     std::scoped_lock applyGuard(applyLock_);
     snapshot_ = working_;
 
-    const MacroImageSizes sizes = macroImageSizes(snapshot_.macros);
-    if (capacity < sizes.withoutNames) {
+    std::optional<MacroBankWrite> macros = macroBankForCapacity(snapshot_.macros, capacity);
+    if (!macros) {
         if (refusal != nullptr)
             *refusal = ApplyResult::MacrosTooLong;
         return std::nullopt;
     }
     ApplyPlan plan;
-    plan.namesDropped = capacity < sizes.withNames;
-    auto image = encodeMacroBank(snapshot_.macros, !plan.namesDropped);
-    if (!image) {
-        if (refusal != nullptr)
-            *refusal = ApplyResult::MacrosTooLong;
-        return std::nullopt;
-    }
-    plan.macroImage = std::move(*image);
+    plan.namesDropped = macros->namesDropped;
+    plan.macroImage = std::move(macros->image);
     const MacroSlotLookup slots = [this](std::uint32_t id) { return macroSlotOf(snapshot_.macros, id); };
     for (const int profile : profiles) {
         plan.profiles.push_back(profile);

@@ -1,4 +1,5 @@
 #include "model/macro_bank.h"
+#include "model/macro_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,41 @@ TEST(MacroBank, ImagesBeyondSixteenBitSizesAreRefused) {
     const MacroSet set(5, big); // 5 x 16004 bytes
     EXPECT_GT(macroImageSizes(set).withoutNames, kMaxMacroBankBytes);
     EXPECT_FALSE(encodeMacroBank(set, false));
+}
+
+} // namespace
+} // namespace qv71t::model
+
+namespace qv71t::model {
+namespace {
+
+TEST(MacroBank, CapacityRules) {
+    MacroRecord a;
+    a.id = 1;
+    a.setName(std::u16string(25, u'a'));
+    a.actionCount = 34;
+    MacroRecord b = a;
+    b.id = 2;
+    const MacroSet set = {a, b}; // 300 bytes without names, 400 with
+    ASSERT_EQ(macroImageSizes(set).withoutNames, 300u);
+
+    const struct {
+        std::size_t capacity;
+        bool fits;
+        bool namesDropped;
+        std::size_t size;
+    } cases[] = {{400, true, false, 400}, {4096, true, false, 400}, {399, true, true, 300},
+                 {384, true, true, 300},  {300, true, true, 300},   {299, false, false, 0}};
+    for (const auto& c : cases) {
+        const auto write = macroBankForCapacity(set, c.capacity);
+        ASSERT_EQ(write.has_value(), c.fits) << c.capacity;
+        if (write) {
+            EXPECT_EQ(write->namesDropped, c.namesDropped) << c.capacity;
+            EXPECT_EQ(write->image.size(), c.size) << c.capacity;
+        }
+    }
+    EXPECT_FALSE(macroBankForCapacity({}, 0)); // even the empty image needs 16 bytes
+    EXPECT_TRUE(macroBankForCapacity({}, 16));
 }
 
 } // namespace
