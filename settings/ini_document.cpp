@@ -56,7 +56,94 @@ QByteArray singleLine(QStringView text) {
     return flat.toUtf8();
 }
 
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Trims the blanks that QString::trimmed would trim, as long as they are
+// ASCII. Returns false when an end of the result is a non-ASCII byte, whose
+// character might be a blank too: the caller then decodes the text.
+bool trimAscii(QByteArrayView& text) {
+    while (!text.isEmpty() && isAsciiSpace(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && isAsciiSpace(text.back())) {
+        text.chop(1);
+    }
+    return text.isEmpty() ||
+           (static_cast<unsigned char>(text.front()) < 0x80 && static_cast<unsigned char>(text.back()) < 0x80);
+}
+
+// Compares a name as written in the file with a wanted name, without regard
+// to case; bytes are decoded only when either side is not plain ASCII.
+bool nameMatches(QByteArrayView raw, QStringView wanted, const QByteArray& wantedAscii) {
+    if (!wantedAscii.isNull() && trimAscii(raw) && isAscii(raw)) {
+        return raw.size() == wantedAscii.size() && qstrnicmp(raw.data(), wantedAscii.constData(),
+                                                             static_cast<std::size_t>(raw.size())) == 0;
+    }
+    return sameName(QString::fromUtf8(raw).trimmed(), wanted);
+}
+
+QByteArray asciiOrNull(QStringView name) {
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            return {};
+        }
+    }
+    return name.toLatin1();
+}
+
 } // namespace
+
+std::optional<QString> IniDocument::find(QByteArrayView bytes, QStringView section, QStringView key) {
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom))) {
+        bytes = bytes.sliced(kUtf8Bom.size());
+    }
+    const QByteArray keyAscii = asciiOrNull(key);
+    bool inSection = false;
+    while (!bytes.isEmpty()) {
+        const qsizetype newline = bytes.indexOf('\n');
+        QByteArrayView line = newline < 0 ? bytes : bytes.first(newline);
+        bytes = newline < 0 ? QByteArrayView() : bytes.sliced(newline + 1);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        QByteArrayView trimmed = line;
+        if (!trimAscii(trimmed) || trimmed.startsWith('[')) {
+            // A header (or a line whose blanks need decoding): the full rules.
+            const ParsedLine parsed = parseLine(line.toByteArray());
+            if (parsed.kind == LineKind::Section) {
+                if (inSection) {
+                    return std::nullopt; // only the first matching section counts
+                }
+                inSection = sameName(parsed.name, section);
+                continue;
+            }
+            if (inSection && parsed.kind == LineKind::Entry && sameName(parsed.name, key)) {
+                return parsed.value;
+            }
+            continue;
+        }
+        if (!inSection || trimmed.startsWith(';')) {
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf('=');
+        if (equals < 0 || !nameMatches(trimmed.first(equals), key, keyAscii)) {
+            continue;
+        }
+        return parseLine(line.toByteArray()).value;
+    }
+    return std::nullopt;
+}
 
 IniDocument IniDocument::parse(const QByteArray& bytes) {
     IniDocument doc;
@@ -163,6 +250,33 @@ void IniDocument::setValue(QStringView section, QStringView key, QStringView val
         --insertAt;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{entry, ending});
+}
+
+QStringList IniDocument::sections() const {
+    QStringList names;
+    for (const Line& line : lines_) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            names << parsed.name;
+        }
+    }
+    return names;
+}
+
+QStringList IniDocument::keys(QStringView section) const {
+    QStringList names;
+    const auto header = findSection(section);
+    if (!header) {
+        return names;
+    }
+    const std::size_t end = sectionEnd(*header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
+        const ParsedLine parsed = parseLine(lines_[i].text);
+        if (parsed.kind == LineKind::Entry) {
+            names << parsed.name;
+        }
+    }
+    return names;
 }
 
 QByteArray IniDocument::bytes() const {

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -28,6 +30,10 @@ public:
     // The value of `key` in `section`, or nothing when either is missing.
     [[nodiscard]] std::optional<QString> value(QStringView section, QStringView key) const;
 
+    // The same answer as parse(bytes).value(section, key), found in one pass
+    // that decodes only the lines it must: the read path of every lookup.
+    static std::optional<QString> find(QByteArrayView bytes, QStringView section, QStringView key);
+
     // Sets `key` in `section` to `value`: replaces the first matching line,
     // or adds the key at the end of the section, or adds the section at the
     // end of the document. Line breaks in `value` are replaced by blanks so
@@ -35,6 +41,11 @@ public:
     void setValue(QStringView section, QStringView key, QStringView value);
 
     [[nodiscard]] QByteArray bytes() const;
+
+    // Names of the sections, and of the keys of `section`, in file order
+    // (repeats included).
+    [[nodiscard]] QStringList sections() const;
+    [[nodiscard]] QStringList keys(QStringView section) const;
 
 private:
     struct Line {

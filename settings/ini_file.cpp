@@ -71,7 +71,7 @@ QString readProfileString(const QString& path, QStringView section, QStringView 
     if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
         return truncateToBuffer(defaultValue, bufferChars);
     }
-    const std::optional<QString> value = IniDocument::parse(bytes).value(section, key);
+    const std::optional<QString> value = IniDocument::find(bytes, section, key);
     return truncateToBuffer(value.value_or(defaultValue), bufferChars);
 }
 
@@ -80,7 +80,7 @@ int readProfileInt(const QString& path, QStringView section, QStringView key, in
     if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
         return defaultValue;
     }
-    const std::optional<QString> value = IniDocument::parse(bytes).value(section, key);
+    const std::optional<QString> value = IniDocument::find(bytes, section, key);
     if (!value) {
         return defaultValue;
     }

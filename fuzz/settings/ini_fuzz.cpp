@@ -20,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    for (const char16_t* key : {u"MAIN_CAPTION", u"UNKNOWN_KEY", u"CONTROL_OK"}) {
-        for (const char16_t* section : {u"TEXT", u"BUTTONINFO"}) {
+    for (const char16_t* key : {u"MAIN_CAPTION", u"UNKNOWN_KEY", u"CONTROL_OK", u"k", u"\u00e9t\u00e9"}) {
+        for (const char16_t* section : {u"TEXT", u"BUTTONINFO", u"s", u"\u00c9T\u00c9"}) {
             const auto value = doc.value(section, key);
+            // The one-pass reader agrees with the full parse.
+            if (qv71t::settings::IniDocument::find(bytes, section, key) != value) {
+                std::abort();
+            }
             if (value) {
                 (void)qv71t::settings::parseLayoutEntry(*value);
                 (void)qv71t::settings::formatText(*value, {std::int64_t{42}, QStringLiteral("/tmp/a.kbp")});

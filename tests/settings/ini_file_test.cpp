@@ -200,5 +200,32 @@ TEST(IniDocumentTest, FirstMatchWinsAndKeysOutsideSectionsAreUnreachable) {
     EXPECT_FALSE(doc.value(u"S", u"noequals").has_value());
 }
 
+TEST(IniDocumentTest, OnePassReaderAgreesWithTheFullParse) {
+    const char* documents[] = {
+        "[S]\nk=1\n[S]\nk=2\nj=3\n",
+        "k=0\n[S]\n ; k=comment\n  K = spaced \n",
+        "[S]\n\xC2\xA0k=nbsp\n\xE3\x80\x80k\xE3\x80\x80=ideographic\n",
+        "[\xC3\x89T\xC3\x89]\n\xC3\xA9t\xC3\xA9=accent\n[S]\nk=\xFF\xFE\n",
+        "\xEF\xBB\xBF[ s ]\r\nk='quoted'\r\n[T]\r\nk=t",
+        "[S\nk=open header\n[]\nk=empty\n",
+        "",
+    };
+    const char16_t* names[][2] = {{u"S", u"k"}, {u"s", u"K"}, {u"S", u"j"}, {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+                                  {u"\u00c9T\u00c9", u"\u00e9t\u00e9"}, {u"T", u"k"}, {u"", u"k"}, {u"S", u"missing"}};
+    for (const char* text : documents) {
+        const QByteArray bytes(text);
+        const IniDocument doc = IniDocument::parse(bytes);
+        for (const auto& name : names) {
+            EXPECT_EQ(IniDocument::find(bytes, name[0], name[1]), doc.value(name[0], name[1]))
+                << text << " / " << QStringView(name[0]).toString().toStdString() << " / "
+                << QStringView(name[1]).toString().toStdString();
+        }
+    }
+    // Blanks that are not ASCII are trimmed like any others.
+    EXPECT_EQ(IniDocument::find("[S]\n\xE3\x80\x80k\xE3\x80\x80=v\n", u"S", u"k"), QStringLiteral("v"));
+    EXPECT_EQ(IniDocument::find("[\xC3\x89T\xC3\x89]\n\xC3\xA9t\xC3\xA9=v\n", u"\u00e9t\u00e9", u"\u00c9T\u00c9"),
+              QStringLiteral("v"));
+}
+
 } // namespace
 } // namespace qv71t::settings
