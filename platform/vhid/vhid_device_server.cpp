@@ -116,6 +116,10 @@ public:
     }
 
     void sendTo(ConnectionId to, std::vector<std::uint8_t> report, std::chrono::milliseconds delay) {
+        if (runningLoop == this && delay.count() <= 0) {
+            sendFrame(to, report); // a reply from the frame handler: no trip through the queue
+            return;
+        }
         post(Command{.kind = Command::Kind::Send, .to = to, .bytes = std::move(report),
                      .due = Clock::now() + delay});
     }
@@ -191,6 +195,9 @@ private:
     }
 
     // ---- everything below runs on the I/O thread (or before it starts) ----
+
+    // The loop whose I/O thread this is, if any.
+    static thread_local const Loop* runningLoop;
 
     bool createSockets(std::string& error) {
         for (std::size_t i = 0; i < interfaces_.size(); ++i) {
@@ -459,6 +466,7 @@ private:
     }
 
     void run() {
+        runningLoop = this;
         std::vector<pollfd> fds;
         std::vector<std::pair<int, ConnectionId>> owners; // per pollfd: -1 wake, -2 - listener, or connection
         while (drainCommands()) {
@@ -536,6 +544,8 @@ private:
     std::multimap<Clock::time_point, std::pair<ConnectionId, std::vector<std::uint8_t>>> timers_;
     ConnectionId nextConnectionId_ = 1;
 };
+
+thread_local const DeviceServer::Loop* DeviceServer::Loop::runningLoop = nullptr;
 
 DeviceServer::DeviceServer(std::filesystem::path folder, std::vector<InterfaceSpec> interfaces,
                            FrameHandler onFrame)
