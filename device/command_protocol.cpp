@@ -40,23 +40,63 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
     }
     Report frame{};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
+    if (!settleOwedReplies()) {
+        return STATUS_NOT_DONE; // the device is gone or was closed
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // A reply that came after its request timed out is still queued; taking
-        // it as the answer to this request would shift every later reply.
-        device_.discardPendingInput();
         if (device_.writeReport(frame, kWriteTimeoutMs) != TransferResult::Ok) {
             return STATUS_SEND_FAILED;
         }
+        ++owedReplies_;
+        lastOwedRequest_ = std::chrono::steady_clock::now();
         std::size_t received = 0;
         const TransferResult result = device_.readReport(reply, received, kReadTimeoutMs);
         if (result == TransferResult::Ok) {
+            // A reply to an earlier attempt of this same request answers it as well.
+            --owedReplies_;
             return STATUS_OK;
         }
         if (result != TransferResult::TimedOut) {
+            owedReplies_ = 0;
             return STATUS_NOT_DONE; // the device is gone or was closed: no point in waiting again
         }
     }
     return STATUS_NOT_DONE;
+}
+
+// Before a request is written: drop input reports already waiting (replies that
+// came after their timeout), then wait for replies that earlier requests may
+// still send, so that none of them is taken for the answer to this request.
+// False when the device went away meanwhile.
+bool CommandProtocol::settleOwedReplies() {
+    const std::uint64_t generation = device_.openGeneration();
+    if (generation != owedGeneration_) {
+        owedGeneration_ = generation; // a new connection owes nothing
+        owedReplies_ = 0;
+    }
+    Report stale{};
+    std::size_t received = 0;
+    while (device_.readReport(stale, received, 0) == TransferResult::Ok) {
+        owedReplies_ -= owedReplies_ > 0 ? 1 : 0;
+    }
+    while (owedReplies_ > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            lastOwedRequest_ + std::chrono::milliseconds(kLateReplyGraceMs) - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            owedReplies_ = 0; // never coming
+            break;
+        }
+        const TransferResult result = device_.readReport(stale, received, static_cast<int>(left.count()));
+        if (result == TransferResult::Ok) {
+            --owedReplies_;
+        } else if (result == TransferResult::TimedOut) {
+            owedReplies_ = 0;
+        } else {
+            owedReplies_ = 0;
+            return false;
+        }
+    }
+    return true;
 }
 
 int CommandProtocol::sendOnly(std::span<const std::uint8_t> request) {

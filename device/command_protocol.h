@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -80,11 +81,15 @@ public:
     static constexpr int kWriteTimeoutMs = 1000;
     static constexpr int kReadTimeoutMs = 300;
     static constexpr int kEndTransferPauseMs = 10;
+    // How long after its request a late reply is still waited for before the
+    // next request is written.
+    static constexpr int kLateReplyGraceMs = 1000;
 
 private:
     // Callers hold protocolLock_.
     int exchangeLocked(std::span<const std::uint8_t> request, Report& reply);
     int commandLocked(const Report& frame, Report& reply);
+    bool settleOwedReplies();
     int chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress, std::span<std::uint8_t> readInto,
                         std::span<const std::uint8_t> writeFrom, std::size_t total);
 
@@ -93,6 +98,13 @@ private:
     // Held across a whole exchange (write, read and retries) and across a whole
     // chunked transfer, so that every reply is taken by the request that caused it.
     std::mutex protocolLock_;
+    // Replies that requests written earlier may still send (one per attempt
+    // that timed out). They must not be taken as the answer to a later
+    // request, so the next exchange first waits for them (up to
+    // kLateReplyGraceMs after the last such request). Guarded by protocolLock_.
+    std::size_t owedReplies_ = 0;
+    std::chrono::steady_clock::time_point lastOwedRequest_{};
+    std::uint64_t owedGeneration_ = 0; // the device connection they are owed on
 };
 
 } // namespace qv71t::device

@@ -98,6 +98,7 @@ bool HidDevice::open(const std::string& path, bool forRead, bool forWrite, bool 
         clearInformation();
         return false;
     }
+    ++openGeneration_;
     return true;
 }
 
@@ -277,6 +278,10 @@ std::vector<HidDataItem> HidDevice::dataItems(ReportType type) const {
 std::string HidDevice::devicePath() const {
     std::scoped_lock lock(mutex_);
     return devicePath_;
+}
+std::uint64_t HidDevice::openGeneration() const {
+    std::scoped_lock lock(mutex_);
+    return openGeneration_;
 }
 std::uint16_t HidDevice::vendorId() const {
     std::scoped_lock lock(mutex_);

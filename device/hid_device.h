@@ -82,6 +82,8 @@ public:
     std::vector<HidDataItem> dataItems(ReportType type) const;
 
     std::string devicePath() const;
+    // Changes at every successful open, so that users can tell connections apart.
+    std::uint64_t openGeneration() const;
     std::uint16_t vendorId() const;
     std::uint16_t productId() const;
     std::uint16_t version() const;
@@ -110,6 +112,7 @@ private:
     TopLevelCollection caps_;
     std::uint32_t interfaceNumber_ = 0;
     std::uint32_t collectionNumber_ = 0;
+    std::uint64_t openGeneration_ = 0;
     std::array<std::vector<HidDataItem>, kReportTypeCount> dataItems_;
 };
 

@@ -34,7 +34,9 @@ TEST(ProtocolAgainstSim, LateReplyIsNeverTakenForTheNextRequest) {
     SimRig rig;
     ASSERT_EQ(rig.state.deviceConnected.load(), 1);
     // The first device information request is answered 350 ms late: after its
-    // 300 ms timeout, while the retry is waiting.
+    // 300 ms timeout, while the retry is waiting. Every reply takes 5 ms, so the
+    // late one arrives while a later request waits for its own reply.
+    rig.keyboard.setReplyDelay(5ms);
     rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_READ_DEVICE_INFO, 1, 1, 0, 350ms});
     std::array<std::uint8_t, kDeviceInfoBytes> info{};
     EXPECT_EQ(rig.protocol.readDeviceInfo(info), STATUS_OK);
