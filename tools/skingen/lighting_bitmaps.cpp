@@ -1,0 +1,308 @@
+// The small pictures of the lighting panel: switches, direction chips,
+// colour choices, slider positions and the busy animation.
+#include "main_skin.h"
+#include "skin_files.h"
+
+#include <QLinearGradient>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace qv71t::skingen {
+
+namespace {
+
+// Colour of the lighting panel card at window row y (its vertical gradient),
+// so opaque pictures blend into the card they sit on.
+QColor cardColourAt(int y)
+{
+    const qreal t = std::clamp((y - 76) / 188.0, 0.0, 1.0);
+    return QColor(qRound(29 - 6 * t), qRound(33 - 6 * t), qRound(42 - 8 * t));
+}
+
+QColor windowColourAt(int y)
+{
+    const qreal t = std::clamp(y / static_cast<qreal>(kMainHeight), 0.0, 1.0);
+    return QColor(qRound(21 - 6 * t), qRound(24 - 7 * t), qRound(31 - 9 * t));
+}
+
+// Picture of `size` whose background continues the card behind `top`.
+QImage canvas(QSize size, int top, bool onCard = true)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, onCard ? cardColourAt(top) : windowColourAt(top));
+    g.setColorAt(1, onCard ? cardColourAt(top + size.height()) : windowColourAt(top + size.height()));
+    p.fillRect(image.rect(), g);
+    return image;
+}
+
+QImage switchPicture(bool on)
+{
+    QImage image = canvas({52, 26}, 112);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(3, 4, 46, 18);
+    if (on) {
+        QLinearGradient g(track.topLeft(), track.topRight());
+        g.setColorAt(0, QColor(255, 150, 20));
+        g.setColorAt(1, QColor(235, 100, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+    } else {
+        p.setPen(QPen(QColor(60, 66, 80), 1));
+        p.setBrush(QColor(16, 19, 25));
+    }
+    p.drawRoundedRect(track, 9, 9);
+    const QPointF knob(on ? 40 : 12, 13);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 80));
+    p.drawEllipse(knob + QPointF(0, 1), 7.5, 7.5);
+    p.setBrush(on ? QColor(255, 255, 255) : QColor(130, 138, 152));
+    p.drawEllipse(knob, 7, 7);
+    return image;
+}
+
+QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip)
+{
+    QImage image = canvas(size, top);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    if (selectedChip) {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(48, 132, 255));
+        g.setColorAt(1, QColor(30, 98, 220));
+        p.setPen(QPen(QColor(110, 165, 255), 1));
+        p.setBrush(g);
+    } else {
+        p.setPen(QPen(QColor(56, 63, 78), 1));
+        p.setBrush(QColor(33, 38, 48));
+    }
+    p.drawRoundedRect(r, 6, 6);
+    const qreal s = std::min(r.width(), r.height()) * 0.56;
+    drawIcon(p, QRectF(r.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), icon,
+             selectedChip ? QColor(255, 255, 255) : QColor(150, 158, 172));
+    return image;
+}
+
+QImage colourChoicePicture(const QColor& colour, bool chosen)
+{
+    QImage image = canvas({34, 34}, 108);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(17, 17);
+    if (chosen) {
+        p.setPen(QPen(QColor(255, 255, 255), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 15, 15);
+    }
+    QRadialGradient g(c - QPointF(3, 4), 14);
+    g.setColorAt(0, colour.lighter(135));
+    g.setColorAt(1, colour);
+    p.setPen(QPen(QColor(0, 0, 0, 120), 1));
+    p.setBrush(g);
+    p.drawEllipse(c, chosen ? 11 : 12, chosen ? 11 : 12);
+    if (chosen)
+        drawIcon(p, QRectF(11, 11, 12, 12), QStringLiteral("check"),
+                 colour.lightness() > 150 ? QColor(30, 30, 30) : QColor(255, 255, 255));
+    return image;
+}
+
+QImage multicolourPicture(bool on)
+{
+    QImage image = canvas({44, 24}, 146);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(2, 3, 40, 18);
+    QLinearGradient g(track.topLeft(), track.topRight());
+    const QColor hues[] = {QColor(255, 60, 80), QColor(255, 190, 0), QColor(40, 220, 120),
+                           QColor(0, 170, 255), QColor(170, 90, 255)};
+    for (int i = 0; i < 5; ++i) {
+        QColor h = hues[i];
+        if (!on)
+            h = QColor::fromHsv(h.hsvHue(), 70, 95);
+        g.setColorAt(i / 4.0, h);
+    }
+    p.setPen(QPen(on ? QColor(255, 255, 255, 90) : QColor(60, 66, 80), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(track, 9, 9);
+    const QPointF knob(on ? 33 : 11, 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? QColor(255, 255, 255) : QColor(120, 128, 142));
+    p.drawEllipse(knob, 6.5, 6.5);
+    return image;
+}
+
+QImage sliderPicture(int position, bool speed)
+{
+    constexpr int width = 250, height = 24;
+    QImage image = canvas({width, height}, speed ? 186 : 130);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal knob = std::clamp(position * width / 24.0 - 5.0, 9.0, width - 9.0);
+    const QRectF track(4, 9, width - 8, 6);
+    p.setPen(QPen(QColor(8, 10, 14), 1));
+    p.setBrush(QColor(14, 16, 21));
+    p.drawRoundedRect(track, 3, 3);
+    // Position marks every 6 steps.
+    p.setPen(QPen(QColor(60, 66, 80), 1));
+    for (int i = 0; i <= 4; ++i) {
+        const qreal x = std::clamp(i * 6 * width / 24.0 - 5.0, 9.0, width - 9.0);
+        p.drawLine(QPointF(x, 19.5), QPointF(x, 22.5));
+    }
+    QLinearGradient fill(track.topLeft(), track.topRight());
+    if (speed) {
+        fill.setColorAt(0, QColor(20, 80, 200));
+        fill.setColorAt(1, QColor(0, 200, 255));
+    } else {
+        fill.setColorAt(0, QColor(120, 50, 0));
+        fill.setColorAt(1, QColor(255, 160, 20));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(6.0, knob - track.left()), track.height()), 3, 3);
+    const QColor accent = speed ? QColor(0, 180, 255) : colours::accent;
+    QColor glow = accent;
+    glow.setAlpha(70);
+    p.setBrush(glow);
+    p.drawEllipse(QPointF(knob, 12), 10, 10);
+    p.setPen(QPen(accent, 2));
+    p.setBrush(QColor(240, 242, 246));
+    p.drawEllipse(QPointF(knob, 12), 7, 7);
+    return image;
+}
+
+QImage busyPicture(int frame)
+{
+    QImage image = canvas({96, 10}, 706, false);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(28, 32, 40));
+    p.drawRoundedRect(QRectF(0.5, 2.5, 95, 5), 2.5, 2.5);
+    // A bright segment that runs along the bar, one tenth per frame.
+    const qreal start = (frame - 1) * 9.6 - 24;
+    QLinearGradient g(start, 0, start + 36, 0);
+    g.setColorAt(0, QColor(255, 130, 0, 0));
+    g.setColorAt(0.6, QColor(255, 150, 20));
+    g.setColorAt(1, QColor(255, 220, 150));
+    p.setBrush(g);
+    p.setClipRect(QRectF(0.5, 2.5, 95, 5));
+    p.drawRoundedRect(QRectF(start, 2.5, 36, 5), 2.5, 2.5);
+    return image;
+}
+
+QImage swatchPicture(const QColor& colour)
+{
+    QImage image = canvas({24, 16}, 242);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 140), 1));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 13), 3, 3);
+    return image;
+}
+
+QImage logoMask()
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(QColor(255, 255, 255));
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0));
+    p.drawEllipse(QRectF(0, 0, 32, 32));
+    return image;
+}
+
+QImage webPicture(State state)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill(33, 38, 48), icon(170, 178, 192), rim(56, 63, 78);
+    if (state == State::Over) { fill = QColor(48, 54, 67); icon = colours::accent; rim = colours::accent; }
+    if (state == State::Down) { fill = QColor(22, 25, 31); icon = colours::pressed; rim = colours::pressed; }
+    if (state == State::Disabled) { icon = QColor(70, 75, 86); rim = QColor(40, 44, 52); }
+    p.setPen(QPen(rim, 1));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(0.5, 0.5, 31, 31));
+    drawIcon(p, QRectF(8, 8, 16, 16), QStringLiteral("web"), icon);
+    return image;
+}
+
+} // namespace
+
+void addLightingBitmaps(SkinFiles& files)
+{
+    auto& out = files.pictures;
+    out[QStringLiteral("dengup.bmp")] = switchPicture(false);
+    out[QStringLiteral("dengdown.bmp")] = switchPicture(true);
+    const std::pair<const char*, const char*> chips[] = {
+        {"left", "left"}, {"right", "right"}, {"up", "up"}, {"down", "down"},
+    };
+    for (const auto& [name, icon] : chips) {
+        out[QString::fromLatin1(name) + QStringLiteral("up.bmp")] =
+            chipPicture({44, 30}, 164, QString::fromLatin1(icon), false);
+        out[QString::fromLatin1(name) + QStringLiteral("down.bmp")] =
+            chipPicture({44, 30}, 164, QString::fromLatin1(icon), true);
+    }
+    out[QStringLiteral("kuosan.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("spread"), false);
+    out[QStringLiteral("kuosandown.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("spread"), true);
+    out[QStringLiteral("julong.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("gather"), false);
+    out[QStringLiteral("julongdown.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("gather"), true);
+
+    const std::pair<const char*, QColor> choices[] = {{"hong", QColor(240, 40, 50)},
+                                                      {"huang", QColor(255, 205, 0)},
+                                                      {"lv", QColor(30, 200, 90)},
+                                                      {"lan", QColor(30, 110, 255)}};
+    for (const auto& [name, colour] : choices) {
+        out[QString::fromLatin1(name) + QStringLiteral(".bmp")] = colourChoicePicture(colour, false);
+        out[QString::fromLatin1(name) + QStringLiteral("ok.bmp")] = colourChoicePicture(colour, true);
+    }
+    out[QStringLiteral("sjsup.bmp")] = multicolourPicture(false);
+    out[QStringLiteral("sjsdown.bmp")] = multicolourPicture(true);
+    out[QStringLiteral("user1up.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("brush"), false);
+    out[QStringLiteral("user1down.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("brush"), true);
+    out[QStringLiteral("user2up.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("bucket"), false);
+    out[QStringLiteral("user2down.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("bucket"), true);
+    for (int frame = 1; frame <= 10; ++frame)
+        out[QStringLiteral("jdt%1.bmp").arg(frame)] = busyPicture(frame);
+    // Brightness positions 0-24 are 0.bmp-24.bmp, speed positions 0-24 are
+    // 25.bmp-49.bmp.
+    for (int position = 0; position <= 24; ++position) {
+        out[QStringLiteral("%1.bmp").arg(position)] = sliderPicture(position, false);
+        out[QStringLiteral("%1.bmp").arg(25 + position)] = sliderPicture(position, true);
+    }
+    const QColor swatches[] = {QColor(255, 0, 0),   QColor(255, 128, 0), QColor(255, 255, 0),
+                               QColor(0, 255, 0),   QColor(0, 255, 255), QColor(0, 0, 255),
+                               QColor(160, 0, 255), QColor(255, 255, 255)};
+    for (int i = 0; i < 8; ++i)
+        out[QStringLiteral("Color%1.bmp").arg(i + 1)] = swatchPicture(swatches[i]);
+    out[QStringLiteral("logo_mask.bmp")] = logoMask();
+    out[QStringLiteral("web_normal.png")] = webPicture(State::Normal);
+    out[QStringLiteral("web_over.png")] = webPicture(State::Over);
+    out[QStringLiteral("web_down.png")] = webPicture(State::Down);
+    out[QStringLiteral("web_other.png")] = webPicture(State::Disabled);
+}
+
+void addMainSkin(SkinFiles& files)
+{
+    const DialogSkin skin = mainSkin();
+    files.texts[QStringLiteral("Main.ini")] = renderIni(skin);
+    files.pictures[QStringLiteral("main_mask.bmp")] = renderMask(skin);
+    files.pictures[QStringLiteral("main_normal.jpg")] = renderPicture(skin, {State::Normal, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("main_over.jpg")] = renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[QStringLiteral("main_down.jpg")] = renderPicture(skin, {State::Down, State::Down, State::Down});
+    // Keys use this picture for their selected (assigned) state, check buttons
+    // for their checked state, the other buttons for their disabled state.
+    files.pictures[QStringLiteral("main_disable.jpg")] =
+        renderPicture(skin, {State::Selected, State::Disabled, State::Selected});
+    files.pictures[QStringLiteral("main_color0.jpg")] = renderPicture(skin, {State::Marked0, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("main_color1.jpg")] = renderPicture(skin, {State::Marked1, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("Arrow.jpg")] = mainArrowPicture(skin);
+}
+
+} // namespace qv71t::skingen

@@ -1,0 +1,71 @@
+// A skinned dialog as the generator sees it: a face painter and a list of
+// controls with their layout entries. One description yields the INI file
+// and every state picture, so positions in the INI and in the pictures can
+// never disagree.
+#pragma once
+
+#include "skin_style.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace qv71t::skingen {
+
+enum class Kind {
+    Key,        // keyboard key: legend drawn in every picture
+    Push,       // push button; the program draws its caption
+    Labeled,    // push button with its label drawn in the pictures
+    Toggle,     // check-type button (profiles, report rate): its selected look is in the
+                // "disable" picture of the main window
+    Icon,       // square icon button
+    IconDanger, // icon button that turns red under the mouse (close)
+    Indicator,  // picture only (lock lights): the same in every picture
+    Field,      // a well under a list, edit or combo box placed over it
+    Plain,      // placed control that draws itself (labels, sliders, pictures)
+    Artwork,    // disabled image button that shows artwork (titles, page masks)
+};
+
+struct Control {
+    Control(QString name_, QRect rect_, Kind kind_ = Kind::Plain, QString label_ = QString(),
+            QString section_ = QStringLiteral("BUTTONINFO"))
+        : name(std::move(name_)), rect(rect_), kind(kind_), label(std::move(label_)),
+          section(std::move(section_))
+    {
+    }
+    QString name;
+    QRect rect;
+    Kind kind;
+    QString label; // legend, label or icon name
+    QString section;
+};
+
+// How each kind of control looks in one state picture.
+struct PictureRecipe {
+    State keys = State::Normal;
+    State buttons = State::Normal;
+    State toggles = State::Normal;
+};
+
+struct DialogSkin {
+    QSize size;
+    int radius = 14;
+    std::function<void(QPainter&)> face;                               // background artwork
+    std::function<void(QPainter&, const Control&, State)> artwork;     // Kind::Artwork painter
+    std::vector<Control> controls;
+    std::vector<std::pair<QString, QString>> screen;                   // "SCREEN" values
+};
+
+QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe);
+// Outline picture: white outside the rounded window, black inside.
+QImage renderMask(const DialogSkin& skin);
+// The INI text: "SCREEN" first, then the layout sections in order of first use.
+QByteArray renderIni(const DialogSkin& skin);
+
+const Control* findControl(const DialogSkin& skin, const QString& name);
+
+} // namespace qv71t::skingen

@@ -1,0 +1,472 @@
+#include "skin_style.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+
+namespace qv71t::skingen {
+
+QFont uiFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+QFont cjkFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QColor stateTextColour(State state)
+{
+    switch (state) {
+    case State::Over: return QColor(255, 255, 255);
+    case State::Down: return colours::pressed;
+    case State::Disabled: return QColor(92, 98, 110);
+    case State::Selected: return QColor(160, 196, 255);
+    case State::Marked0: return QColor(110, 117, 130);
+    case State::Marked1: return QColor(8, 28, 24);
+    case State::Normal: break;
+    }
+    return colours::text;
+}
+
+void drawWindowFrame(QPainter& p, QSize size, int radius)
+{
+    const QRectF r(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(21, 24, 31));
+    g.setColorAt(1, colours::windowBase);
+    p.setPen(QPen(colours::windowEdge, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    // A hairline of light along the top edge.
+    p.setPen(QPen(QColor(255, 255, 255, 18), 1));
+    p.drawLine(QPointF(radius, 1.5), QPointF(size.width() - radius, 1.5));
+}
+
+void drawCard(QPainter& p, const QRectF& r, int radius)
+{
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(29, 33, 42));
+    g.setColorAt(1, QColor(23, 27, 34));
+    p.setPen(QPen(colours::line, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+void drawWell(QPainter& p, const QRectF& r, int radius)
+{
+    p.setPen(QPen(QColor(10, 12, 16), 1));
+    p.setBrush(QColor(16, 19, 25));
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.setPen(QPen(QColor(255, 255, 255, 12), 1));
+    p.drawLine(QPointF(r.left() + radius, r.bottom() - 0.5), QPointF(r.right() - radius, r.bottom() - 0.5));
+}
+
+void drawHeading(QPainter& p, QPointF at, const QString& text)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours::accent);
+    p.drawRoundedRect(QRectF(at.x(), at.y() + 2, 3, 12), 1.5, 1.5);
+    p.setFont(uiFont(11, true));
+    p.setPen(colours::textDim);
+    QFont f = uiFont(11, true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(f);
+    p.drawText(QPointF(at.x() + 10, at.y() + 13), text.toUpper());
+}
+
+namespace {
+
+QRectF inset(const QRectF& r, qreal d)
+{
+    return r.adjusted(d, d, -d, -d);
+}
+
+int legendSize(const QString& legend)
+{
+    if (legend.size() <= 1)
+        return 15;
+    if (legend.size() <= 3)
+        return 12;
+    return legend.size() == 4 ? 11 : 10;
+}
+
+} // namespace
+
+void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State state)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer = inset(cell, 2.5);
+    const qreal shift = state == State::Down ? 1.5 : 0.0;
+
+    QColor skirtTop(38, 43, 53), skirtBottom(24, 27, 34), topA(47, 53, 65), topB(36, 41, 51);
+    QColor rim(12, 14, 18);
+    switch (state) {
+    case State::Over:
+        skirtTop = QColor(52, 58, 71); skirtBottom = QColor(30, 34, 42);
+        topA = QColor(62, 69, 84); topB = QColor(48, 54, 66);
+        break;
+    case State::Down:
+        skirtTop = QColor(24, 27, 33); skirtBottom = QColor(18, 20, 25);
+        topA = QColor(30, 34, 42); topB = QColor(26, 29, 36);
+        break;
+    case State::Selected:
+        skirtTop = QColor(28, 40, 66); skirtBottom = QColor(18, 26, 44);
+        topA = QColor(34, 52, 88); topB = QColor(27, 41, 70);
+        break;
+    case State::Marked0:
+        skirtTop = QColor(30, 33, 39); skirtBottom = QColor(22, 24, 29);
+        topA = QColor(34, 37, 44); topB = QColor(30, 33, 39);
+        break;
+    case State::Marked1:
+        skirtTop = QColor(14, 150, 120); skirtBottom = QColor(9, 104, 84);
+        topA = QColor(40, 214, 174); topB = QColor(22, 186, 148);
+        break;
+    case State::Normal:
+    case State::Disabled:
+        break;
+    }
+
+    // Soft shadow under the cap.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 90));
+    p.drawRoundedRect(outer.translated(0, 2), 6, 6);
+
+    QLinearGradient skirt(outer.topLeft(), outer.bottomLeft());
+    skirt.setColorAt(0, skirtTop);
+    skirt.setColorAt(1, skirtBottom);
+    p.setPen(QPen(rim, 1));
+    p.setBrush(skirt);
+    p.drawRoundedRect(outer, 6, 6);
+
+    const QRectF top = outer.adjusted(4, 3 + shift, -4, -7 + shift);
+    QLinearGradient face(top.topLeft(), top.bottomLeft());
+    face.setColorAt(0, topA);
+    face.setColorAt(1, topB);
+    p.setPen(QPen(QColor(255, 255, 255, state == State::Marked1 ? 60 : 16), 1));
+    p.setBrush(face);
+    p.drawRoundedRect(top, 4.5, 4.5);
+
+    // State accents: a glowing rim on hover and press, a blue rim and dot when
+    // the key carries an assignment.
+    if (state == State::Over || state == State::Down || state == State::Selected) {
+        const QColor c = state == State::Over   ? colours::accent
+                         : state == State::Down ? colours::pressed
+                                                : colours::selected;
+        QColor glow = c;
+        glow.setAlpha(70);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(glow, 3));
+        p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.setPen(QPen(c, 1.3));
+        p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        if (state == State::Selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QPointF(top.right() - 5, top.top() + 5), 2.6, 2.6);
+        }
+    }
+
+    // Shrink long legends until they fit the cap with a little air.
+    int size = legendSize(legend);
+    QFont font = uiFont(size, true);
+    while (size > 8 && QFontMetricsF(font).horizontalAdvance(legend) > top.width() - 7) {
+        font = uiFont(--size, true);
+    }
+    p.setFont(font);
+    p.setPen(stateTextColour(state));
+    p.drawText(top.adjusted(2, 0, -2, -1), Qt::AlignCenter, legend);
+    p.restore();
+}
+
+void drawIndicator(QPainter& p, const QRectF& r, const QString& label)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(r.left() + 6, r.center().y());
+    QRadialGradient led(centre, 5);
+    led.setColorAt(0, QColor(110, 210, 255));
+    led.setColorAt(1, QColor(20, 80, 140));
+    p.setPen(QPen(QColor(10, 12, 16), 1));
+    p.setBrush(led);
+    p.drawEllipse(centre, 3.5, 3.5);
+    p.setFont(uiFont(9, true));
+    p.setPen(QColor(120, 128, 142));
+    p.drawText(r.adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    p.restore();
+}
+
+void drawButton(QPainter& p, const QRectF& r, State state, const QString& label, int radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor top(40, 45, 56), bottom(30, 34, 43), border(56, 63, 78);
+    switch (state) {
+    case State::Over: top = QColor(50, 56, 70); bottom = QColor(37, 42, 53); border = colours::accent; break;
+    case State::Down: top = QColor(22, 25, 31); bottom = QColor(27, 31, 38); border = colours::pressed; break;
+    case State::Disabled: top = QColor(27, 30, 36); bottom = QColor(24, 27, 32); border = QColor(38, 42, 50); break;
+    case State::Selected:
+        top = QColor(24, 32, 50); bottom = QColor(17, 23, 37); border = colours::selected;
+        break;
+    default: break;
+    }
+    QLinearGradient g(b.topLeft(), b.bottomLeft());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    if (state == State::Over) {
+        QColor glow = colours::accent;
+        glow.setAlpha(60);
+        p.setPen(QPen(glow, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(b, radius, radius);
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(b, radius, radius);
+    if (state == State::Selected) {
+        // An active bar along the bottom edge marks the chosen one.
+        p.setPen(Qt::NoPen);
+        p.setBrush(colours::selected);
+        p.drawRoundedRect(QRectF(b.left() + radius, b.bottom() - 3.5, b.width() - 2 * radius, 3), 1.5, 1.5);
+    } else if (state != State::Down && state != State::Disabled) {
+        p.setPen(QPen(QColor(255, 255, 255, 22), 1));
+        p.drawLine(QPointF(b.left() + radius, b.top() + 1.5), QPointF(b.right() - radius, b.top() + 1.5));
+    }
+    if (!label.isEmpty()) {
+        p.setFont(uiFont(12, true));
+        QColor c = state == State::Selected ? QColor(110, 165, 255) : stateTextColour(state);
+        if (state == State::Over)
+            c = colours::accent;
+        p.setPen(c);
+        p.drawText(b.translated(0, state == State::Down ? 1 : 0), Qt::AlignCenter, label);
+    }
+    p.restore();
+}
+
+void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon, bool danger)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = Qt::transparent, iconColour(170, 178, 192);
+    switch (state) {
+    case State::Over:
+        fill = danger ? QColor(224, 57, 62) : QColor(48, 54, 67);
+        iconColour = danger ? QColor(255, 255, 255) : colours::accent;
+        break;
+    case State::Down:
+        fill = danger ? QColor(170, 40, 45) : QColor(26, 29, 36);
+        iconColour = danger ? QColor(255, 220, 220) : colours::pressed;
+        break;
+    case State::Disabled: iconColour = QColor(70, 75, 86); break;
+    case State::Selected: fill = QColor(30, 80, 180); iconColour = QColor(255, 255, 255); break;
+    default: break;
+    }
+    p.setPen(state == State::Normal ? QPen(QColor(46, 52, 64), 1) : Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(b, 6, 6);
+    // Icons are square, centred in the button whatever its shape.
+    const qreal side = std::round(std::min(b.width(), b.height()) * 0.46);
+    const QRectF square(b.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    drawIcon(p, square.translated(0, state == State::Down ? 1 : 0), icon, iconColour);
+    p.restore();
+}
+
+void drawIcon(QPainter& p, const QRectF& r, const QString& icon, const QColor& colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = r.width(), h = r.height();
+    const qreal stroke = std::max<qreal>(1.6, std::min(w, h) / 8.0);
+    QPen pen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = r.center();
+    auto P = [&](qreal fx, qreal fy) { return QPointF(r.left() + fx * w, r.top() + fy * h); };
+    auto arrowHead = [&](QPointF tip, qreal dx, qreal dy) {
+        // Filled triangle pointing along (dx, dy).
+        const qreal s = std::min(w, h) * 0.32;
+        QPainterPath path;
+        path.moveTo(tip);
+        path.lineTo(tip - QPointF(dx * s, dy * s) + QPointF(-dy * s * 0.8, dx * s * 0.8));
+        path.lineTo(tip - QPointF(dx * s, dy * s) - QPointF(-dy * s * 0.8, dx * s * 0.8));
+        path.closeSubpath();
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawPath(path);
+        p.restore();
+    };
+
+    if (icon == QLatin1String("menu")) {
+        for (qreal fy : {0.2, 0.5, 0.8})
+            p.drawLine(P(0.1, fy), P(0.9, fy));
+    } else if (icon == QLatin1String("help")) {
+        p.drawEllipse(r);
+        QFont f = uiFont(static_cast<int>(h * 0.72), true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+    } else if (icon == QLatin1String("minimize")) {
+        p.drawLine(P(0.12, 0.62), P(0.88, 0.62));
+    } else if (icon == QLatin1String("close") || icon == QLatin1String("clear")) {
+        p.drawLine(P(0.15, 0.15), P(0.85, 0.85));
+        p.drawLine(P(0.85, 0.15), P(0.15, 0.85));
+    } else if (icon == QLatin1String("plus")) {
+        p.drawLine(P(0.5, 0.1), P(0.5, 0.9));
+        p.drawLine(P(0.1, 0.5), P(0.9, 0.5));
+    } else if (icon == QLatin1String("minus")) {
+        p.drawLine(P(0.1, 0.5), P(0.9, 0.5));
+    } else if (icon == QLatin1String("top") || icon == QLatin1String("bottom")) {
+        const bool up = icon == QLatin1String("top");
+        p.drawLine(P(0.1, up ? 0.1 : 0.9), P(0.9, up ? 0.1 : 0.9));
+        p.drawLine(P(0.5, up ? 0.45 : 0.1), P(0.5, up ? 0.9 : 0.55));
+        arrowHead(P(0.5, up ? 0.25 : 0.75), 0, up ? -1 : 1);
+    } else if (icon == QLatin1String("up") || icon == QLatin1String("down")) {
+        const bool up = icon == QLatin1String("up");
+        p.drawLine(P(0.5, up ? 0.4 : 0.1), P(0.5, up ? 0.9 : 0.6));
+        arrowHead(P(0.5, up ? 0.1 : 0.9), 0, up ? -1 : 1);
+    } else if (icon == QLatin1String("left") || icon == QLatin1String("right")) {
+        const bool left = icon == QLatin1String("left");
+        p.drawLine(P(left ? 0.4 : 0.1, 0.5), P(left ? 0.9 : 0.6, 0.5));
+        arrowHead(P(left ? 0.1 : 0.9, 0.5), left ? -1 : 1, 0);
+    } else if (icon == QLatin1String("trash")) {
+        p.drawLine(P(0.1, 0.2), P(0.9, 0.2));
+        p.drawLine(P(0.38, 0.08), P(0.62, 0.08));
+        QPainterPath bin;
+        bin.moveTo(P(0.2, 0.2));
+        bin.lineTo(P(0.28, 0.92));
+        bin.lineTo(P(0.72, 0.92));
+        bin.lineTo(P(0.8, 0.2));
+        p.drawPath(bin);
+        p.drawLine(P(0.5, 0.35), P(0.5, 0.78));
+    } else if (icon == QLatin1String("keyboard")) {
+        p.drawRoundedRect(QRectF(P(0.02, 0.22), P(0.98, 0.82)), 2, 2);
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 5; ++col)
+                p.drawRect(QRectF(P(0.14 + col * 0.155, 0.34 + row * 0.16), QSizeF(w * 0.09, h * 0.09)));
+        p.drawRect(QRectF(P(0.28, 0.66), QSizeF(w * 0.44, h * 0.07)));
+        p.restore();
+    } else if (icon == QLatin1String("folder") || icon == QLatin1String("open")) {
+        QPainterPath f;
+        f.moveTo(P(0.05, 0.85));
+        f.lineTo(P(0.05, 0.18));
+        f.lineTo(P(0.38, 0.18));
+        f.lineTo(P(0.48, 0.3));
+        f.lineTo(P(0.95, 0.3));
+        f.lineTo(P(0.95, 0.85));
+        f.closeSubpath();
+        p.drawPath(f);
+    } else if (icon == QLatin1String("web")) {
+        p.drawEllipse(r.adjusted(w * 0.05, h * 0.05, -w * 0.05, -h * 0.05));
+        p.drawEllipse(QRectF(P(0.3, 0.05), P(0.7, 0.95)));
+        p.drawLine(P(0.05, 0.5), P(0.95, 0.5));
+    } else if (icon == QLatin1String("share")) {
+        const QPointF a = P(0.75, 0.18), b = P(0.25, 0.5), d = P(0.75, 0.82);
+        p.drawLine(a, b);
+        p.drawLine(b, d);
+        p.save();
+        p.setBrush(colour);
+        for (QPointF q : {a, b, d})
+            p.drawEllipse(q, w * 0.12, h * 0.12);
+        p.restore();
+    } else if (icon == QLatin1String("chat")) {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(P(0.05, 0.1), P(0.95, 0.7)), w * 0.15, h * 0.15);
+        p.drawPath(bubble);
+        p.drawLine(P(0.3, 0.7), P(0.22, 0.92));
+        p.drawLine(P(0.22, 0.92), P(0.5, 0.7));
+    } else if (icon == QLatin1String("record")) {
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(235, 64, 64));
+        p.drawEllipse(c, w * 0.4, h * 0.4);
+        p.restore();
+    } else if (icon == QLatin1String("spread") || icon == QLatin1String("gather")) {
+        p.drawEllipse(c, w * 0.12, h * 0.12);
+        const bool out = icon == QLatin1String("spread");
+        for (int k = 0; k < 4; ++k) {
+            const qreal a = k * M_PI / 2 + M_PI / 4;
+            const QPointF dir(std::cos(a), std::sin(a));
+            const QPointF from = c + QPointF(dir.x() * w * 0.22, dir.y() * h * 0.22);
+            const QPointF to = c + QPointF(dir.x() * w * 0.48, dir.y() * h * 0.48);
+            p.drawLine(from, to);
+            arrowHead(out ? to : from, out ? dir.x() : -dir.x(), out ? dir.y() : -dir.y());
+        }
+    } else if (icon == QLatin1String("brush")) {
+        p.drawLine(P(0.85, 0.1), P(0.42, 0.56));
+        p.save();
+        p.setBrush(colour);
+        QPainterPath tip;
+        tip.moveTo(P(0.42, 0.5));
+        tip.cubicTo(P(0.1, 0.5), P(0.22, 0.8), P(0.08, 0.92));
+        tip.cubicTo(P(0.4, 0.92), P(0.55, 0.75), P(0.5, 0.6));
+        tip.closeSubpath();
+        p.drawPath(tip);
+        p.restore();
+    } else if (icon == QLatin1String("bucket")) {
+        QPainterPath b;
+        b.moveTo(P(0.15, 0.4));
+        b.lineTo(P(0.5, 0.08));
+        b.lineTo(P(0.85, 0.42));
+        b.lineTo(P(0.5, 0.78));
+        b.closeSubpath();
+        p.drawPath(b);
+        p.save();
+        p.setBrush(colour);
+        p.drawEllipse(P(0.85, 0.78), w * 0.08, h * 0.12);
+        p.restore();
+    } else if (icon == QLatin1String("check")) {
+        p.drawLine(P(0.12, 0.52), P(0.4, 0.8));
+        p.drawLine(P(0.4, 0.8), P(0.9, 0.2));
+    } else if (icon == QLatin1String("macro")) {
+        p.drawRoundedRect(QRectF(P(0.05, 0.15), P(0.95, 0.85)), 3, 3);
+        p.drawLine(P(0.25, 0.4), P(0.45, 0.5));
+        p.drawLine(P(0.45, 0.5), P(0.25, 0.6));
+        p.drawLine(P(0.55, 0.62), P(0.78, 0.62));
+    } else if (icon == QLatin1String("media")) {
+        QPainterPath play;
+        play.moveTo(P(0.18, 0.12));
+        play.lineTo(P(0.88, 0.5));
+        play.lineTo(P(0.18, 0.88));
+        play.closeSubpath();
+        p.drawPath(play);
+    } else if (icon == QLatin1String("function")) {
+        QFont f = uiFont(static_cast<int>(h * 0.7), true);
+        f.setItalic(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("Fn"));
+    } else if (icon == QLatin1String("key")) {
+        p.drawRoundedRect(QRectF(P(0.1, 0.1), P(0.9, 0.9)), 3, 3);
+        p.drawRoundedRect(QRectF(P(0.25, 0.2), P(0.75, 0.65)), 2, 2);
+    } else if (icon == QLatin1String("profile")) {
+        p.drawRoundedRect(QRectF(P(0.1, 0.05), P(0.9, 0.95)), 2, 2);
+        for (qreal fy : {0.3, 0.5, 0.7})
+            p.drawLine(P(0.28, fy), P(0.72, fy));
+    } else if (icon == QLatin1String("update")) {
+        p.drawArc(r.adjusted(w * 0.1, h * 0.1, -w * 0.1, -h * 0.1), 60 * 16, 280 * 16);
+        arrowHead(P(0.78, 0.22), 0.7, -0.7);
+    } else if (icon == QLatin1String("backup")) {
+        p.drawLine(P(0.5, 0.1), P(0.5, 0.62));
+        arrowHead(P(0.5, 0.72), 0, 1);
+        p.drawLine(P(0.1, 0.9), P(0.9, 0.9));
+    }
+    p.restore();
+}
+
+} // namespace qv71t::skingen
