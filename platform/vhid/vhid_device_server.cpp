@@ -374,8 +374,8 @@ private:
         if (it == connections_.end()) {
             return;
         }
-        std::vector<std::uint8_t> buffer(kReadChunk);
-        const ssize_t n = ::recv(it->second.fd, buffer.data(), buffer.size(), 0);
+        readBuffer_.resize(kReadChunk);
+        const ssize_t n = ::recv(it->second.fd, readBuffer_.data(), readBuffer_.size(), 0);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             return;
         }
@@ -383,7 +383,7 @@ private:
             closeConnection(id); // the host closed or the socket broke
             return;
         }
-        it->second.decoder.feed(std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(n)));
+        it->second.decoder.feed(std::span<const std::uint8_t>(readBuffer_).first(static_cast<std::size_t>(n)));
         if (it->second.decoder.failed()) {
             closeConnection(id); // a broken length prefix: the stream cannot be trusted
             return;
@@ -543,6 +543,7 @@ private:
     std::map<ConnectionId, Connection> connections_;
     std::multimap<Clock::time_point, std::pair<ConnectionId, std::vector<std::uint8_t>>> timers_;
     ConnectionId nextConnectionId_ = 1;
+    std::vector<std::uint8_t> readBuffer_;
 };
 
 thread_local const DeviceServer::Loop* DeviceServer::Loop::runningLoop = nullptr;
