@@ -397,16 +397,28 @@ void drawIcon(QPainter& p, const QRectF& r, const QString& icon, const QColor& c
         p.setBrush(QColor(235, 64, 64));
         p.drawEllipse(c, w * 0.4, h * 0.4);
         p.restore();
-    } else if (icon == QLatin1String("spread") || icon == QLatin1String("gather")) {
+    } else if (icon == QLatin1String("spread")) {
+        // A ripple: a dot with rings running outward.
+        p.save();
+        p.setBrush(colour);
+        p.drawEllipse(c, w * 0.1, h * 0.1);
+        p.restore();
+        p.drawEllipse(c, w * 0.3, h * 0.3);
+        QPen faint = pen;
+        QColor soft = colour;
+        soft.setAlpha(150);
+        faint.setColor(soft);
+        p.setPen(faint);
+        p.drawEllipse(c, w * 0.5, h * 0.5);
+    } else if (icon == QLatin1String("gather")) {
         p.drawEllipse(c, w * 0.12, h * 0.12);
-        const bool out = icon == QLatin1String("spread");
         for (int k = 0; k < 4; ++k) {
             const qreal a = k * M_PI / 2 + M_PI / 4;
             const QPointF dir(std::cos(a), std::sin(a));
             const QPointF from = c + QPointF(dir.x() * w * 0.22, dir.y() * h * 0.22);
             const QPointF to = c + QPointF(dir.x() * w * 0.48, dir.y() * h * 0.48);
             p.drawLine(from, to);
-            arrowHead(out ? to : from, out ? dir.x() : -dir.x(), out ? dir.y() : -dir.y());
+            arrowHead(from, -dir.x(), -dir.y());
         }
     } else if (icon == QLatin1String("brush")) {
         p.drawLine(P(0.85, 0.1), P(0.42, 0.56));
