@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -24,8 +25,9 @@ struct CommandContext {
     // Finds and opens the keyboard once; nullptr with the reason in `why`.
     std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
     model::TextLookup texts;
-    // Per-user files; the per-user data folder is made (and seeded) on first use.
-    std::function<std::string()> workingCopyPath;
+    // The per-user data folder (working copy file) and the lighting files; the
+    // folder is made and seeded, as the configurator does, on first use.
+    std::function<std::filesystem::path()> dataFolder;
     std::function<model::LightingPaths()> lightingPaths;
 
     // One error line on stderr ("qv71tctl: <message>"); returns `status`.

@@ -48,7 +48,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return EXIT_OK;
     }
     const CommandContext context{invocation, out, err, services.openKeyboard, services.texts,
-                                 services.workingCopyPath};
+                                 services.dataFolder, services.lightingPaths};
     try {
         return dispatch(*invocation.command, context);
     } catch (const std::bad_alloc&) {

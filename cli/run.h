@@ -15,7 +15,8 @@ namespace qv71t::cli {
 struct CliServices {
     std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
     model::TextLookup texts;
-    std::string workingCopyPath;
+    std::function<std::filesystem::path()> dataFolder;
+    std::function<model::LightingPaths()> lightingPaths;
 };
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
+#include <algorithm>
 
 namespace qv71t::cli::test {
 
@@ -49,16 +50,60 @@ bool VirtualHidFolder::startKeyboard(const QStringList& extraArgs, std::string* 
         sim_.reset();
         return false;
     }
-    // The keyboard is there once both of its interfaces are.
-    const QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (QDir(path()).entryList({"*.sock"}, QDir::System | QDir::Files).size() >= 2) return true;
-        if (sim_->state() == QProcess::NotRunning) break;
-        QThread::msleep(20);
-    }
-    if (why) *why = "qv71t-sim did not come up: " + sim_->readAllStandardError().toStdString();
+    pending_.clear();
+    const std::string first = readLine(30000);
+    if (first.rfind("ready", 0) == 0) return true;
+    if (why) *why = "qv71t-sim did not come up: " + first + sim_->readAllStandardError().toStdString();
     stopKeyboard();
     return false;
+}
+
+std::string VirtualHidFolder::readLine(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        const qsizetype end = pending_.indexOf('\n');
+        if (end >= 0) {
+            std::string line = pending_.left(end).toStdString();
+            pending_.remove(0, end + 1);
+            return line;
+        }
+        if (!sim_ || deadline.hasExpired() || sim_->state() == QProcess::NotRunning) return {};
+        sim_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        pending_ += sim_->readAllStandardOutput();
+    }
+}
+
+std::string VirtualHidFolder::control(const std::string& line) {
+    if (!sim_) return {};
+    sim_->write(QByteArray::fromStdString(line + "\n"));
+    sim_->waitForBytesWritten(5000);
+    std::string answer;
+    do {
+        answer = readLine(30000);
+    } while (!answer.empty() && answer.rfind("ok", 0) != 0 && answer.rfind("error", 0) != 0);
+    return answer;
+}
+
+std::vector<std::uint8_t> VirtualHidFolder::dump(const std::string& area) {
+    const std::string answer = control("dump " + area);
+    if (answer.rfind("ok ", 0) != 0) return {};
+    const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(answer.substr(3)));
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<int> VirtualHidFolder::receivedCommands() {
+    std::vector<int> commands;
+    const std::string answer = control("traffic");
+    if (answer.rfind("ok ", 0) != 0) return commands;
+    const int count = std::stoi(answer.substr(3));
+    for (int i = 0; i < count; ++i) {
+        // "in <hex>" lines are the reports the keyboard received.
+        const std::string line = readLine(30000);
+        if (line.rfind("in ", 0) != 0) continue;
+        const std::string hex = line.substr(3, 4);
+        if (hex.size() == 4) commands.push_back(std::stoi(hex.substr(2, 2), nullptr, 16));
+    }
+    return commands;
 }
 
 void VirtualHidFolder::stopKeyboard() {

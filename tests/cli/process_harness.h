@@ -9,8 +9,10 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qv71t::cli::test {
 
@@ -40,10 +42,18 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
     QString workFile(const QString& name) const { return work_.filePath(name); }
 
-    // Starts qv71t-sim on this folder with extra options; waits until its
-    // interfaces exist. False (with the simulator's stderr in `why`) on failure.
+    // Starts qv71t-sim on this folder with extra options; waits until it says
+    // "ready". False (with the simulator's stderr in `why`) on failure.
     bool startKeyboard(const QStringList& extraArgs, std::string* why = nullptr);
     void stopKeyboard();
+    // One control command on the simulator's standard input; its answer line
+    // ("ok ..." or "error ..."), empty when none came.
+    std::string control(const std::string& line);
+    // "dump AREA" as bytes; empty when the answer was not "ok <hex>".
+    std::vector<std::uint8_t> dump(const std::string& area);
+    // The command bytes (byte 1 of each output report) the keyboard received
+    // since the last clear-traffic.
+    std::vector<int> receivedCommands();
 
     // Environment for qv71tctl: QV71T_VHID_DIR and a private home for per-user data.
     QProcessEnvironment environment() const;
@@ -53,7 +63,10 @@ public:
 private:
     QTemporaryDir dir_;
     QTemporaryDir work_; // files of the test and the fake home folder
+    std::string readLine(int timeoutMs);
+
     std::unique_ptr<QProcess> sim_;
+    QByteArray pending_; // simulator output not yet taken as lines
 };
 
 } // namespace qv71t::cli::test

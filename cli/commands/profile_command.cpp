@@ -1,0 +1,36 @@
+// profile [N]: show the active profile, or switch to profile N keeping every
+// other byte of the device information block.
+#include <QJsonObject>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/keyboard_session.h"
+
+namespace qv71t::cli {
+
+int runProfile(const CommandContext& context) {
+    KeyboardSession session;
+    int status = EXIT_OK;
+    if (!session.open(context, false, status)) return status;
+    model::ProfileSync& sync = *session.sync;
+    if (context.invocation.profile) {
+        const int wanted = *context.invocation.profile;
+        sync.setActiveProfile(wanted);
+        // The cache holds the new index only when the block was written.
+        if (sync.activeProfile() != wanted) {
+            return context.fail("the keyboard did not switch to profile " + std::to_string(wanted),
+                                EXIT_FAILURE_DEVICE_OR_FILE);
+        }
+    }
+    const int active = sync.activeProfile();
+    if (active < 0) {
+        return context.fail("the keyboard does not answer (its device information could not be read)",
+                            EXIT_FAILURE_DEVICE_OR_FILE);
+    }
+    QJsonObject json;
+    json["activeProfile"] = active;
+    context.print(json, std::to_string(active) + "\n");
+    return EXIT_OK;
+}
+
+} // namespace qv71t::cli

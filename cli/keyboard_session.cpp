@@ -1,0 +1,45 @@
+#include "cli/keyboard_session.h"
+
+#include <QTemporaryDir>
+
+#include "cli/exit_codes.h"
+#include "model/profile_file.h"
+
+namespace qv71t::cli {
+
+bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentities, int& status) {
+    std::string why;
+    keyboard = context.openKeyboard(why);
+    if (!keyboard) {
+        status = context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
+        return false;
+    }
+    if (needsKeyIdentities && !keyboard->defaultMatrixRead()) {
+        status = context.fail("the keyboard does not answer (its default key matrix could not be read)",
+                              EXIT_FAILURE_DEVICE_OR_FILE);
+        return false;
+    }
+    sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(), context.texts,
+                                                view, context.dataFolder());
+    return true;
+}
+
+std::optional<model::ProfileImage> KeyboardSession::readConfiguration(std::string& why) {
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        why = "cannot create a temporary folder";
+        return std::nullopt;
+    }
+    const std::filesystem::path path = folder.filePath("keyboard.kbp").toStdString();
+    if (!sync->backupKeyboardToFile(path, &why)) return std::nullopt;
+    auto image = model::loadProfileFile(path, &why);
+    if (!image) why = "the keyboard's configuration could not be read back: " + why;
+    return image;
+}
+
+std::string KeyboardSession::message(const std::string& textKey) const {
+    const UserMessage* found = keyboard ? keyboard->prompt().find(textKey) : nullptr;
+    return found ? found->text : std::string();
+}
+
+} // namespace qv71t::cli

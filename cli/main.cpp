@@ -1,0 +1,59 @@
+// qv71tctl: the keyboard's configuration from the command line.
+#include <QCoreApplication>
+#include <QDir>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "cli/open_keyboard.h"
+#include "cli/run.h"
+#include "platform/hid/hid_backend_factory.h"
+#include "settings/settings_store.h"
+#include "settings/text_table.h"
+
+namespace {
+
+using namespace qv71t;
+
+// The language the user chose in the configurator; without a stored choice
+// the system language decides, and nothing is written to the user's settings.
+settings::SettingsStore* storedLanguageChoice(settings::SettingsStore& appKey) {
+    const auto stored = appKey.number({}, QString::fromLatin1(settings::kLanguageIdValue));
+    return stored && *stored != 0 ? &appKey : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    app::AppPaths paths = app::computeAppPaths(QCoreApplication::applicationFilePath());
+    const auto appKey = settings::SettingsStore::openAppKey();
+    const settings::TextTable texts(paths.programDir, storedLanguageChoice(*appKey));
+
+    cli::CliServices services;
+    services.texts = [&texts](std::string_view key) {
+        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))).toStdString();
+    };
+    services.openKeyboard = [&services](std::string& why) {
+        return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why);
+    };
+    // The per-user folder is made (and seeded) only by the commands that use it.
+    bool userPathsReady = false;
+    const auto userPaths = [&]() -> const app::AppPaths& {
+        if (!userPathsReady) {
+            app::initUserDataPaths(paths, app::userDataHome());
+            userPathsReady = true;
+        }
+        return paths;
+    };
+    services.dataFolder = [&]() { return std::filesystem::path(userPaths().userDataDir.toStdString()); };
+    services.lightingPaths = [&]() {
+        const app::AppPaths& p = userPaths();
+        return model::LightingPaths{p.userLightingPrefix, p.defaultLightingPrefix, p.userSettingsIni};
+    };
+    return cli::runCli(args, std::cout, std::cerr, services);
+}
