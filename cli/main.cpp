@@ -9,6 +9,7 @@
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
 #include "platform/hid/hid_backend_factory.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 
@@ -19,7 +20,7 @@ using namespace qv71t;
 // The language the user chose in the configurator; without a stored choice
 // the system language decides, and nothing is written to the user's settings.
 settings::SettingsStore* storedLanguageChoice(settings::SettingsStore& appKey) {
-    const auto stored = appKey.number({}, QString::fromLatin1(settings::kLanguageIdValue));
+    const auto stored = appKey.number({}, QString::fromLatin1(settings::settingSpec(settings::SettingId::LanguageId).name));
     return stored && *stored != 0 ? &appKey : nullptr;
 }
 

@@ -201,15 +201,22 @@ TEST_F(CtlTest, FileCheckNamesTheFailedCheck) {
     const ProcessResult missing = hid.ctl({"file", "check", hid.workFile("none.kbp")});
     expectOneErrorLine(missing, kFailure);
     EXPECT_NE(missing.err.find("no such file"), std::string::npos);
+}
 
-    // A read-only file cannot be restored, so it does not pass the check either.
-    ASSERT_EQ(chmod(work("good.kbp").c_str(), 0444), 0);
-    if (QFile(hid.workFile("good.kbp")).open(QIODevice::ReadWrite)) {
-        GTEST_SKIP() << "running with rights that ignore file modes";
-    }
-    const ProcessResult readOnly = hid.ctl({"file", "check", hid.workFile("good.kbp")});
-    expectOneErrorLine(readOnly, kFailure);
-    EXPECT_NE(readOnly.err.find("read-only"), std::string::npos) << readOnly.err;
+// A read-only file cannot be restored, so it does not pass the check either.
+TEST_F(CtlTest, ReadOnlyFileIsRefusedByCheckAndRestore) {
+    ASSERT_TRUE(writeBytes(work("ro.kbp"), buildProfileFile(sampleProfile())));
+    ASSERT_EQ(chmod(work("ro.kbp").c_str(), 0444), 0);
+    const ProcessResult check = hid.ctl({"file", "check", hid.workFile("ro.kbp")});
+    expectOneErrorLine(check, kFailure);
+    EXPECT_NE(check.err.find("read-only"), std::string::npos) << check.err;
+
+    startKeyboard();
+    const std::vector<std::uint8_t> before = hid.dump("keymatrix");
+    expectOneErrorLine(hid.ctl({"restore", hid.workFile("ro.kbp")}), kFailure);
+    EXPECT_EQ(hid.dump("keymatrix"), before);
+    // Reading it is fine.
+    EXPECT_EQ(hid.ctl({"export", hid.workFile("ro.kbp"), hid.workFile("ro.json")}).exitCode, 0);
 }
 
 TEST_F(CtlTest, ImportAndExportRefuseBadInputWithoutWritingOutput) {
@@ -397,9 +404,6 @@ TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {
     std::vector<std::uint8_t> cut = file;
     cut.resize(40000);
     ASSERT_TRUE(writeBytes(work("cut.kbp"), cut));
-    ASSERT_TRUE(writeBytes(work("ro.kbp"), file));
-    ASSERT_EQ(chmod(work("ro.kbp").c_str(), 0444), 0);
-    const bool modesApply = !QFile(hid.workFile("ro.kbp")).open(QIODevice::ReadWrite);
 
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
     const ProcessResult bad = hid.ctl({"restore", hid.workFile("bad.kbp")});
@@ -407,7 +411,6 @@ TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {
     EXPECT_NE(bad.err.find("bad.kbp"), std::string::npos) << bad.err; // the format text names the file
     expectOneErrorLine(hid.ctl({"restore", hid.workFile("cut.kbp")}), kFailure);
     expectOneErrorLine(hid.ctl({"restore", hid.workFile("missing.kbp")}), kFailure);
-    if (modesApply) expectOneErrorLine(hid.ctl({"restore", hid.workFile("ro.kbp")}), kFailure);
     EXPECT_FALSE(containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
     EXPECT_EQ(hid.dump("keymatrix"), matrixBefore);
 }
