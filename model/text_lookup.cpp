@@ -22,7 +22,7 @@ struct Conversion {
     std::size_t width = 0;
     bool hasPrecision = false;
     std::size_t precision = 0;
-    char type = 0; // 0 when the specification is incomplete
+    char type = 0; // 0 when the conversion is cut off
 };
 
 // Parses the conversion that starts after a '%' at `pos`; advances `pos` past it.
