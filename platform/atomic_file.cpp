@@ -39,7 +39,10 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
                          std::string* error) {
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on "." + string.
+    std::string tempName(".");
+    tempName.append(target.filename().string()).append(".XXXXXX");
+    const std::string pattern = (folder / tempName).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
