@@ -9,10 +9,20 @@ namespace qv71t::app {
 
 Q_LOGGING_CATEGORY(lcApp, "qv71t.app", QtWarningMsg)
 
-AppShell::AppShell(const QString& exePath, const QString& runtimeDir,
-                   std::unique_ptr<settings::SettingsStore> appKey)
+namespace {
+
+std::unique_ptr<settings::SettingsStore> openOrClosed(std::unique_ptr<settings::SettingsStore> store) {
+    return store ? std::move(store) : std::make_unique<settings::SettingsStore>();
+}
+
+} // namespace
+
+AppShell::AppShell(const QString& exePath, const QString& runtimeDir, std::unique_ptr<settings::SettingsStore> appKey,
+                   std::unique_ptr<settings::SettingsStore> profileStore)
     : paths_(computeAppPaths(exePath)),
-      appKey_(appKey ? std::move(appKey) : std::make_unique<settings::SettingsStore>()),
+      appKey_(openOrClosed(std::move(appKey))),
+      profileStore_(openOrClosed(std::move(profileStore))),
+      texts_(paths_.programDir, appKey_.get()),
       instance_(runtimeDir) {
     connect(&instance_.server(), &InstanceServer::requestReceived, this, &AppShell::handleRequest);
     exit_.setHook(ExitStep::ReleaseInstance, [this] { instance_.release(); });
@@ -23,6 +33,10 @@ AppShell::~AppShell() = default;
 std::unique_ptr<settings::SettingsStore> AppShell::openAppKey() {
     QCoreApplication::setOrganizationName(QString::fromLatin1(settings::kCompanyKey));
     return settings::SettingsStore::openAppKey();
+}
+
+std::unique_ptr<settings::SettingsStore> AppShell::openProfileStore() {
+    return settings::SettingsStore::openProfileStore();
 }
 
 InstanceDecision AppShell::start(const QStringList& arguments) {

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/exit_sequence.h"
 #include "app/single_instance.h"
+#include "settings/text_table.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,13 +24,17 @@ class AppShell : public QObject {
     Q_OBJECT
 public:
     // `exePath`: the program's own path; `runtimeDir`: where the instance lock
-    // and channel live; `appKey`: the program's registry key (null: closed).
-    AppShell(const QString& exePath, const QString& runtimeDir, std::unique_ptr<settings::SettingsStore> appKey);
+    // and channel live; `appKey`: the program's registry key and
+    // `profileStore` the framework's settings store (null: closed).
+    AppShell(const QString& exePath, const QString& runtimeDir, std::unique_ptr<settings::SettingsStore> appKey,
+             std::unique_ptr<settings::SettingsStore> profileStore = nullptr);
     ~AppShell() override;
 
     // Sets the framework's company key and opens `appKey` (closed when it
     // cannot be opened; the program goes on).
     static std::unique_ptr<settings::SettingsStore> openAppKey();
+    // The framework's store, "Vantor_Orvel" / "QV71T RurarIZE Keyboard".
+    static std::unique_ptr<settings::SettingsStore> openProfileStore();
 
     // The instance check. HandedOver: end the process with code 0.
     InstanceDecision start(const QStringList& arguments);
@@ -40,7 +45,11 @@ public:
     [[nodiscard]] AppPaths& paths() { return paths_; }
     [[nodiscard]] AppState& state() { return state_; }
     [[nodiscard]] ExitSequence& exitSequence() { return exit_; }
-    [[nodiscard]] settings::SettingsStore* appKey() { return appKey_.get(); }
+    [[nodiscard]] settings::SettingsStore& appKey() { return *appKey_; }
+    [[nodiscard]] settings::SettingsStore& profileStore() { return *profileStore_; }
+    // Language texts from the files beside the program, in the language kept
+    // in `appKey`.
+    [[nodiscard]] const settings::TextTable& texts() const { return texts_; }
 
     // Runs the exit sequence (tray "Exit", the close button, "kill").
     void requestExit() { exit_.requestExit(); }
@@ -56,6 +65,8 @@ private:
     AppState state_;
     ExitSequence exit_;
     std::unique_ptr<settings::SettingsStore> appKey_;
+    std::unique_ptr<settings::SettingsStore> profileStore_;
+    settings::TextTable texts_;
     SingleInstance instance_;
 };
 

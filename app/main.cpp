@@ -13,13 +13,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("QV71T RurarIZE Keyboard"));
 
     qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(), qv71t::app::instanceRuntimeDir(),
-                               qv71t::app::AppShell::openAppKey());
+                               qv71t::app::AppShell::openAppKey(), qv71t::app::AppShell::openProfileStore());
     if (shell.start(QCoreApplication::arguments().mid(1)) == qv71t::app::InstanceDecision::HandedOver) {
         return 0;
     }
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("QV71T RurarIZE Keyboard"));
+    window.setWindowTitle(shell.texts().text(u"MAIN_CAPTION"));
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("QV71T RurarIZE Keyboard configurator"), &window));
     window.resize(480, 160);

@@ -1,8 +1,10 @@
 #include "app/app_paths.h"
+#include "app/app_shell.h"
 #include "app/command_line.h"
 #include "app/exit_sequence.h"
 #include "app/instance_channel.h"
 #include "app/single_instance.h"
+#include "settings/settings_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,21 @@ TEST_F(UserDataTest, UnusableDataHomeFailsButFillsThePaths) {
     writeAll(dataHome, "a file where the folder should be");
     EXPECT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Failed);
     EXPECT_EQ(paths.userSettingsIni, dataHome + QStringLiteral("/QV71T RurarIZE Keyboard/wskb.ini"));
+}
+
+TEST(AppShellTest, TextsComeFromBesideTheProgramInTheStoredLanguage) {
+    QTemporaryDir root;
+    writeAll(root.filePath(QStringLiteral("prog/Lang0409.ini")), "[TEXT]\nMAIN_CAPTION=English\n");
+    writeAll(root.filePath(QStringLiteral("prog/Lang0804.ini")), "[TEXT]\nMAIN_CAPTION=Chinese\n");
+    auto appKey = settings::SettingsStore::openFile(root.filePath(QStringLiteral("appkey.conf")));
+    ASSERT_TRUE(appKey->setNumber({}, u"dwLanguageId", 2052));
+    AppShell shell(root.filePath(QStringLiteral("prog/qv71t-keyboard")), root.filePath(QStringLiteral("rt")),
+                   std::move(appKey));
+    EXPECT_EQ(shell.texts().text(u"MAIN_CAPTION"), QStringLiteral("Chinese"));
+    EXPECT_EQ(shell.texts().text(u"MAIN_CAPTION", 0), QStringLiteral("English"));
+    // Without a profile store the shell works with a closed one.
+    EXPECT_FALSE(shell.profileStore().isOpen());
+    EXPECT_TRUE(shell.appKey().isOpen());
 }
 
 TEST(ExitSequenceTest, RunsHooksInOrderOnce) {

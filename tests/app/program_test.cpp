@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -46,9 +47,15 @@ protected:
         out.write(bytes);
     }
 
-    std::unique_ptr<QProcess> launch(const QStringList& args, int exitAfterMs) const {
-        auto process = std::make_unique<QProcess>();
+    std::unique_ptr<QProcess> launchWithLocale(const QString& locale) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        return launch({}, 1000, env);
+    }
+
+    std::unique_ptr<QProcess> launch(const QStringList& args, int exitAfterMs,
+                                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
+        auto process = std::make_unique<QProcess>();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qv71t.app.info=true"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("rt"));
@@ -176,6 +183,17 @@ TEST_F(ProgramTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(log.contains("instance: listening")) << log.toStdString();
     EXPECT_TRUE(log.contains("instance: running, autoOpenDone 0")) << log.toStdString();
     EXPECT_FALSE(log.contains("handed open")) << log.toStdString();
+}
+
+TEST_F(ProgramTest, FirstStartChoosesTheLanguageFromTheLocaleAndKeepsIt) {
+    auto process = launchWithLocale(QStringLiteral("zh_CN.UTF-8"));
+    finish(*process);
+    const QSettings appKey(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"), QSettings::IniFormat);
+    EXPECT_EQ(appKey.value(QStringLiteral("dwLanguageId")).toString(), QStringLiteral("2052"));
+    // A later start on another locale keeps the choice.
+    finish(*launchWithLocale(QStringLiteral("de_DE.UTF-8")));
+    const QSettings again(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"), QSettings::IniFormat);
+    EXPECT_EQ(again.value(QStringLiteral("dwLanguageId")).toString(), QStringLiteral("2052"));
 }
 
 TEST_F(ProgramTest, FirstStartSeedsTheUserFolderAndLaterStartsKeepIt) {
