@@ -37,7 +37,7 @@ struct FakeFirmware {
         reply[3] = frame[3];
         reply[7] = frames == failAt ? failStatus : 0x01;
         const std::size_t length = frame[4];
-        const std::size_t address = frame[5] | (frame[6] << 8);
+        const std::size_t address = static_cast<std::size_t>(frame[5] | (frame[6] << 8));
         const bool isWrite = frame[3] == CMD_WRITE_KEY_MATRIX || frame[3] == CMD_WRITE_MACRO_MEMORY ||
                              frame[3] == CMD_WRITE_PARAMETERS;
         for (std::size_t i = 0; i < std::min<std::size_t>(length, 56); ++i) {
