@@ -6,14 +6,19 @@
 #include "app/single_instance.h"
 #include "settings/settings_store.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLocalSocket>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv71t::app {
@@ -224,6 +229,54 @@ TEST(InstanceChannelTest, RequestLines) {
         EXPECT_FALSE(parseRequestLine(QByteArray(bad)).has_value()) << bad;
     }
     EXPECT_EQ(instanceLockPath(QStringLiteral("/run/user/1000")), QStringLiteral("/run/user/1000/PL62J09B-QV71T.lock"));
+}
+
+// The running copy's side of the channel, with clients on another thread
+// (a client blocks until the running copy answers).
+TEST(InstanceServerTest, HandlesWellFormedRequestsAndIgnoresOthers) {
+    int argc = 1;
+    char name[] = "app_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir runtime;
+    const QString socketPath = instanceSocketPath(runtime.path());
+    writeAll(socketPath, "left by a crashed copy");
+    InstanceServer server;
+    ASSERT_TRUE(server.listen(socketPath));
+
+    std::vector<InstanceRequest> received;
+    QObject::connect(&server, &InstanceServer::requestReceived,
+                     [&received](InstanceRequest request) { received.push_back(request); });
+
+    std::atomic<bool> openDelivered{false};
+    std::atomic<bool> killDelivered{false};
+    std::atomic<bool> clientsDone{false};
+    std::thread clients([&] {
+        {
+            QLocalSocket bogus;
+            bogus.connectToServer(socketPath);
+            if (bogus.waitForConnected(2000)) {
+                bogus.write("exit now please\n");
+                bogus.flush();
+                bogus.waitForBytesWritten(2000);
+                bogus.waitForDisconnected(3000);
+            }
+        }
+        openDelivered = sendToRunningInstance(socketPath, InstanceRequest::Open);
+        killDelivered = sendToRunningInstance(socketPath, InstanceRequest::Kill);
+        clientsDone = true;
+    });
+    QDeadlineTimer deadline(20000);
+    while (!clientsDone && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    clients.join();
+    EXPECT_TRUE(openDelivered);
+    EXPECT_TRUE(killDelivered);
+    EXPECT_EQ(received, (std::vector<InstanceRequest>{InstanceRequest::Open, InstanceRequest::Kill}));
+
+    server.close();
+    EXPECT_FALSE(sendToRunningInstance(socketPath, InstanceRequest::Open, 200));
 }
 
 class InstanceLockTest : public ::testing::Test {
