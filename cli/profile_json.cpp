@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
+#include <cmath>
 #include <set>
 
 #include "cli/key_assignment_syntax.h"
@@ -179,8 +180,9 @@ public:
         }
         const QJsonValue value = parent.value(key);
         const double number = value.toDouble();
-        if (!value.isDouble() || number != static_cast<double>(static_cast<long long>(number)) ||
-            number < static_cast<double>(low) || number > static_cast<double>(high)) {
+        // Range first: converting a double outside long long's range is undefined.
+        if (!value.isDouble() || !(number >= static_cast<double>(low) && number <= static_cast<double>(high)) ||
+            number != std::trunc(number)) {
             return fail(where + "." + key, "must be a whole number from " + std::to_string(low) +
                                                " to " + std::to_string(high));
         }

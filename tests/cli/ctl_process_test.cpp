@@ -449,6 +449,21 @@ TEST_F(CtlTest, RestoreRefusesMacrosThatDoNotFit) {
     EXPECT_EQ(hid.dump("keymatrix"), before);
 }
 
+TEST_F(CtlTest, RestoreDropsMacroNamesThatDoNotFitWithAWarning) {
+    startKeyboard({"--macro-units", "1"}); // 128 bytes: the macro fits, its long name does not
+    FixtureProfile profile;
+    profile.macros = {{std::u16string(100, u'n'), 1, 1, {{10, 0x01E, 0}, {0, 0x01E, 1}}}};
+    ASSERT_TRUE(writeBytes(work("named.kbp"), buildProfileFile(profile)));
+    const ProcessResult result = hid.ctl({"--json", "restore", hid.workFile("named.kbp")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(jsonOf(result)["macroNamesDropped"].toBool());
+    EXPECT_EQ(result.err.rfind("qv71tctl: warning: ", 0), 0u) << result.err;
+    const QJsonArray macros = jsonOf(hid.ctl({"--json", "macros"}))["macros"].toArray();
+    ASSERT_EQ(macros.size(), 1);
+    EXPECT_EQ(macros[0].toObject()["actionCount"].toInt(), 2);
+    EXPECT_NE(macros[0].toObject()["name"].toString(), QString(100, 'n'));
+}
+
 TEST_F(CtlTest, KeySetChangesOneKeyAndAppliesAllProfiles) {
     startKeyboard();
     const std::vector<std::uint8_t> defaults = hid.dump("defaultmatrix");
