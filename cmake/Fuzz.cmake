@@ -5,6 +5,13 @@
 #    time over its checked-in seed corpus (label "fuzz").
 #  - otherwise: a plain program (fuzz/replay_main.cpp) that feeds every file of
 #    the corpus to the target once; ctest runs it as an ordinary test.
+if(QV71T_FUZZ)
+    # Coverage feedback from every library the targets link, not only from the
+    # targets' own sources.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    enable_testing()
+endif()
+
 function(qv71t_fuzz_target name)
     cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES})
@@ -13,14 +20,12 @@ function(qv71t_fuzz_target name)
     if(QV71T_FUZZ)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-        if(QV71T_BUILD_TESTS)
-            set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
-            add_test(NAME ${name}_smoke
-                     COMMAND ${CMAKE_COMMAND} -E env --
-                             sh -c "rm -rf '${_work}' && mkdir -p '${_work}' && \"$0\" -max_total_time=20 -timeout=5 -rss_limit_mb=2048 '${_work}' '${F_CORPUS}'"
-                             $<TARGET_FILE:${name}>)
-            set_tests_properties(${name}_smoke PROPERTIES LABELS "fuzz" TIMEOUT 120)
-        endif()
+        set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+        add_test(NAME ${name}_smoke
+                 COMMAND ${CMAKE_COMMAND} -E env --
+                         sh -c "rm -rf '${_work}' && mkdir -p '${_work}' && \"$0\" -max_total_time=20 -timeout=5 -rss_limit_mb=2048 '${_work}' '${F_CORPUS}'"
+                         $<TARGET_FILE:${name}>)
+        set_tests_properties(${name}_smoke PROPERTIES LABELS "fuzz" TIMEOUT 120)
     else()
         target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
         if(QV71T_BUILD_TESTS)

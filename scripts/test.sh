@@ -35,7 +35,7 @@ ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L thre
 echo "== build: fuzz targets (clang, libFuzzer)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF
+      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF
 cmake --build build/fuzz -j "$jobs"
 echo "== test: fuzz smoke runs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
