@@ -97,6 +97,8 @@ private:
     ConnectionState& state_;
     // Held across a whole exchange (write, read and retries) and across a whole
     // chunked transfer, so that every reply is taken by the request that caused it.
+    // Lock order: protocolLock_, then HidDevice's own lock (taken briefly inside
+    // each transfer).
     std::mutex protocolLock_;
     // Replies that requests written earlier may still send (one per attempt
     // that timed out). They must not be taken as the answer to a later

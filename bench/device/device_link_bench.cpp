@@ -2,6 +2,7 @@
 // the same process and over virtual HID sockets: single exchanges per second,
 // and the time and exchange count of a full backup read (three key matrix
 // layers and 4 KiB of macro memory).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,16 +62,21 @@ Figures measure(device::HidBackend& backend, const std::string& path, sim::SimKe
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.exchangesPerSecond = exchanges / seconds;
 
-    keyboard.clearTraffic();
-    const auto backupStart = Clock::now();
+    // Best of ten full backups; the exchange count from the last one.
     std::vector<std::uint8_t> layer(state.matrixLayerBytes.load());
-    for (int n = 0; n < 3; ++n) {
-        figures.ok = figures.ok && protocol.readKeyMatrix(layer, n) == device::STATUS_OK;
-    }
     std::vector<std::uint8_t> macro(4096);
-    figures.ok = figures.ok && protocol.readMacroMemory(macro) == device::STATUS_OK;
-    figures.backupMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - backupStart).count();
-    figures.backupExchanges = framesReceived(keyboard);
+    figures.backupMilliseconds = 1e9;
+    for (int run = 0; run < 10; ++run) {
+        keyboard.clearTraffic();
+        const auto backupStart = Clock::now();
+        for (int n = 0; n < 3; ++n) {
+            figures.ok = figures.ok && protocol.readKeyMatrix(layer, n) == device::STATUS_OK;
+        }
+        figures.ok = figures.ok && protocol.readMacroMemory(macro) == device::STATUS_OK;
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - backupStart).count();
+        figures.backupMilliseconds = std::min(figures.backupMilliseconds, ms);
+        figures.backupExchanges = framesReceived(keyboard);
+    }
     return figures;
 }
 
