@@ -24,6 +24,7 @@ ConnectionMonitor::~ConnectionMonitor() { stop(); }
 
 void ConnectionMonitor::start() {
     if (!thread_.joinable()) {
+        wait_.watchChanges();
         thread_ = std::thread([this] { run(); });
     }
 }

@@ -2,9 +2,9 @@
 
 namespace qv71t::device {
 
-InterruptibleWait::InterruptibleWait(HidBackend& backend, bool watchChanges) {
-    if (watchChanges) {
-        watcher_ = backend.watchChanges();
+void InterruptibleWait::watchChanges() {
+    if (!watcher_) {
+        watcher_ = backend_.watchChanges();
     }
 }
 

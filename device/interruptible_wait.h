@@ -16,14 +16,19 @@ namespace qv71t::device {
 
 class InterruptibleWait {
 public:
-    explicit InterruptibleWait(HidBackend& backend, bool watchChanges = true);
+    explicit InterruptibleWait(HidBackend& backend) : backend_(backend) {}
 
+    // Starts listening for interface changes (when the backend can). Called by
+    // the owner before its thread starts, so that tools that run single steps
+    // hold no watcher.
+    void watchChanges();
     // Returns after `duration`, at a change of interfaces, or at once after requestStop().
     void waitFor(std::chrono::milliseconds duration);
     void requestStop();
     bool stopRequested() const { return stop_.load(); }
 
 private:
+    HidBackend& backend_;
     std::unique_ptr<HidChangeWatcher> watcher_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -11,6 +11,7 @@ NotificationListener::~NotificationListener() { stop(); }
 
 void NotificationListener::start() {
     if (!thread_.joinable()) {
+        wait_.watchChanges();
         thread_ = std::thread([this] { run(); });
     }
 }
