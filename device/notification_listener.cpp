@@ -88,16 +88,15 @@ void NotificationListener::dispatch(std::uint16_t code) {
 void NotificationListener::changeTrayIcon(int icon) {
     joinIconThreads(true);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, icon, done] {
-        // Wait for the change in progress, then mark ours in the same atomic step.
-        bool expected = false;
-        while (!iconChangeInProgress_.compare_exchange_weak(expected, true)) {
-            expected = false;
+    const std::uint64_t ticket = nextIconTicket_++;
+    std::thread thread([this, icon, done, ticket] {
+        // Wait while earlier changes run; the turns follow the order of the codes.
+        while (servingIconTicket_.load() != ticket) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         events_.setTrayIcon(icon);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        iconChangeInProgress_ = false;
+        ++servingIconTicket_;
         *done = true;
     });
     std::scoped_lock lock(iconThreadsMutex_);

@@ -2,7 +2,8 @@
 // keyboard sends on its own into timers of the main window and tray icon changes.
 //
 // Each tray icon change runs on a short-lived thread of its own; those threads
-// take turns (one change at a time). stop() ends the listener and joins every
+// take turns (one change at a time) in the order of the codes, so that the icon
+// ends as the last code asks. stop() ends the listener and joins every
 // thread it started.
 #pragma once
 
@@ -56,7 +57,9 @@ private:
     InterruptibleWait wait_;
     std::thread thread_;
 
-    std::atomic<bool> iconChangeInProgress_{false};
+    // Tickets of the tray icon changes: a change runs when its ticket is served.
+    std::atomic<std::uint64_t> nextIconTicket_{0};
+    std::atomic<std::uint64_t> servingIconTicket_{0};
     std::mutex iconThreadsMutex_;
     std::vector<IconThread> iconThreads_;
 };

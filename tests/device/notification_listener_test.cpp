@@ -64,12 +64,13 @@ TEST(NotificationListener, TrayIconChangesTakeTurns) {
     ConnectionState state;
     OverlapEvents events;
     NotificationListener listener(backend, state, events);
+    std::vector<std::string> expected;
     for (int i = 0; i < 20; ++i) {
         listener.dispatch(i % 2 == 0 ? 0x1811 : 0x1810);
+        expected.push_back(i % 2 == 0 ? "icon 142" : "icon 128");
     }
     listener.waitForIconChanges();
-    EXPECT_EQ(events.count("icon 142"), 10);
-    EXPECT_EQ(events.count("icon 128"), 10);
+    EXPECT_EQ(events.log(), expected); // one at a time, in the order of the codes
     EXPECT_EQ(events.maxInside(), 1);
 }
 
