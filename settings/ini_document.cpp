@@ -145,6 +145,61 @@ std::optional<QString> IniDocument::find(QByteArrayView bytes, QStringView secti
     return std::nullopt;
 }
 
+IniSection IniDocument::readSection(QByteArrayView bytes, QStringView section) {
+    if (bytes.startsWith(QByteArrayView(kUtf8Bom))) {
+        bytes = bytes.sliced(kUtf8Bom.size());
+    }
+    IniSection result;
+    bool inSection = false;
+    while (!bytes.isEmpty()) {
+        const qsizetype newline = bytes.indexOf('\n');
+        QByteArrayView line = newline < 0 ? bytes : bytes.first(newline);
+        bytes = newline < 0 ? QByteArrayView() : bytes.sliced(newline + 1);
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        QByteArrayView trimmed = line;
+        const bool plain = trimAscii(trimmed) && !trimmed.startsWith('[');
+        // Outside the section only headers matter; plain lines are skipped
+        // undecoded, as find does.
+        if (plain && (!inSection || trimmed.startsWith(';') || !trimmed.contains('='))) {
+            continue;
+        }
+        ParsedLine parsed = parseLine(line.toByteArray());
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) {
+                break; // only the first matching section counts
+            }
+            inSection = sameName(parsed.name, section);
+            if (inSection) {
+                result.markFound();
+            }
+            continue;
+        }
+        if (inSection && parsed.kind == LineKind::Entry) {
+            result.add(std::move(parsed.name), std::move(parsed.value));
+        }
+    }
+    return result;
+}
+
+IniSection IniDocument::section(QStringView name) const {
+    IniSection result;
+    const auto header = findSection(name);
+    if (!header) {
+        return result;
+    }
+    result.markFound();
+    const std::size_t end = sectionEnd(*header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
+        ParsedLine parsed = parseLine(lines_[i].text);
+        if (parsed.kind == LineKind::Entry) {
+            result.add(std::move(parsed.name), std::move(parsed.value));
+        }
+    }
+    return result;
+}
+
 IniDocument IniDocument::parse(const QByteArray& bytes) {
     IniDocument doc;
     qsizetype pos = 0;

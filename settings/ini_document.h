@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "settings/ini_section.h"
+
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,12 @@ public:
     // The same answer as parse(bytes).value(section, key), found in one pass
     // that decodes only the lines it must: the read path of every lookup.
     static std::optional<QString> find(QByteArrayView bytes, QStringView section, QStringView key);
+
+    // Every entry of `section` in one pass over `bytes`: each lookup of the
+    // result answers as find(bytes, section, key) would.
+    static IniSection readSection(QByteArrayView bytes, QStringView section);
+    // The same over the parsed document: lookups answer as value() would.
+    [[nodiscard]] IniSection section(QStringView name) const;
 
     // Sets `key` in `section` to `value`: replaces the first matching line,
     // or adds the key at the end of the section, or adds the section at the

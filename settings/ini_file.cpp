@@ -84,7 +84,11 @@ int readProfileInt(const QString& path, QStringView section, QStringView key, in
     if (!value) {
         return defaultValue;
     }
-    const QString text = value->trimmed();
+    return leadingProfileInt(*value);
+}
+
+int leadingProfileInt(const QString& value) {
+    const QString text = value.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
@@ -100,6 +104,14 @@ int readProfileInt(const QString& path, QStringView section, QStringView key, in
         }
     }
     return static_cast<int>(negative ? -number : number);
+}
+
+IniSection readProfileSection(const QString& path, QStringView section) {
+    QByteArray bytes;
+    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+        return {};
+    }
+    return IniDocument::readSection(bytes, section);
 }
 
 bool writeProfileString(const QString& path, QStringView section, QStringView key, QStringView value,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "settings/ini_section.h"
+
 #include <optional>
 
 namespace qv71t::settings {
@@ -30,6 +32,15 @@ QString readProfileString(const QString& path, QStringView section, QStringView 
 // optional sign and decimal digits; a missing key gives `defaultValue`, a
 // value that does not start with a number gives 0.
 int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue);
+
+// The integer readProfileInt takes from a value that is present.
+int leadingProfileInt(const QString& value);
+
+// Reads every entry of `section` in one reading of the file, for readers of
+// many keys: section.profileString(key, d, n) and section.profileInt(key, d)
+// give what readProfileString and readProfileInt give. A missing or
+// unreadable file gives a section that does not exist.
+IniSection readProfileSection(const QString& path, QStringView section);
 
 // Writes `value` to `key` of `section`, creating the file, the section and the
 // key as needed. The file is replaced as a whole (never half-written).

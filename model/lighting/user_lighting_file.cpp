@@ -68,10 +68,11 @@ bool fileBytes(const QString& path, QByteArray& bytes) {
     return file.error() == QFile::NoError;
 }
 
-settings::IniDocument readDocument(const QString& path) {
+// One section of the file, read in one pass: a scheme is a hundred lookups.
+settings::IniSection readSection(const QString& path, QStringView section) {
     QByteArray bytes;
     if (!fileBytes(path, bytes)) bytes.clear(); // unreadable reads as missing
-    return settings::IniDocument::parse(bytes);
+    return settings::IniDocument::readSection(bytes, section);
 }
 
 template <typename Change>
@@ -87,6 +88,37 @@ bool changeDocument(const QString& path, Change change) {
 }
 
 QString slotKey(int slot) { return QString::number(slot); }
+
+std::array<QString, kUserSchemeSlots> slotNamesFromSection(const settings::IniSection& section) {
+    std::array<QString, kUserSchemeSlots> names;
+    for (int slot = 0; slot < kUserSchemeSlots; ++slot) {
+        names[static_cast<std::size_t>(slot)] =
+            section.profileString(slotKey(slot), QStringLiteral("0"), settings::kValueBufferChars);
+    }
+    return names;
+}
+
+// Key entries and colours are decoded from the whole value, as written.
+UserScheme schemeFromSection(const settings::IniSection& section) {
+    UserScheme scheme;
+    scheme.tools.tool = leadingInt(section.value(u"tool").value_or(QStringLiteral("0")));
+    auto colourOf = [&](QStringView key) {
+        const QString text = section.value(key).value_or(QStringLiteral("0,0,0"));
+        return parseRgb(text.toStdString()).value_or(Rgb{});
+    };
+    scheme.tools.baseColour = colourOf(u"jcolor");
+    scheme.tools.paintColour = colourOf(u"color");
+
+    auto readEntry = [&](int position) {
+        const std::optional<QString> text = section.value(QString::number(position));
+        KeyEntry entry;
+        if (text) entry = parseKeyEntry(text->toStdString()).value_or(KeyEntry{});
+        scheme.keys[static_cast<std::size_t>(position)] = entry;
+    };
+    for (const KeyPosition& key : keyPositionTable()) readEntry(key.position());
+    readEntry(kFnPosition);
+    return scheme;
+}
 
 } // namespace
 
@@ -125,43 +157,19 @@ int UserLightingFile::selectedSlot() const {
 }
 
 std::array<QString, kUserSchemeSlots> slotNamesFromDocument(const settings::IniDocument& document) {
-    std::array<QString, kUserSchemeSlots> names;
-    for (int slot = 0; slot < kUserSchemeSlots; ++slot) {
-        const QString name = document.value(view(kNameSection), slotKey(slot)).value_or(QStringLiteral("0"));
-        names[static_cast<std::size_t>(slot)] = settings::truncateToBuffer(name, settings::kValueBufferChars);
-    }
-    return names;
+    return slotNamesFromSection(document.section(view(kNameSection)));
 }
 
 UserScheme schemeFromDocument(const settings::IniDocument& document, int slot) {
-    const QString section = schemeSectionName(slot);
-    UserScheme scheme;
-
-    scheme.tools.tool = leadingInt(document.value(section, u"tool").value_or(QStringLiteral("0")));
-    auto colourOf = [&](QStringView key) {
-        const QString text = document.value(section, key).value_or(QStringLiteral("0,0,0"));
-        return parseRgb(text.toStdString()).value_or(Rgb{});
-    };
-    scheme.tools.baseColour = colourOf(u"jcolor");
-    scheme.tools.paintColour = colourOf(u"color");
-
-    auto readEntry = [&](int position) {
-        const std::optional<QString> text = document.value(section, QString::number(position));
-        KeyEntry entry;
-        if (text) entry = parseKeyEntry(text->toStdString()).value_or(KeyEntry{});
-        scheme.keys[static_cast<std::size_t>(position)] = entry;
-    };
-    for (const KeyPosition& key : keyPositionTable()) readEntry(key.position());
-    readEntry(kFnPosition);
-    return scheme;
+    return schemeFromSection(document.section(schemeSectionName(slot)));
 }
 
 std::array<QString, kUserSchemeSlots> UserLightingFile::slotNames() const {
-    return slotNamesFromDocument(readDocument(path_));
+    return slotNamesFromSection(readSection(path_, view(kNameSection)));
 }
 
 UserScheme UserLightingFile::readScheme(int slot) const {
-    return schemeFromDocument(readDocument(path_), slot);
+    return schemeFromSection(readSection(path_, schemeSectionName(slot)));
 }
 
 bool UserLightingFile::writeSelectedSlot(int slot) const {

@@ -1,5 +1,6 @@
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
+#include "settings/ini_section.h"
 #include "settings/layout_entry.h"
 
 #include <QDir>
@@ -225,6 +226,70 @@ TEST(IniDocumentTest, OnePassReaderAgreesWithTheFullParse) {
     EXPECT_EQ(IniDocument::find("[S]\n\xE3\x80\x80k\xE3\x80\x80=v\n", u"S", u"k"), QStringLiteral("v"));
     EXPECT_EQ(IniDocument::find("[\xC3\x89T\xC3\x89]\n\xC3\xA9t\xC3\xA9=v\n", u"\u00e9t\u00e9", u"\u00c9T\u00c9"),
               QStringLiteral("v"));
+}
+
+// Reading a whole section must answer every key exactly as a single lookup
+// does, on the file, in memory and over a parsed document.
+TEST_F(IniFileTest, SectionReadAgreesWithSingleLookups) {
+    const QByteArray longValue = "\"" + QByteArray(300, 'v') + "\"";
+    const QByteArray documents[] = {
+        "[S]\nk=1\nK=2\n[S]\nk=3\nj=4\n",                                  // duplicate keys and sections
+        "[s]\nKey=Mixed\nKEY=upper\n[MIXED Case]\nNaMe=x\n",               // mixed case
+        "[S]\nk=\"  in quotes \"\nj='single'\nq=\"unbalanced\ne=\"\"\nh=\"\n", // quotes
+        "[S]\nk=\nj=   \n=no name\n[T]\n",                                // blank values, empty section
+        "\xEF\xBB\xBF[S]\r\nk=bom\r\n[T]\r\nk=crlf",                        // BOM, CRLF, no last break
+        "orphan=1\n[Other]\nk=elsewhere\n",                                  // missing section
+        "[S]\n  k  =  spaced  \n\tj\t=\ttabs\n ; k=comment\nnoequals\n",   // blanks around '='
+        "[ S ]\n\xE2\x84\xAA=kelvin\n\xC2\xA0k\xE3\x80\x80=nbsp\nj\xC2\xA0=j\nk=later\n", // non-ASCII blanks and names
+        "[S]\nlong=" + longValue + "\nk=-12abc\nn=99999999999\n",            // value limit, numbers
+        "[S\nk=open header\n[]\nk=empty name\n",
+        "",
+    };
+    const char16_t* sections[] = {u"S", u"s", u"MIXED CASE", u"T", u"Missing", u"", u"Other"};
+    const char16_t* keys[] = {u"k", u"K", u"key", u"name", u"j", u"q", u"e", u"h", u"", u"long",
+                              u"n", u"\u212a", u"orphan", u"absent"};
+    const QString def = QStringLiteral("dflt");
+    for (const QByteArray& bytes : documents) {
+        writeRaw(bytes);
+        const IniDocument doc = IniDocument::parse(bytes);
+        for (const char16_t* section : sections) {
+            const IniSection fromFile = readProfileSection(path(), section);
+            const IniSection inMemory = IniDocument::readSection(bytes, section);
+            const IniSection parsed = doc.section(section);
+            EXPECT_EQ(inMemory.entries(), parsed.entries());
+            EXPECT_EQ(fromFile.exists(), parsed.exists());
+            for (const char16_t* key : keys) {
+                const std::string where = bytes.toStdString() + " / " + QStringView(section).toString().toStdString() +
+                                          " / " + QStringView(key).toString().toStdString();
+                for (const qsizetype buffer : {kValueBufferChars, kGetStringBufferChars, qsizetype{4}}) {
+                    EXPECT_EQ(fromFile.profileString(key, def, buffer),
+                              readProfileString(path(), section, key, def, buffer))
+                        << where << " / buffer " << buffer;
+                }
+                EXPECT_EQ(fromFile.profileInt(key, 7), readProfileInt(path(), section, key, 7)) << where;
+                EXPECT_EQ(inMemory.value(key), IniDocument::find(bytes, section, key)) << where;
+                EXPECT_EQ(parsed.value(key), doc.value(section, key)) << where;
+            }
+        }
+    }
+}
+
+TEST(IniSectionTest, ListsEveryEntryOfTheFirstMatchingSectionInFileOrder) {
+    const IniSection section =
+        IniDocument::readSection("[a]\nx=0\n[S]\nk=1\n; note\n K = '2' \nj=\n[s]\nk=3\n", u"s");
+    ASSERT_TRUE(section.exists());
+    const std::vector<IniSection::Entry> expected = {
+        {QStringLiteral("k"), QStringLiteral("1")}, {QStringLiteral("K"), QStringLiteral("2")},
+        {QStringLiteral("j"), QString()}};
+    EXPECT_EQ(section.entries(), expected);
+    EXPECT_EQ(section.value(u"K"), QStringLiteral("1"));
+    EXPECT_EQ(section.value(u"j"), QString());
+
+    const IniSection missing = IniDocument::readSection("[a]\nk=1\n", u"S");
+    EXPECT_FALSE(missing.exists());
+    EXPECT_TRUE(missing.entries().empty());
+    EXPECT_EQ(missing.profileString(u"k", QStringLiteral("d"), kValueBufferChars), QStringLiteral("d"));
+    EXPECT_FALSE(readProfileSection(QString(), u"S").exists());
 }
 
 } // namespace
