@@ -81,6 +81,38 @@ void BM_WriteProfileString(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteProfileString);
 
+// Many keys of one section, as a lighting scheme read needs them: a lookup
+// per key against one read of the whole section.
+QByteArray schemeLikeFile() {
+    QByteArray text;
+    for (int section = 0; section < 10; ++section) {
+        text += "[Mode" + QByteArray::number(section) + "]\n";
+        for (int key = 0; key < 110; ++key) text += QByteArray::number(key) + "=0,0,255,1\n";
+    }
+    return text;
+}
+
+void BM_ManyKeysOneByOne(benchmark::State& state) {
+    const QByteArray bytes = schemeLikeFile();
+    for (auto _ : state) {
+        for (int key = 0; key < 110; ++key) {
+            benchmark::DoNotOptimize(IniDocument::find(bytes, u"Mode9", QString::number(key)));
+        }
+    }
+}
+BENCHMARK(BM_ManyKeysOneByOne);
+
+void BM_ManyKeysFromOneSectionRead(benchmark::State& state) {
+    const QByteArray bytes = schemeLikeFile();
+    for (auto _ : state) {
+        const IniSection section = IniDocument::readSection(bytes, u"Mode9");
+        for (int key = 0; key < 110; ++key) {
+            benchmark::DoNotOptimize(section.value(QString::number(key)));
+        }
+    }
+}
+BENCHMARK(BM_ManyKeysFromOneSectionRead);
+
 } // namespace
 
 BENCHMARK_MAIN();
