@@ -1,0 +1,96 @@
+#include "ui/main/device_bridge.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace qv71t::ui {
+
+DeviceBridge::DeviceBridge(QObject* parent) : QObject(parent) {}
+
+void DeviceBridge::requestStop() {
+    {
+        std::scoped_lock lock(mutex_);
+        stopping_ = true;
+    }
+    handledChanged_.notify_all();
+}
+
+void DeviceBridge::post(std::function<void()> work) {
+    // Queued to this object: discarded if the bridge is gone before it runs.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void DeviceBridge::runAndWait(std::function<void()> work) {
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    std::uint64_t ticket = 0;
+    {
+        std::scoped_lock lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        ticket = ++posted_;
+    }
+    post([this, work = std::move(work), ticket] {
+        work();
+        {
+            std::scoped_lock lock(mutex_);
+            handled_ = std::max(handled_, ticket);
+        }
+        handledChanged_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    handledChanged_.wait(lock, [&] { return stopping_ || handled_ >= ticket; });
+}
+
+void DeviceBridge::profileSync() {
+    runAndWait([this] { emit profileSyncRequested(); });
+}
+
+void DeviceBridge::deviceLost() {
+    runAndWait([this] { emit deviceLostReported(); });
+}
+
+void DeviceBridge::forgetActiveProfile() {
+    post([this] { emit activeProfileForgotten(); });
+}
+
+void DeviceBridge::hideMainWindow() {
+    post([this] { emit hideRequested(); });
+}
+
+void DeviceBridge::openRequested() {
+    post([this] { emit openWindowRequested(); });
+}
+
+void DeviceBridge::setTrayIcon(int iconId) {
+    post([this, iconId] { emit trayIconChanged(iconId); });
+}
+
+void DeviceBridge::startTimer(int timerId) {
+    post([this, timerId] { emit timerRequested(timerId); });
+}
+
+void DeviceBridge::inform(const UserMessage& message) {
+    const QString text = QString::fromStdString(message.text);
+    post([this, text] { emit messageRequested(text); });
+}
+
+bool DeviceBridge::askYesNo(const UserMessage& message) {
+    const QString text = QString::fromStdString(message.text);
+    // Shared: when stopping, the wait ends before the question may have run.
+    auto answer = std::make_shared<std::atomic<bool>>(false); // No: preselected, and when stopping
+    runAndWait([this, text, answer] {
+        bool yes = false;
+        emit questionRequested(text, &yes);
+        answer->store(yes);
+    });
+    return answer->load();
+}
+
+} // namespace qv71t::ui
