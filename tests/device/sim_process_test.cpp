@@ -108,7 +108,7 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
     Host host(sim.folder());
     host.monitor.start();
     host.listener.start();
-    ASSERT_TRUE(host.events.waitFor("icon 141"));
+    ASSERT_TRUE(host.events.waitFor("open")); // the connection handling is over
     for (int i = 0; i < 60 && host.events.count("timer 1051") == 0; ++i) {
         sim.command("notify 0x0401");
         host.events.waitFor("timer 1051", 1, 50ms);
