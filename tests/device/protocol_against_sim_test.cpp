@@ -55,10 +55,13 @@ TEST(ProtocolAgainstSim, LateReplyIsNeverTakenForTheNextRequest) {
 
 TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
     SimRig rig;
-    // Every attempt of this request is answered after all four have timed out,
-    // so the exchange gives up; the four late replies arrive while later
-    // requests run.
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 1, 4, 0, 1300ms});
+    // The first three attempts of this request are never answered and the
+    // fourth is answered 350 ms late, after its own timeout: the exchange gives
+    // up, and its late reply arrives while later requests run. Replies owed by
+    // a request are awaited for up to a second after it, so this one (about
+    // 1250 ms after the first attempt) is caught however slow the machine is.
+    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Silent, CMD_BEGIN_TRANSFER, 1, 3, 0, {}});
+    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 4, 1, 0, 350ms});
     EXPECT_EQ(rig.protocol.beginTransfer(), STATUS_NOT_DONE);
     for (int i = 0; i < 12; ++i) {
         std::vector<std::uint8_t> header(16);
