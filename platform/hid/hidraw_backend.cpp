@@ -27,6 +27,7 @@ using device::TransferResult;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kPathPrefix = "hid#";
+constexpr int kDiscardBudgetReports = 256;
 
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
@@ -151,7 +152,9 @@ public:
     void discardPendingInput() override {
         std::scoped_lock lock(readMutex_);
         std::array<std::uint8_t, 4097> report{};
-        while (::read(fd_.get(), report.data(), report.size()) > 0) {
+        // The kernel keeps at most 64 reports per reader; a device that sends
+        // faster than we drop them must not hold us here.
+        for (int i = 0; i < kDiscardBudgetReports && ::read(fd_.get(), report.data(), report.size()) > 0; ++i) {
         }
     }
 

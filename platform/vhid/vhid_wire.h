@@ -39,6 +39,8 @@ public:
     bool failed() const { return failed_; }
     // Bytes of an incomplete frame still waiting for the rest.
     std::size_t bufferedBytes() const { return buffer_.size(); }
+    // Whole frames decoded and not yet popped.
+    std::size_t queuedFrames() const { return frames_.size(); }
 
 private:
     void decode();
