@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +24,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kPathPrefix = "vhid#";
 constexpr int kHelloTimeoutMs = 1000;
+// Sockets greeted at the same time during a scan; more wait for the next batch.
+constexpr std::size_t kGreetingBatch = 32;
+// One receive takes at most this much; more is read only when the frames taken
+// in so far have been consumed, so a device that floods is held back by its own
+// socket buffer instead of filling our memory.
+constexpr std::size_t kReceiveChunkBytes = 8192;
+// Reports dropped by one discardPendingInput at most; a device that sends more
+// than that keeps the rest waiting.
+constexpr std::size_t kDiscardBudgetBytes = 16 * kReceiveChunkBytes;
 
 int remainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -53,35 +64,96 @@ struct Connected {
     std::vector<std::uint8_t> leftover;
 };
 
-std::optional<Connected> connectAndGreet(const std::string& socketFile) {
-    UniqueFd fd = connectTo(socketFile);
-    if (!fd.valid()) {
-        return std::nullopt;
-    }
-    Signal never;
+// Why greeting a socket failed: a refused connection costs nothing and may
+// succeed a moment later; a socket that accepted but stayed silent or sent
+// something that is not a hello is not worth another wait until it changes.
+enum class GreetFailure { None, NotConnected, NoHello };
+
+struct Greeting {
+    UniqueFd fd;
     vhid::HelloLineReader reader;
     std::vector<std::uint8_t> leftover;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs);
+    GreetFailure failure = GreetFailure::None;
+    std::optional<vhid::HelloInfo> hello;
+};
+
+// Takes in what one socket has sent; false when its greeting is over.
+bool receiveHello(Greeting& greeting) {
     std::array<std::uint8_t, 4096> chunk{};
-    while (!reader.complete()) {
-        if (reader.overflowed() || waitForFd(fd.get(), false, never, remainingMs(deadline)) != WaitResult::Ready) {
-            return std::nullopt;
-        }
-        const ssize_t n = ::recv(fd.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            return std::nullopt;
-        }
-        if (n > 0) {
-            const std::span<const std::uint8_t> got(chunk.data(), static_cast<std::size_t>(n));
-            const std::size_t taken = reader.feed(got);
-            leftover.insert(leftover.end(), got.begin() + static_cast<std::ptrdiff_t>(taken), got.end());
+    const ssize_t n = ::recv(greeting.fd.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return true;
+    }
+    if (n <= 0) {
+        greeting.failure = GreetFailure::NoHello;
+        return false;
+    }
+    const std::span<const std::uint8_t> got(chunk.data(), static_cast<std::size_t>(n));
+    const std::size_t taken = greeting.reader.feed(got);
+    greeting.leftover.insert(greeting.leftover.end(), got.begin() + static_cast<std::ptrdiff_t>(taken), got.end());
+    if (greeting.reader.overflowed()) {
+        greeting.failure = GreetFailure::NoHello;
+        return false;
+    }
+    if (!greeting.reader.complete()) {
+        return true;
+    }
+    greeting.hello = vhid::parseHelloLine(greeting.reader.line());
+    if (!greeting.hello) {
+        greeting.failure = GreetFailure::NoHello;
+    }
+    return false;
+}
+
+// Connects to every socket at once and waits for their hello lines together,
+// so that silent sockets cost one timeout in all, not one each.
+std::vector<Greeting> greetAll(const std::vector<std::string>& socketFiles) {
+    std::vector<Greeting> greetings(socketFiles.size());
+    for (std::size_t i = 0; i < socketFiles.size(); ++i) {
+        greetings[i].fd = connectTo(socketFiles[i]);
+        if (!greetings[i].fd.valid()) {
+            greetings[i].failure = GreetFailure::NotConnected;
         }
     }
-    auto hello = vhid::parseHelloLine(reader.line());
-    if (!hello) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs);
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> owners;
+        for (std::size_t i = 0; i < greetings.size(); ++i) {
+            if (greetings[i].failure == GreetFailure::None && !greetings[i].hello) {
+                fds.push_back(pollfd{greetings[i].fd.get(), POLLIN, 0});
+                owners.push_back(i);
+            }
+        }
+        if (fds.empty()) {
+            break;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            for (const std::size_t i : owners) {
+                greetings[i].failure = GreetFailure::NoHello; // silent until the deadline
+            }
+            break;
+        }
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (fds[k].revents != 0) {
+                receiveHello(greetings[owners[k]]);
+            }
+        }
+    }
+    return greetings;
+}
+
+std::optional<Connected> connectAndGreet(const std::string& socketFile) {
+    std::vector<Greeting> greetings = greetAll({socketFile});
+    Greeting& greeting = greetings.front();
+    if (!greeting.hello) {
         return std::nullopt;
     }
-    return Connected{std::move(fd), std::move(*hello), std::move(leftover)};
+    return Connected{std::move(greeting.fd), std::move(*greeting.hello), std::move(greeting.leftover)};
 }
 
 class VhidConnection final : public device::HidConnection {
@@ -146,8 +218,11 @@ public:
             if (gone_) {
                 return TransferResult::Gone;
             }
+            if (receiveChunk()) {
+                continue;
+            }
             switch (waitForFd(fd_.get(), false, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
-            case WaitResult::Ready: receiveAvailable(); break;
+            case WaitResult::Ready: break;
             case WaitResult::Signalled: return TransferResult::Cancelled;
             case WaitResult::TimedOut: return TransferResult::TimedOut;
             case WaitResult::HungUp: gone_ = true; break;
@@ -160,23 +235,35 @@ public:
 
     void discardPendingInput() override {
         std::scoped_lock lock(readMutex_);
-        receiveAvailable();
+        std::size_t received = 0;
+        do {
+            while (decoder_.pop()) {
+            }
+        } while (received < kDiscardBudgetBytes && receiveChunk(&received));
         while (decoder_.pop()) {
         }
     }
 
 private:
-    // Takes in whatever has arrived, without blocking. Caller holds readMutex_.
-    void receiveAvailable() {
-        std::array<std::uint8_t, 8192> chunk{};
-        while (!gone_) {
+    // Takes in at most one chunk of what has arrived, without blocking, and only
+    // when every frame taken in before has been consumed. True when bytes came.
+    // Caller holds readMutex_.
+    bool receiveChunk(std::size_t* total = nullptr) {
+        if (gone_ || decoder_.queuedFrames() != 0) {
+            return false;
+        }
+        std::array<std::uint8_t, kReceiveChunkBytes> chunk{};
+        for (;;) {
             const ssize_t n = ::recv(fd_.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
             if (n > 0) {
                 decoder_.feed(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
                 if (decoder_.failed()) {
                     gone_ = true; // a broken stream cannot be resynchronised
                 }
-                continue;
+                if (total != nullptr) {
+                    *total += static_cast<std::size_t>(n);
+                }
+                return true;
             }
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -184,7 +271,7 @@ private:
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
                 gone_ = true;
             }
-            return;
+            return false;
         }
     }
 
@@ -245,7 +332,54 @@ std::string VhidBackend::socketFileOf(const std::string& path) {
     return markersEnd == std::string::npos ? std::string{} : path.substr(markersEnd + 1);
 }
 
+std::string VhidBackend::lastProblem() const {
+    std::scoped_lock lock(cacheMutex_);
+    return problem_;
+}
+
+void VhidBackend::noteProblem(std::string problem) {
+    // Said once, not on every scan; a folder that was mended and broken again is said again.
+    if (!problem.empty() && problem != problem_) {
+        std::fprintf(stderr, "qv71t: %s\n", problem.c_str());
+    }
+    problem_ = std::move(problem);
+}
+
+std::string VhidBackend::folderProblem(const std::filesystem::path& folder, bool& missing) {
+    missing = false;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        missing = errno == ENOENT;
+        return missing ? std::string{} : "virtual HID folder " + folder.string() + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return "virtual HID folder " + folder.string() + " is not a folder";
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        return "virtual HID folder " + folder.string() + " belongs to another user (uid " +
+               std::to_string(info.st_uid) + "); not using it";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "virtual HID folder " + folder.string() +
+               " is writable by other users; not using it (chmod go-w, or use a folder of your own)";
+    }
+    return {};
+}
+
 std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
+    bool missing = false;
+    const std::string refused = folderProblem(folder_, missing);
+    if (missing) {
+        std::scoped_lock lock(cacheMutex_);
+        noteProblem({});
+        return std::vector<std::string>{};
+    }
+    if (!refused.empty()) {
+        std::scoped_lock lock(cacheMutex_);
+        helloCache_.clear();
+        noteProblem(refused);
+        return std::vector<std::string>{}; // nothing to use here, but keep watching: it may be mended
+    }
     std::error_code error;
     std::vector<std::string> names;
     std::filesystem::directory_iterator it(folder_, error);
@@ -266,26 +400,66 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
         }
     }
     std::sort(names.begin(), names.end()); // byte order of the file names
-    std::vector<std::string> paths;
-    std::scoped_lock lock(cacheMutex_);
-    std::map<std::string, CachedHello> seen;
+
+    struct Candidate {
+        std::string file;
+        std::uint64_t inode = 0;
+        std::int64_t changeTime = 0;
+    };
+    std::vector<Candidate> candidates;
+    std::string problem;
     for (const std::string& name : names) {
         const std::string file = (folder_ / name).string();
         struct stat info {};
         if (::stat(file.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
             continue;
         }
-        const std::int64_t changeTime = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
-        auto cached = helloCache_.find(file);
-        if (cached == helloCache_.end() || cached->second.inode != info.st_ino || cached->second.changeTime != changeTime) {
-            auto connected = connectAndGreet(file);
-            if (!connected) {
-                continue; // not answering: not an interface we can use now
-            }
-            cached = helloCache_.insert_or_assign(file, CachedHello{info.st_ino, changeTime, connected->hello}).first;
+        if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+            problem = "virtual HID socket " + file + " belongs to another user (uid " + std::to_string(info.st_uid) +
+                      "); not using it";
+            continue;
         }
-        seen.insert(*cached);
-        paths.push_back(pathFor(cached->second.hello, file));
+        candidates.push_back(
+            {file, info.st_ino, static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec});
+    }
+
+    std::scoped_lock lock(cacheMutex_);
+    noteProblem(problem);
+    std::map<std::string, CachedHello> seen;
+    std::vector<std::size_t> toGreet;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto cached = helloCache_.find(candidates[i].file);
+        if (cached != helloCache_.end() && cached->second.inode == candidates[i].inode &&
+            cached->second.changeTime == candidates[i].changeTime) {
+            seen.insert(*cached);
+        } else {
+            toGreet.push_back(i);
+        }
+    }
+    for (std::size_t first = 0; first < toGreet.size(); first += kGreetingBatch) {
+        std::vector<std::string> files;
+        for (std::size_t k = first; k < toGreet.size() && k < first + kGreetingBatch; ++k) {
+            files.push_back(candidates[toGreet[k]].file);
+        }
+        std::vector<Greeting> greetings = greetAll(files);
+        for (std::size_t k = 0; k < greetings.size(); ++k) {
+            const Candidate& candidate = candidates[toGreet[first + k]];
+            if (greetings[k].failure == GreetFailure::NotConnected) {
+                continue; // not listening (yet): try again on the next scan
+            }
+            CachedHello entry{candidate.inode, candidate.changeTime, {}, !greetings[k].hello.has_value()};
+            if (greetings[k].hello) {
+                entry.hello = std::move(*greetings[k].hello);
+            }
+            seen.insert_or_assign(candidate.file, std::move(entry));
+        }
+    }
+    std::vector<std::string> paths;
+    for (const Candidate& candidate : candidates) {
+        const auto entry = seen.find(candidate.file);
+        if (entry != seen.end() && !entry->second.silent) {
+            paths.push_back(pathFor(entry->second.hello, candidate.file));
+        }
     }
     helloCache_ = std::move(seen);
     return paths;
@@ -293,8 +467,11 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
 
 std::unique_ptr<device::HidConnection> VhidBackend::open(const std::string& path, const device::OpenMode&) {
     const std::string file = socketFileOf(path);
-    if (file.empty()) {
-        return nullptr;
+    struct stat info {};
+    bool missing = false;
+    if (file.empty() || !folderProblem(std::filesystem::path(file).parent_path(), missing).empty() || missing ||
+        ::stat(file.c_str(), &info) != 0 || (info.st_uid != ::geteuid() && info.st_uid != 0)) {
+        return nullptr; // the same trust as the listing
     }
     auto connected = connectAndGreet(file);
     if (!connected || pathFor(connected->hello, file) != path) {
