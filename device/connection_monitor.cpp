@@ -1,6 +1,8 @@
 #include "device/connection_monitor.h"
 
 #include <array>
+#include <cstdio>
+#include <exception>
 
 #include "device/interface_matching.h"
 
@@ -48,13 +50,26 @@ void ConnectionMonitor::run() {
     if (options_.startedWithStart) {
         wait_.waitFor(kStartDelay);
     }
-    if (!probe()) {
+    // Nothing a device sends may end this thread unseen: a failed step is
+    // reported and tried again after the usual pause.
+    const auto guarded = [](const char* step, auto&& work) {
+        try {
+            return work();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "qv71t: connection monitor (%s): %s; trying again\n", step, error.what());
+            return true;
+        }
+    };
+    if (!guarded("probe", [this] { return probe(); })) {
         return;
     }
     while (!wait_.stopRequested()) {
         if (state_.deviceConnected.load() != 0) {
-            checkPresence();
-        } else if (!scan()) {
+            guarded("presence check", [this] {
+                checkPresence();
+                return true;
+            });
+        } else if (!guarded("scan", [this] { return scan(); })) {
             return;
         }
         wait_.waitFor(state_.deviceConnected.load() != 0 ? kPresenceInterval : kScanInterval);

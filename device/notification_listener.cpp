@@ -2,6 +2,9 @@
 
 #include "device/interface_matching.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace qv71t::device {
 
 NotificationListener::NotificationListener(HidBackend& backend, ConnectionState& state, DeviceEvents& events)
@@ -27,27 +30,42 @@ void NotificationListener::stop() {
 
 void NotificationListener::run() {
     while (!wait_.stopRequested()) {
-        if (!device_.enumeratePaths()) {
-            return;
+        // Nothing a device sends may end this thread unseen: a failure of one
+        // pass is reported and the next pass starts after the usual pause.
+        try {
+            if (!listenPass()) {
+                return;
+            }
+        } catch (const std::exception& error) {
+            device_.close();
+            device_.freePaths();
+            std::fprintf(stderr, "qv71t: notification listener: %s; trying again\n", error.what());
         }
-        while (auto path = device_.nextPath()) {
-            if (wait_.stopRequested() || !pathNamesKeyboard(*path)) {
-                continue;
-            }
-            if (!device_.open(*path, true, false, true, false)) {
-                continue;
-            }
-            if (!isKeyboardIdPair(device_.vendorId(), device_.productId()) ||
-                !isNotificationCollection(device_.usagePage(), device_.usage())) {
-                device_.close();
-                continue;
-            }
-            listen(*path);
-            break;
-        }
-        device_.freePaths();
         wait_.waitFor(kRetryInterval);
     }
+}
+
+bool NotificationListener::listenPass() {
+    if (!device_.enumeratePaths()) {
+        return false;
+    }
+    while (auto path = device_.nextPath()) {
+        if (wait_.stopRequested() || !pathNamesKeyboard(*path)) {
+            continue;
+        }
+        if (!device_.open(*path, true, false, true, false)) {
+            continue;
+        }
+        if (!isKeyboardIdPair(device_.vendorId(), device_.productId()) ||
+            !isNotificationCollection(device_.usagePage(), device_.usage())) {
+            device_.close();
+            continue;
+        }
+        listen(*path);
+        break;
+    }
+    device_.freePaths();
+    return true;
 }
 
 void NotificationListener::listen(const std::string&) {

@@ -47,6 +47,9 @@ private:
     };
 
     void run();
+    // One enumeration and, when the interface is found, listening until it goes;
+    // false when the interfaces could not be listed.
+    bool listenPass();
     void listen(const std::string& path);
     void changeTrayIcon(int icon);
     void joinIconThreads(bool onlyFinished);

@@ -5,6 +5,7 @@
 #include "device/connection_monitor.h"
 #include "device/interface_matching.h"
 #include "recording_events.h"
+#include "throwing_backend.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 
@@ -81,6 +82,23 @@ TEST(ConnectionMonitor, KeyboardPresentAtNormalStartSyncsOnceAndOpensTheWindowOn
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front().bytes.at(3), CMD_READ_DEVICE_INFO);
     rig.monitor.stop();
+}
+
+TEST(ConnectionMonitor, AnExceptionInAStepIsSurvived) {
+    sim::SimKeyboard keyboard;
+    sim::InProcessBackend inner(keyboard);
+    testing::ThrowingOnceBackend backend(inner);
+    HidDevice device(backend);
+    ConnectionState state;
+    CommandProtocol protocol(device, state);
+    RecordingEvents events;
+    RecordingPrompt prompt;
+    ConnectionMonitor monitor(backend, device, protocol, state, events, prompt, lookUp);
+    monitor.start(); // the probe throws; the scans after it find the keyboard
+    EXPECT_TRUE(events.waitFor("sync", 1, 5s));
+    EXPECT_TRUE(backend.thrown());
+    EXPECT_EQ(state.deviceConnected.load(), 1);
+    monitor.stop();
 }
 
 TEST(ConnectionMonitor, The128KeyModelGetsItsConstants) {

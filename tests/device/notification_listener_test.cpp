@@ -4,6 +4,7 @@
 
 #include "device/notification_listener.h"
 #include "recording_events.h"
+#include "throwing_backend.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 
@@ -104,6 +105,25 @@ TEST(NotificationListener, CodesFromTheKeyboardAreDispatchedAndUnplugIsSurvived)
     keyboard.replug();
     events.clear();
     ASSERT_TRUE(sendUntilHeard(0x0403, "timer 1054"));
+    listener.stop();
+}
+
+TEST(NotificationListener, AnExceptionInThePassIsSurvived) {
+    sim::SimKeyboard keyboard;
+    sim::InProcessBackend inner(keyboard);
+    testing::ThrowingOnceBackend backend(inner);
+    ConnectionState state;
+    RecordingEvents events;
+    NotificationListener listener(backend, state, events);
+    listener.start();
+    // The first pass throws; the listener reports it, pauses and listens again.
+    bool heard = false;
+    for (int i = 0; i < 100 && !heard; ++i) {
+        keyboard.sendNotification(0x0401);
+        heard = events.waitFor("timer 1051", 1, 50ms);
+    }
+    EXPECT_TRUE(backend.thrown());
+    EXPECT_TRUE(heard);
     listener.stop();
 }
 
