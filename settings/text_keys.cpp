@@ -49,6 +49,8 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text("MACRO_ACTION_ERR_MODIFY"), text("MACRO_DELETE_CONFIRM_OF_KEYS"), text("MACRO_ERR_MAX"),
     text("MACRO_ERR_NAME_SYSTEM"), text("MACRO_ERR_RECORD"), text("MACRO_ERR_SAME"),
     text("MACRO_KEYS_TISHI"), text("MACRO_ACTION_TISHI"), text("MACRO_DELAY_MS"),
+    text("COMPOSITE_TITLE"), text("COMPOSITE_SUBTITLE"), text("MACRO_EDITOR_TITLE"), text("MACRO_EDITOR_SUBTITLE"),
+    text("KEY_CAPTURE_NO_GRAB"), text("MACRO_ERR_COMMIT"),
     // Keyboard functions
     text("FUNC_KEY_DESC1"), text("FUNC_KEY_DESC2"), text("FUNC_KEY_DESC3"), text("FUNC_KEY_DESC4"),
     text("FUNC_KEY_DESC5"), text("FUNC_KEY_DESC6"), text("FUNC_KEY_DESC7"), text("FUNC_KEY_DESC8"),
