@@ -40,6 +40,7 @@ QComboBox QAbstractItemView { background: #171a22; color: #e4e4e4; selection-bac
                               border: 1px solid #2a2f3a; }
 QTreeWidget { background: #11141b; color: #e4e4e4; border: 1px solid #2a2f3a; border-radius: 6px;
               alternate-background-color: #151922; }
+QTreeWidget::item { padding: 3px 2px; }
 QTreeWidget::item:selected { background: #ff7a18; color: #101217; }
 QHeaderView::section { background: #1c2029; color: #b8bcc6; border: none; border-right: 1px solid #2a2f3a;
                        padding: 4px 6px; }
@@ -424,8 +425,10 @@ void CompositeDialog::showPage(bool first) {
         macroPage_->stopRecording();
     switch (entryType_) {
     case kPageMacro:
-        if (first)
-            macroPage_->selectMacroById(storedValue_);
+        // The key's macro, or the first one, so that the page always shows
+        // what Apply would store.
+        if (first || !macroPage_->hasCurrentMacro())
+            macroPage_->selectMacroById(first ? storedValue_ : 0);
         break;
     case kPageMedia:
         // A value from a file may lie outside the list: the first entry then.

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QInputEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -84,8 +85,10 @@ MacroPage::MacroPage(QWidget& dialog, const settings::TextTable& texts,
     nameCaption_ = caption("MARCO_NAME_SETTING");
 
     connect(macroList_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!updatingList_)
-            selectMacro(index);
+        if (updatingList_)
+            return;
+        selectMacro(index);
+        emit modified(); // the key now names another macro
     });
     connect(macroList_->lineEdit(), &QLineEdit::textEdited, this, &MacroPage::renameMacro);
     connect(add_, &QAbstractButton::clicked, this, &MacroPage::addMacro);
@@ -152,16 +155,22 @@ void MacroPage::place(const QString& ini, const ButtonImages& images) {
     actions_->setFont(actionFont);
     if (actions_->columnCount() < 3) {
         actions_->setColumnCount(0);
-        actions_->insertColumn(kKeyColumn, QString(), Qt::AlignLeft, 180);
-        actions_->insertColumn(kDirectionColumn, QString(), Qt::AlignLeft, 120);
-        actions_->insertColumn(kPauseColumn, QString(), Qt::AlignLeft, 140);
+        const int width = actions_->width();
+        actions_->insertColumn(kKeyColumn, QString(), Qt::AlignLeft, width * 2 / 5);
+        actions_->insertColumn(kDirectionColumn, QString(), Qt::AlignLeft, width / 4);
+        actions_->insertColumn(kPauseColumn, QString(), Qt::AlignLeft, width / 4);
+        actions_->header()->setStretchLastSection(true);
+        // Grid lines in the frame's colour, not the light default of the style.
+        QPalette palette = actions_->palette();
+        palette.setColor(QPalette::Mid, QColor(0x2a, 0x2f, 0x3a));
+        actions_->setPalette(palette);
     }
 }
 
 void MacroPage::applyTexts() {
     delayCaption_->setText(text("RECORD_DELAY"));
     cyclesCaption_->setText(text("MACRO_CYCLES"));
-    nameCaption_->setText(text("MARCO_NAME_SETTING"));
+    nameCaption_->setText(text("MACRO_NAME_SETTING"));
     if (QTreeWidgetItem* header = actions_->headerItem()) {
         header->setText(kKeyColumn, text("MACRO_KEYS_TISHI"));
         header->setText(kDirectionColumn, text("MACRO_ACTION_TISHI"));
@@ -226,6 +235,10 @@ void MacroPage::unload() {
     setMacroButtonsEnabled();
 }
 
+bool MacroPage::hasCurrentMacro() const {
+    return current_ >= 0 && static_cast<std::size_t>(current_) < macros_.size();
+}
+
 void MacroPage::selectMacroById(std::uint32_t id) {
     if (macros_.empty())
         return;
@@ -279,6 +292,12 @@ void MacroPage::setRowTexts(int row) {
 void MacroPage::insertRow(int at, const model::MacroAction&) {
     actions_->insertItem(at, QString());
     setRowTexts(at);
+}
+
+void MacroPage::selectRow(int row) {
+    actions_->clearSelection();
+    actions_->setItemStates(row, kRowSelected | kRowFocused);
+    actions_->scrollToItem(actions_->topLevelItem(row));
 }
 
 int MacroPage::selectedRow() const {
@@ -462,8 +481,7 @@ bool MacroPage::recordKey(const KeyStroke& stroke) {
         insertRow(at, rows_[static_cast<std::size_t>(at)]);
         if (at > 0)
             setRowTexts(at - 1);
-        actions_->setItemStates(at, kRowSelected | kRowFocused);
-        actions_->scrollToItem(actions_->topLevelItem(at));
+        selectRow(at);
     }
     if (!outcome.actions.empty())
         emit modified();
@@ -506,10 +524,8 @@ void MacroPage::moveSelectedAction(int how) {
     rows_.erase(rows_.begin() + row);
     rows_.insert(rows_.begin() + to, moving);
     const int now = actions_->moveItem(row, to);
-    if (now >= 0) {
-        actions_->setItemStates(now, kRowSelected | kRowFocused);
-        actions_->scrollToItem(actions_->topLevelItem(now));
-    }
+    if (now >= 0)
+        selectRow(now);
     actions_->setFocus(Qt::OtherFocusReason);
     emit modified();
 }

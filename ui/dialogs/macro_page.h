@@ -53,6 +53,7 @@ public:
     void saveCurrentMacro();
     const model::MacroSet& macros() const { return macros_; }
     int currentMacro() const { return current_; }
+    bool hasCurrentMacro() const;
     int cycles() const;
     int rowCount() const { return static_cast<int>(rows_.size()); }
     const std::vector<model::MacroAction>& rows() const { return rows_; }
@@ -103,6 +104,7 @@ private:
     void insertRow(int at, const model::MacroAction& action);
     void setRowTexts(int row);
     int selectedRow() const;
+    void selectRow(int row);
     QStringList names() const;
     QString nextName();
     void setMacroButtonsEnabled();
