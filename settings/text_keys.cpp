@@ -57,7 +57,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text("FUNC_KEY_DESC9"), text("FUNC_KEY_DESC10"), text("FUNC_KEY_DESC11"),
     // Lighting panel
     light("Deng"), light("Light"), light("Speed"), light("FX"), light("Color"), light("JColor"), light("DC"),
-    light("Tool"), light("Usb"),
+    light("Tool"), light("Usb"), light("Other"), light("WriteFailed"),
 });
 
 } // namespace

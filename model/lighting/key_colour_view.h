@@ -14,6 +14,9 @@ public:
     virtual void clearKeyColours() = 0;
     // Shows `colour` as the frame of the key button `controlId`.
     virtual void showKeyColour(int controlId, Rgb colour) = 0;
+    // Turns the colour frame of one key off (the lighting preview lets keys
+    // go dark one by one). Views that cannot do that show black.
+    virtual void clearKeyColour(int controlId) { showKeyColour(controlId, Rgb{}); }
 };
 
 } // namespace qv71t::model

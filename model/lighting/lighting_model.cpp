@@ -64,6 +64,16 @@ const LightingConfig& LightingModel::record(int profile) const {
     return records_[static_cast<std::size_t>(validProfile(profile) ? profile : 0)];
 }
 
+LightingSnapshot LightingModel::snapshot() const {
+    return {shownProfile_, state_, records_[static_cast<std::size_t>(shownProfile_)]};
+}
+
+void LightingModel::restore(const LightingSnapshot& snapshot) {
+    state_ = snapshot.state;
+    if (validProfile(snapshot.profile))
+        records_[static_cast<std::size_t>(snapshot.profile)] = snapshot.record;
+}
+
 UserLightingFile LightingModel::userFile(int profile) const {
     return UserLightingFile(userLightingFilePath(paths_.userLightingPrefix, profile));
 }

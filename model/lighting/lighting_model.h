@@ -44,6 +44,14 @@ enum class LightingRead {
     ProfileChange, // also reloads and sends the shown profile's user scheme
 };
 
+// The panel state and the shown profile's record at one moment, to go back to
+// when the keyboard did not take a change.
+struct LightingSnapshot {
+    int profile = 0;
+    LightingPanelState state;
+    LightingConfig record;
+};
+
 // One field write: bytes at an offset inside the shown profile's record.
 struct LightingBytes {
     int offset;
@@ -59,6 +67,9 @@ public:
     int shownProfile() const { return shownProfile_; }
 
     const LightingPanelState& state() const { return state_; }
+    LightingSnapshot snapshot() const;
+    // Puts the state and that profile's record back as they were.
+    void restore(const LightingSnapshot& snapshot);
     const ModeList& modeList() const { return modeList_; }
     const ModeIndexTable& modeIndex() const { return modeIndex_; }
     // List position of the current mode, -1 when the code is not in the list.

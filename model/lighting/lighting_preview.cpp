@@ -183,6 +183,11 @@ void LightingPreview::step() {
     frame_ = phaseFrame(settings_, phase(settings_.mode));
 }
 
+bool LightingPreview::moving() const {
+    return fadingMode(settings_.mode) ||
+           phaseRule(settings_.mode, settings_.multicolour).period > 0;
+}
+
 int LightingPreview::phase(std::uint8_t mode) const {
     return phases_[mode];
 }

@@ -78,6 +78,8 @@ public:
     int level(int key) const { return levels_[static_cast<std::size_t>(key)]; }
 
     const PreviewFrame& frame() const { return frame_; }
+    // Whether stepping changes anything: false for still and cleared effects.
+    bool moving() const;
 
 private:
     struct Pulse {
