@@ -248,9 +248,11 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("CONTROL_CLOSE"), R(1188, 18, 32, 32), Kind::IconDanger, QStringLiteral("close")});
 
     // Lighting panel, section "Lighting".
+    // The lighting panel's lists and RGB fields draw their own frames and hide
+    // with their effect, so the picture has no well under them.
     c.push_back({QStringLiteral("CONTROL_DengStaPic"), R(40, 112, 52, 26)});
     c.push_back({QStringLiteral("CONTROL_DengStatic"), R(102, 114, 190, 22)});
-    c.push_back({QStringLiteral("CONTROL_XGcombox"), R(40, 150, 250, 30), Kind::Field});
+    c.push_back({QStringLiteral("CONTROL_XGcombox"), R(40, 150, 250, 30), Kind::Plain});
     c.push_back({QStringLiteral("CONTROL_Working"), R(40, 192, 250, 60)});
     // Section "Effect": brightness, speed, direction (three places by mode).
     c.push_back({QStringLiteral("CONTROL_LightStatic"), R(320, 108, 250, 20)});
@@ -281,9 +283,9 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("CONTROL_LVPIC"), R(704, 108, 34, 34)});
     c.push_back({QStringLiteral("CONTROL_LANPIC"), R(746, 108, 34, 34)});
     c.push_back({QStringLiteral("CONTROL_RGBStatic"), R(620, 186, 80, 20)});
-    c.push_back({QStringLiteral("COLOR_R"), R(620, 210, 60, 26), Kind::Field});
-    c.push_back({QStringLiteral("COLOR_G"), R(688, 210, 60, 26), Kind::Field});
-    c.push_back({QStringLiteral("COLOR_B"), R(756, 210, 60, 26), Kind::Field});
+    c.push_back({QStringLiteral("COLOR_R"), R(620, 210, 60, 26), Kind::Plain});
+    c.push_back({QStringLiteral("COLOR_G"), R(688, 210, 60, 26), Kind::Plain});
+    c.push_back({QStringLiteral("COLOR_B"), R(756, 210, 60, 26), Kind::Plain});
     c.push_back({QStringLiteral("CONTROL_JTysStatic"), R(620, 110, 110, 22)});
     c.push_back({QStringLiteral("CONTROL_JTysButton"), R(740, 106, 64, 28)});
     c.push_back({QStringLiteral("CONTROL_FYCFStatic"), R(620, 146, 110, 22)});
@@ -309,7 +311,7 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("CONTROL_USERgjStatic"), R(920, 182, 120, 22)});
     c.push_back({QStringLiteral("CONTROL_USERgjStaPic1"), R(1050, 178, 40, 30)});
     c.push_back({QStringLiteral("CONTROL_USERgjStaPic2"), R(1096, 178, 40, 30)});
-    c.push_back({QStringLiteral("CONTROL_umCombo"), R(920, 220, 280, 30), Kind::Field});
+    c.push_back({QStringLiteral("CONTROL_umCombo"), R(920, 220, 280, 30), Kind::Plain});
 
     // Keyboard.
     for (Control& key : keyboardControls())

@@ -1,0 +1,434 @@
+// The lighting panel on the offscreen platform against the in-process
+// simulated keyboard: what each control shows, what it writes to the keyboard
+// (and what it does not), which controls each effect shows, the locked state,
+// failed writes and the preview on a recording key view.
+#include "device/command_protocol.h"
+#include "device/hid_device.h"
+#include "model/lighting/key_positions.h"
+#include "model/lighting/mode_catalogue.h"
+#include "model/lighting/protocol_link.h"
+#include "settings/ini_file.h"
+#include "settings/layout_entry.h"
+#include "settings/text_table.h"
+#include "sim/in_process_backend.h"
+#include "sim/sim_keyboard.h"
+#include "ui/main/lighting_panel.h"
+#include "ui/main/picture_control.h"
+#include "ui/toolkit/bitmap_slider.h"
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/skin_color_btn.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+namespace qv71t::ui {
+namespace {
+
+using model::Rgb;
+
+const QString kOutputDir = QStringLiteral(QV71T_TEST_OUTPUT_DIR);
+
+// Records what the panel and the model show on the key view.
+class RecordingKeyView final : public model::KeyColourView {
+public:
+    void clearKeyColours() override {
+        ++clears;
+        colours.clear();
+    }
+    void showKeyColour(int controlId, Rgb colour) override { colours[controlId] = colour; }
+    void clearKeyColour(int controlId) override { colours.erase(controlId); }
+
+    std::optional<Rgb> colourOf(int controlId) const {
+        const auto it = colours.find(controlId);
+        return it == colours.end() ? std::nullopt : std::optional<Rgb>(it->second);
+    }
+
+    std::map<int, Rgb> colours;
+    int clears = 0;
+};
+
+class LightingPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(device.open(backend.commandPath(), true, true, true, false));
+        state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
+        state.deviceConnected = 1;
+        host.setObjectName(QStringLiteral("mainWindow"));
+        host.resize(1240, 780);
+        panel = std::make_unique<LightingPanel>(host, lighting, texts, keyView, skin, [this] {
+            ++switchCalls;
+            return switchAllowed;
+        });
+        read();
+    }
+
+    void read(int activeProfile = 0) {
+        ASSERT_EQ(lighting.readLighting(model::LightingRead::ProfileChange), 0);
+        panel->refresh(activeProfile);
+    }
+
+    template <class T> T* find(const char* name) const {
+        T* widget = host.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(&host); }
+    QString pictureOf(const char* name) const {
+        return find<QWidget>(name)->property("picture").toString();
+    }
+    std::size_t parameterWrites() const {
+        return keyboard.framesOfCommand(device::CMD_WRITE_PARAMETERS).size();
+    }
+    std::array<std::uint8_t, 32> record() const { return keyboard.lightingRecord(0); }
+
+    void turnViewOn() {
+        find<PictureControl>("CONTROL_DengStaPic")->click();
+        ASSERT_TRUE(panel->lightingViewOn());
+    }
+    void chooseMode(int code) {
+        const int position = lighting.modeIndex().positionOf(static_cast<std::uint8_t>(code));
+        ASSERT_GE(position, 0) << code;
+        auto* list = find<QComboBox>("CONTROL_XGcombox");
+        list->setCurrentIndex(position);
+        emit list->activated(position);
+        ASSERT_EQ(lighting.state().mode, code);
+    }
+    settings::LayoutEntry entry(const char* key) const {
+        return settings::readLayoutEntry(skin.mainIni, u"BUTTONINFO", QString::fromLatin1(key));
+    }
+    QString dengCheck() const {
+        return settings::readProfileString(dir.filePath("wskb.ini"), u"KEYCOLOR", u"DengCheck",
+                                           QStringLiteral("absent"));
+    }
+
+    sim::SimKeyboard keyboard;
+    sim::InProcessBackend backend{keyboard};
+    device::HidDevice device{backend};
+    device::ConnectionState state;
+    device::CommandProtocol protocol{device, state};
+    model::CommandProtocolLink link{protocol};
+    QTemporaryDir dir;
+    RecordingKeyView keyView;
+    model::LightingModel lighting{
+        link, {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")}, &keyView};
+    settings::TextTable texts{kOutputDir, nullptr, [] { return settings::kLanguageEnglish; }};
+    LightingPanelSkin skin{QDir(kOutputDir).filePath("Skins/Main.ini"),
+                           QDir(kOutputDir).filePath("Skins")};
+    QWidget host;
+    std::unique_ptr<LightingPanel> panel;
+    int switchCalls = 0;
+    bool switchAllowed = true;
+};
+
+TEST_F(LightingPanelTest, ControlsArePreparedAndPlacedFromTheSkin) {
+    for (const char* name : {"CONTROL_LightSlider", "CONTROL_SpeedSlider"}) {
+        auto* slider = find<CBitmapSlider>(name);
+        EXPECT_EQ(slider->minimum(), 0);
+        EXPECT_EQ(slider->maximum(), 24);
+        EXPECT_EQ(slider->page(), 10);
+    }
+    for (const char* name : {"CONTROL_FYYSButton", "CONTROL_HXysButton", "CONTROL_USERysButton",
+                             "CONTROL_USERjsButton"}) {
+        auto* button = find<CSkinColorBtn>(name);
+        EXPECT_EQ(button->columns(), 10) << name;
+        ColourPalettePopup* popup = button->showPalette();
+        EXPECT_TRUE(popup->hasOther()) << name;
+        popup->close();
+    }
+    const auto place = entry("CONTROL_LightSlider");
+    EXPECT_EQ(find<QWidget>("CONTROL_LightSlider")->geometry(),
+              QRect(place.x, place.y, place.w, place.h));
+    EXPECT_EQ(find<ColorStatic>("CONTROL_LightStatic")->text(), "Brightness");
+    EXPECT_EQ(find<ColorStatic>("CONTROL_RGBStatic")->text(), "RGB");
+}
+
+TEST_F(LightingPanelTest, ViewOffShowsOnlyTheCheckBoxAndItsCaption) {
+    EXPECT_FALSE(panel->lightingViewOn());
+    EXPECT_TRUE(shown("CONTROL_DengStaPic"));
+    EXPECT_TRUE(shown("CONTROL_DengStatic"));
+    EXPECT_EQ(pictureOf("CONTROL_DengStaPic"), "dengup.bmp");
+    for (const char* name : {"CONTROL_XGcombox", "CONTROL_LightSlider", "CONTROL_SpeedSlider",
+                             "CONTROL_HXysButton", "COLOR_R", "CONTROL_umCombo", "CONTROL_Working"})
+        EXPECT_FALSE(shown(name)) << name;
+}
+
+TEST_F(LightingPanelTest, TurningTheViewOnSwitchesToTheActiveProfileFirst) {
+    switchAllowed = false;
+    find<PictureControl>("CONTROL_DengStaPic")->click();
+    EXPECT_EQ(switchCalls, 1);
+    EXPECT_FALSE(panel->lightingViewOn());
+    EXPECT_EQ(pictureOf("CONTROL_DengStaPic"), "dengup.bmp");
+    EXPECT_EQ(dengCheck(), "absent"); // nothing written
+    EXPECT_FALSE(shown("CONTROL_XGcombox"));
+
+    switchAllowed = true;
+    turnViewOn();
+    EXPECT_EQ(switchCalls, 2);
+    EXPECT_EQ(dengCheck(), "1");
+    EXPECT_EQ(pictureOf("CONTROL_DengStaPic"), "dengdown.bmp");
+    EXPECT_TRUE(shown("CONTROL_XGcombox"));
+    EXPECT_EQ(find<QComboBox>("CONTROL_XGcombox")->currentText(), "Wave");
+
+    find<PictureControl>("CONTROL_DengStaPic")->click();
+    EXPECT_FALSE(panel->lightingViewOn());
+    EXPECT_EQ(dengCheck(), "0");
+    EXPECT_FALSE(shown("CONTROL_XGcombox"));
+    EXPECT_TRUE(keyView.colours.empty());
+    turnViewOn(); // off and on again asks again
+    EXPECT_EQ(switchCalls, 3);
+}
+
+TEST_F(LightingPanelTest, SliderMoveShowsItsPictureAndWritesOnce) {
+    turnViewOn();
+    auto* brightness = find<CBitmapSlider>("CONTROL_LightSlider");
+    const std::size_t before = parameterWrites();
+    emit brightness->sliderMoved(1178, 10);
+    EXPECT_EQ(pictureOf("CONTROL_LightSlider"), "10.bmp");
+    EXPECT_EQ(brightness->picture(), QImage(QDir(kOutputDir).filePath("Skins/10.bmp")));
+    EXPECT_EQ(record()[1], 10);
+    EXPECT_EQ(parameterWrites(), before + 1);
+    emit brightness->sliderMoved(1178, 10); // unchanged: nothing more
+    EXPECT_EQ(parameterWrites(), before + 1);
+
+    auto* speed = find<CBitmapSlider>("CONTROL_SpeedSlider");
+    emit speed->sliderMoved(1179, 10);
+    EXPECT_EQ(pictureOf("CONTROL_SpeedSlider"), "35.bmp");
+    EXPECT_EQ(record()[2], 14);
+    EXPECT_EQ(parameterWrites(), before + 2);
+}
+
+TEST_F(LightingPanelTest, ARefreshShowsTheKeyboardsValues) {
+    auto rec = keyboard.lightingRecord(0);
+    rec[1] = 7;  // brightness
+    rec[2] = 10; // speed: slider position 14
+    rec[4] = 0;  // one colour
+    rec[5] = 10, rec[6] = 20, rec[7] = 30;
+    rec[17] = 9; // colour choice out of range: shown as red
+    ASSERT_TRUE(keyboard.writeMemory(sim::MemoryArea::Lighting, 0, rec));
+    read();
+    EXPECT_EQ(find<CBitmapSlider>("CONTROL_LightSlider")->value(), 7);
+    EXPECT_EQ(pictureOf("CONTROL_LightSlider"), "7.bmp");
+    EXPECT_EQ(find<CBitmapSlider>("CONTROL_SpeedSlider")->value(), 14);
+    EXPECT_EQ(pictureOf("CONTROL_SpeedSlider"), "39.bmp");
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_HXysButton")->colour(), QColor(10, 20, 30));
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_FYYSButton")->colour(), QColor(10, 20, 30));
+    EXPECT_EQ(pictureOf("CONTROL_HXsjsStaPic"), "sjsup.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_HONGPIC"), "hongok.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_LANPIC"), "lan.bmp");
+    EXPECT_EQ(find<QLineEdit>("COLOR_G")->text(), "20");
+}
+
+struct GroupCase {
+    int mode;
+    std::vector<const char*> visible;
+    std::vector<const char*> hidden;
+};
+
+TEST_F(LightingPanelTest, EachModeShowsItsGroups) {
+    const GroupCase cases[] = {
+        {1,
+         {"CONTROL_SpeedSlider", "CONTROL_BLFXLStaPic", "CONTROL_HXysButton", "COLOR_R"},
+         {"CONTROL_FYYSButton", "CONTROL_HONGPIC", "CONTROL_umCombo"}},
+        {4, {"CONTROL_SpeedSlider"}, {"CONTROL_BLFXLStaPic", "CONTROL_HXysButton", "COLOR_R"}},
+        {6,
+         {"CONTROL_FYYSButton", "CONTROL_FYSJSStaPic"},
+         {"CONTROL_SpeedSlider", "CONTROL_HXysButton"}},
+        {17, {"CONTROL_HONGPIC", "CONTROL_LANPIC"}, {"CONTROL_SpeedSlider", "CONTROL_HXysButton"}},
+        {18, {"CONTROL_BLFXLStaPic", "CONTROL_BLFXStatic"}, {"CONTROL_SpeedSlider"}},
+        {20,
+         {"CONTROL_umCombo", "CONTROL_USERgjStaPic1", "CONTROL_USERjsButton"},
+         {"CONTROL_SpeedSlider", "CONTROL_HXysButton", "CONTROL_BLFXLStaPic"}},
+    };
+    turnViewOn();
+    for (const GroupCase& c : cases) {
+        chooseMode(c.mode);
+        EXPECT_TRUE(shown("CONTROL_XGcombox")) << c.mode;
+        EXPECT_TRUE(shown("CONTROL_LightSlider")) << c.mode;
+        for (const char* name : c.visible)
+            EXPECT_TRUE(shown(name)) << c.mode << " " << name;
+        for (const char* name : c.hidden)
+            EXPECT_FALSE(shown(name)) << c.mode << " " << name;
+    }
+}
+
+TEST_F(LightingPanelTest, ModeTwelveUsesItsOwnDirectionRowAndUpDownPictures) {
+    turnViewOn();
+    chooseMode(12);
+    EXPECT_EQ(record()[0], 12);
+    const auto place = entry("CONTROL_BLFXLStaPic3");
+    EXPECT_EQ(find<QWidget>("CONTROL_BLFXLStaPic")->pos(), QPoint(place.x, place.y));
+    const std::uint8_t direction = record()[3];
+    EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), direction == 0xFF ? "updown.bmp" : "upup.bmp");
+
+    find<PictureControl>("CONTROL_BLFXLStaPic")->click();
+    EXPECT_EQ(record()[3], 0xFF);
+    EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), "updown.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_BLFXRStaPic"), "downup.bmp");
+    find<PictureControl>("CONTROL_BLFXRStaPic")->click();
+    EXPECT_EQ(record()[3], 0x00);
+    EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), "upup.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_BLFXRStaPic"), "downdown.bmp");
+
+    chooseMode(7);
+    EXPECT_FALSE(shown("CONTROL_BLFXLStaPic"));
+    chooseMode(18);
+    const auto plain = entry("CONTROL_BLFXLStaPic");
+    EXPECT_EQ(find<QWidget>("CONTROL_BLFXLStaPic")->pos(), QPoint(plain.x, plain.y));
+    EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), "kuosan.bmp"); // 0x00: gather
+    EXPECT_EQ(pictureOf("CONTROL_BLFXRStaPic"), "julongdown.bmp");
+}
+
+TEST_F(LightingPanelTest, ChoosingAColourWritesItAndEndsMulticolour) {
+    turnViewOn();
+    chooseMode(1);
+    ASSERT_NE(record()[4], 0);
+    emit find<CSkinColorBtn>("CONTROL_HXysButton")->colourChosen(QColor(10, 20, 30));
+    EXPECT_EQ(record()[4], 0);
+    EXPECT_EQ(record()[5], 10);
+    EXPECT_EQ(record()[6], 20);
+    EXPECT_EQ(record()[7], 30);
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_FYYSButton")->colour(), QColor(10, 20, 30));
+    EXPECT_EQ(pictureOf("CONTROL_HXsjsStaPic"), "sjsup.bmp");
+    EXPECT_EQ(find<QLineEdit>("COLOR_B")->text(), "30");
+
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    EXPECT_EQ(record()[4], 1);
+    EXPECT_EQ(pictureOf("CONTROL_HXsjsStaPic"), "sjsdown.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_FYSJSStaPic"), "sjsdown.bmp");
+}
+
+TEST_F(LightingPanelTest, FourColourChoiceSelectsOnePicture) {
+    turnViewOn();
+    chooseMode(17);
+    find<PictureControl>("CONTROL_LVPIC")->click();
+    EXPECT_EQ(record()[17], 2);
+    EXPECT_EQ(pictureOf("CONTROL_LVPIC"), "lvok.bmp");
+    EXPECT_EQ(pictureOf("CONTROL_HONGPIC"), "hong.bmp");
+}
+
+TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
+    turnViewOn();
+    chooseMode(1);
+    const auto before = record();
+    const std::size_t writes = parameterWrites();
+    auto* red = find<QLineEdit>("COLOR_R");
+    red->clear();
+    QTest::keyClicks(red, "300");
+    EXPECT_EQ(red->text(), "255");
+    red->setText(QStringLiteral("1000000000000")); // as a paste would
+    EXPECT_EQ(red->text(), "255");
+    red->setText(QStringLiteral("abc"));
+    EXPECT_EQ(red->text(), "");
+    red->setText(QStringLiteral("4x2"));
+    EXPECT_EQ(red->text(), "42");
+    EXPECT_EQ(parameterWrites(), writes);
+    EXPECT_EQ(record(), before);
+}
+
+TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {
+    turnViewOn();
+    read(3);
+    EXPECT_TRUE(panel->locked());
+    EXPECT_EQ(lighting.shownProfile(), 3);
+    EXPECT_TRUE(shown("CONTROL_Working"));
+    for (const char* name : {"CONTROL_DengStaPic", "CONTROL_DengStatic", "CONTROL_XGcombox",
+                             "CONTROL_LightSlider", "CONTROL_HXysButton"})
+        EXPECT_FALSE(shown(name)) << name;
+    const std::size_t writes = parameterWrites();
+    panel->toggleLightingView(); // no way to change anything
+    EXPECT_EQ(parameterWrites(), writes);
+    EXPECT_EQ(switchCalls, 1);
+
+    lighting.setShownProfile(0);
+    read(0);
+    EXPECT_FALSE(panel->locked());
+    EXPECT_FALSE(shown("CONTROL_Working"));
+    EXPECT_TRUE(shown("CONTROL_DengStaPic"));
+    EXPECT_TRUE(shown("CONTROL_XGcombox")); // the view stayed on
+}
+
+TEST_F(LightingPanelTest, AFailedWriteShowsTheKeyboardsValueAndSaysSo) {
+    turnViewOn();
+    const std::uint8_t kept = record()[1];
+    keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 0, 0xFF});
+    emit find<CBitmapSlider>("CONTROL_LightSlider")->sliderMoved(1178, 5);
+    EXPECT_EQ(record()[1], kept);
+    EXPECT_EQ(find<CBitmapSlider>("CONTROL_LightSlider")->value(), kept);
+    EXPECT_EQ(pictureOf("CONTROL_LightSlider"), QStringLiteral("%1.bmp").arg(kept));
+    EXPECT_EQ(lighting.state().brightness, kept);
+    EXPECT_TRUE(shown("lightingWriteFailedNote"));
+    EXPECT_FALSE(find<ColorStatic>("lightingWriteFailedNote")->text().isEmpty());
+
+    keyboard.clearFaults();
+    emit find<CBitmapSlider>("CONTROL_LightSlider")
+        ->sliderMoved(1178, 5); // asked again: sent again
+    EXPECT_EQ(record()[1], 5);
+    EXPECT_FALSE(shown("lightingWriteFailedNote"));
+}
+
+TEST_F(LightingPanelTest, PreviewRunsOnlyWhileVisibleWithTheViewOn) {
+    turnViewOn();
+    chooseMode(4);
+    EXPECT_FALSE(panel->previewRunning()); // window hidden
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_TRUE(panel->previewRunning());
+
+    const int esc = model::keyPositionTable()[0].controlId;
+    const int phase = panel->preview().phase(4);
+    ASSERT_TRUE(keyView.colourOf(esc).has_value());
+    model::PreviewSettings s = panel->preview().settings();
+    EXPECT_EQ(*keyView.colourOf(esc), model::phaseFrame(s, phase).colours[0]);
+    for (int i = 0; i < model::ticksPerStep(s.speed); ++i)
+        panel->previewTick();
+    EXPECT_EQ(panel->preview().phase(4), (phase + 2) % 192);
+    EXPECT_EQ(*keyView.colourOf(esc), model::phaseFrame(s, phase + 2).colours[0]);
+
+    host.hide();
+    EXPECT_FALSE(panel->previewRunning());
+    host.show();
+    EXPECT_TRUE(panel->previewRunning());
+    panel->setKeyboardPresent(false);
+    EXPECT_FALSE(panel->previewRunning());
+    panel->setKeyboardPresent(true);
+    EXPECT_TRUE(panel->previewRunning());
+
+    chooseMode(7); // nothing moves: the key view is cleared and the timer rests
+    EXPECT_FALSE(panel->previewRunning());
+    EXPECT_TRUE(keyView.colours.empty());
+    chooseMode(4);
+    find<PictureControl>("CONTROL_DengStaPic")->click();
+    EXPECT_FALSE(panel->previewRunning());
+    EXPECT_TRUE(keyView.colours.empty());
+}
+
+TEST_F(LightingPanelTest, PreviewPaintsEachFrameOfAFadingEffect) {
+    host.show();
+    turnViewOn();
+    chooseMode(13);
+    emit find<CBitmapSlider>("CONTROL_SpeedSlider")->sliderMoved(1179, 24); // every tick a step
+    ASSERT_TRUE(panel->previewRunning());
+    for (int i = 0; i < 40; ++i) {
+        panel->previewTick();
+        const model::PreviewFrame& frame = panel->preview().frame();
+        for (int key = 0; key < model::kPreviewKeyCount; ++key) {
+            const auto shownColour = keyView.colourOf(model::previewKeyControl(key));
+            ASSERT_EQ(shownColour.has_value(), frame.lit[static_cast<std::size_t>(key)])
+                << i << " " << key;
+            if (shownColour) {
+                ASSERT_EQ(*shownColour, frame.colours[static_cast<std::size_t>(key)]);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qv71t::ui

@@ -1,0 +1,176 @@
+// The lighting panel of the main window: the lighting view check box, the
+// effect list, brightness and speed sliders, direction pictures, colour
+// buttons, four-colour choice, per-key scheme tools and the RGB fields. Every
+// change goes to the keyboard at once through the LightingModel; while the
+// lighting view is on and the window is visible, the panel animates a preview
+// of the effect on the key view.
+//
+// The controls are children of the host window, placed from the skin's layout
+// entries and named after them ("CONTROL_LightSlider", "COLOR_R", ...).
+#pragma once
+
+#include "model/lighting/lighting_model.h"
+#include "model/lighting/lighting_preview.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QTimer;
+class QWidget;
+
+namespace qv71t::settings {
+class TextTable;
+}
+
+namespace qv71t::ui {
+
+class CBitmapSlider;
+class CSkinColorBtn;
+class ColorStatic;
+class PictureControl;
+
+struct LightingPanelSkin {
+    QString mainIni; // the main window's skin INI ("BUTTONINFO" entries)
+    QString skinDir; // folder of the panel's pictures ("dengup.bmp", "0.bmp", ...)
+};
+
+class LightingPanel : public QObject {
+    Q_OBJECT
+public:
+    // Switches to the keyboard's active profile before the lighting view turns
+    // on (it may ask about unapplied key changes); false when refused.
+    using ProfileSwitch = std::function<bool()>;
+
+    static constexpr int kPreviewIntervalMs = 50;
+
+    LightingPanel(QWidget& host, model::LightingModel& lighting, const settings::TextTable& texts,
+                  model::KeyColourView& keyView, LightingPanelSkin skin,
+                  ProfileSwitch switchToActiveProfile);
+    ~LightingPanel() override;
+
+    // Captions and effect names in the language in force.
+    void retranslate();
+    // After every lighting read: every control from the model's state. An
+    // active profile outside 0-2 is the keyboard's locked state, in which the
+    // panel hides and nothing can be changed.
+    void refresh(int activeProfile);
+    // The keyboard came or went: the preview runs only while it is there.
+    void setKeyboardPresent(bool present);
+
+    bool lightingViewOn() const { return lighting_.state().lightingView; }
+    bool locked() const { return locked_; }
+    // Check box click: on first switches to the active profile; off always works.
+    void toggleLightingView();
+    // Turns the view off without a click (another profile was chosen).
+    void turnLightingViewOff();
+
+    // The preview: running when the window is visible, the view is on, the
+    // keyboard is there and the effect moves. tick() is one timer tick.
+    bool previewRunning() const;
+    void previewTick();
+    const model::LightingPreview& preview() const { return preview_; }
+
+    // The locked-state note (1201); the main window sets its warning text.
+    ColorStatic& lockedNote() { return *lockedNote_; }
+
+signals:
+    void lightingViewChanged(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Groups {
+        std::vector<QWidget*> speed, direction, colourA, colourB, fourColour, userScheme, rgb;
+    };
+
+    void createControls();
+    void placeControls();
+    void connectControls();
+    QImage picture(const QString& name) const;
+
+    // Runs one field change; a write the keyboard did not take puts the
+    // model back to the keyboard's last known values and says so.
+    void writeField(const std::function<int()>& change);
+    void reportSchemeResult(int result);
+    void showWriteFailed(bool failed);
+
+    void onModeActivated(int position);
+    void onSliderMoved(int controlId, int position);
+    void onColourChosen(const QColor& colour);
+    void onRgbEdited(QLineEdit* field);
+
+    void showControls();   // after every change: the controls from the state
+    void showModeGroups(); // the groups of the selected mode
+    void hideAllGroups();
+    void showSliders();
+    void showDirection();
+    void showColours();
+    void showFourColour();
+    void showSchemeTools();
+    void rebuildModeList();
+    void rebuildSchemeList();
+
+    void updatePreview(); // settings from the model, start or stop the timer
+    void paintFrame(const model::PreviewFrame& frame);
+    void forgetPaintedFrame();
+
+    QWidget& host_;
+    model::LightingModel& lighting_;
+    const settings::TextTable& texts_;
+    model::KeyColourView& keyView_;
+    LightingPanelSkin skin_;
+    ProfileSwitch switchToActiveProfile_;
+    QHash<QString, QImage> pictures_;
+
+    ColorStatic* lightingCaption_ = nullptr;
+    PictureControl* lightingCheck_ = nullptr;
+    QComboBox* modeList_ = nullptr;
+    ColorStatic* brightnessCaption_ = nullptr;
+    CBitmapSlider* brightnessSlider_ = nullptr;
+    ColorStatic* speedCaption_ = nullptr;
+    CBitmapSlider* speedSlider_ = nullptr;
+    ColorStatic* directionCaption_ = nullptr;
+    PictureControl* directionFirst_ = nullptr;
+    PictureControl* directionSecond_ = nullptr;
+    ColorStatic* colourACaption_ = nullptr;
+    CSkinColorBtn* colourA_ = nullptr;
+    PictureControl* multicolourA_ = nullptr;
+    ColorStatic* multicolourACaption_ = nullptr;
+    ColorStatic* colourBCaption_ = nullptr;
+    CSkinColorBtn* colourB_ = nullptr;
+    PictureControl* multicolourB_ = nullptr;
+    ColorStatic* multicolourBCaption_ = nullptr;
+    PictureControl* fourColour_[4] = {};
+    ColorStatic* paintColourCaption_ = nullptr;
+    CSkinColorBtn* paintColour_ = nullptr;
+    ColorStatic* baseColourCaption_ = nullptr;
+    CSkinColorBtn* baseColour_ = nullptr;
+    ColorStatic* toolCaption_ = nullptr;
+    PictureControl* tools_[2] = {};
+    QComboBox* schemeList_ = nullptr;
+    ColorStatic* rgbCaption_ = nullptr;
+    QLineEdit* rgb_[3] = {};
+    ColorStatic* lockedNote_ = nullptr;
+    ColorStatic* writeFailedNote_ = nullptr;
+    Groups groups_;
+
+    bool locked_ = false;
+    bool keyboardPresent_ = true;
+    bool updatingRgb_ = false;
+
+    model::LightingPreview preview_;
+    QTimer* previewTimer_ = nullptr;
+    bool stepping_ = false;
+    // What the key view shows of the preview, so a step repaints only changes.
+    bool keyViewClear_ = true;
+    model::PreviewFrame painted_;
+};
+
+} // namespace qv71t::ui

@@ -1,0 +1,32 @@
+// A clickable skin picture: the lighting check box, the direction, colour
+// choice, multicolour and tool pictures of the lighting panel. The owner
+// swaps the picture as the state changes; the picture's file name is kept as
+// the "picture" property so the window and its tests can tell which is shown.
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QString>
+
+namespace qv71t::ui {
+
+class PictureControl : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PictureControl(QWidget* parent = nullptr);
+
+    void setPicture(const QString& name, const QImage& picture);
+    QString pictureName() const { return name_; }
+    const QImage& picture() const { return picture_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString name_;
+    QImage picture_;
+};
+
+} // namespace qv71t::ui
