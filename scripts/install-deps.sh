@@ -9,7 +9,7 @@ packages=(
     libudev-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
     fonts-dejavu-core fonts-wqy-microhei
 )
 

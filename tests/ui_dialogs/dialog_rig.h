@@ -95,14 +95,15 @@ struct DialogRig {
         host.profile = sim.sync.activeProfile();
     }
 
-    CompositeServices services() {
+    // `otherGrab`: a keyboard grab other than the fake one.
+    CompositeServices services(KeyboardGrab* otherGrab = nullptr) {
         const QString skins = QStringLiteral(QV71T_OUTPUT_DIR "/Skins");
         return CompositeServices{sim.sync,
                                  texts,
                                  *profileStore,
                                  sim.prompt,
                                  desktop,
-                                 grab,
+                                 otherGrab != nullptr ? *otherGrab : grab,
                                  skins + QStringLiteral("/Composite.ini"),
                                  skins,
                                  QStringLiteral(QV71T_OUTPUT_DIR "/Help"),
