@@ -298,6 +298,17 @@ TEST(CompositeDialog, UnknownButtonsAndProfilesOpenNothing) {
     EXPECT_FALSE(rig.dialog.showForKey(buttonOf(0x01E)));
     rig.host.profile = -1;
     EXPECT_FALSE(rig.dialog.showForKey(buttonOf(0x01E)));
+    EXPECT_FALSE(rig.dialog.showForSlot(buttonOf(0x01E), kSlotA, 3));
+    EXPECT_FALSE(rig.dialog.showForSlot(buttonOf(0x01E), 512, 0));
+    EXPECT_FALSE(rig.dialog.isOpen());
+    // A slot and profile given by the main window.
+    ASSERT_TRUE(rig.dialog.showForSlot(buttonOf(0x030), model::keyIdToRow(0x030), 2));
+    EXPECT_TRUE(rig.dialog.isOpen());
+    EXPECT_FALSE(rig.dialog.showForSlot(buttonOf(0x01E), kSlotA, 0)); // one at a time
+    rig.tap(kEvC);
+    click(rig.child<CPngButton>("CONTROL_OK"));
+    EXPECT_EQ(rig.slot(2, model::keyIdToRow(0x030)),
+              (model::KeyAssignment{model::ASSIGN_KEY, 0, 0x02E}));
     EXPECT_FALSE(rig.dialog.isOpen());
 }
 

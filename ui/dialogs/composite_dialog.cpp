@@ -1,5 +1,6 @@
 #include "ui/dialogs/composite_dialog.h"
 
+#include "model/lighting/key_positions.h"
 #include "model/media_keys.h"
 #include "settings/layout_entry.h"
 #include "settings/text_keys.h"
@@ -23,8 +24,12 @@
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 
 namespace qv71t::ui {
+
+static_assert(kMacroEditorButton == model::kGKeyControlIds[model::kGKeyCount - 1],
+              "G9 opens the macro editor");
 
 namespace {
 
@@ -295,24 +300,26 @@ void CompositeDialog::placeControls() {
 // --- opening ---------------------------------------------------------------------
 
 bool CompositeDialog::prepare(int buttonId) {
+    const auto special =
+        std::find(std::begin(model::kGKeyControlIds), std::end(model::kGKeyControlIds), buttonId);
+    if (special != std::end(model::kGKeyControlIds))
+        return prepareSlot(
+            buttonId,
+            model::kFirstExtraKeySlot +
+                static_cast<std::size_t>(special - std::begin(model::kGKeyControlIds)),
+            host_.shownProfile());
+    const model::KeyId id = host_.keyIdOfButton(buttonId);
+    if (id == 0 || id >= 512)
+        return false;
+    return prepareSlot(buttonId, model::keyIdToRow(id), host_.shownProfile());
+}
+
+bool CompositeDialog::prepareSlot(int buttonId, std::size_t slot, int profile) {
     if (openCount_ > 0)
         return false;
-    const int profile = host_.shownProfile();
-    if (profile < 0 || profile >= model::kProfileCount)
+    // Only the three profiles' tables are edited here; the slot must exist.
+    if (profile < 0 || profile >= model::kProfileCount || slot >= model::kAssignmentSlots)
         return false;
-    const auto special = std::find(kSpecialKeyButtons.begin(), kSpecialKeyButtons.end(), buttonId);
-    std::size_t slot = 0;
-    if (special != kSpecialKeyButtons.end()) {
-        slot = model::kFirstExtraKeySlot +
-               static_cast<std::size_t>(special - kSpecialKeyButtons.begin());
-    } else {
-        const model::KeyId id = host_.keyIdOfButton(buttonId);
-        if (id == 0 || id >= 512)
-            return false;
-        slot = model::keyIdToRow(id);
-        if (slot >= model::kAssignmentSlots)
-            return false;
-    }
     QString error;
     if (!loadPictures(&error)) {
         services_.prompt.inform({"", error.toStdString()});
@@ -328,6 +335,13 @@ bool CompositeDialog::prepare(int buttonId) {
     }
     initialise();
     host_.showKeyButtonOpen(keyButtonId_, true);
+    return true;
+}
+
+bool CompositeDialog::showForSlot(int buttonId, std::size_t slot, int profile) {
+    if (!prepareSlot(buttonId, slot, profile))
+        return false;
+    open();
     return true;
 }
 

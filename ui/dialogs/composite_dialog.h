@@ -85,6 +85,9 @@ public:
     int openForKey(int buttonId);
     // The same without waiting: the dialog shows, window-modal, and returns.
     bool showForKey(int buttonId);
+    // Opens, without waiting, for `slot` (0-511) of `profile` (0-2), as asked
+    // by the key button `buttonId`; false when either is out of range.
+    bool showForSlot(int buttonId, std::size_t slot, int profile);
     // Cancels the dialog when it is open (keyboard lost, exit); true.
     bool closeIfOpen();
     bool isOpen() const { return openCount_ > 0; }
@@ -117,6 +120,7 @@ public slots:
 
 private:
     bool prepare(int buttonId);
+    bool prepareSlot(int buttonId, std::size_t slot, int profile);
     void initialise();
     void placeControls();
     void showPage(bool first);
