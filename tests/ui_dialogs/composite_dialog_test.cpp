@@ -497,6 +497,33 @@ TEST(MacroPage, DeletingAskWhenAKeyOfAnyProfileUsesTheMacro) {
     EXPECT_EQ(rig.names(), QStringList{QStringLiteral("old")});
 }
 
+// A prompt whose question does something first, as a keyboard lost meanwhile would.
+class InterruptingPrompt final : public UserPrompt {
+public:
+    void inform(const UserMessage&) override {}
+    bool askYesNo(const UserMessage&) override {
+        if (during)
+            during();
+        return true;
+    }
+    std::function<void()> during;
+};
+
+TEST(MacroPage, ADialogClosedDuringTheQuestionDeletesNothing) {
+    MacroPageRig rig(macrosNamed({u"used"}));
+    const std::uint16_t id = rig.sim.sync.workingConfigCopy().macros[0].id;
+    rig.setSlot(0, 30, {model::ASSIGN_MACRO, 1, id});
+    InterruptingPrompt prompt;
+    CompositeDialog dialog(rig.services(nullptr, &prompt), rig.host);
+    prompt.during = [&] { dialog.closeIfOpen(); };
+    ASSERT_TRUE(dialog.showForKey(buttonOf(0x01E)));
+    click(*dialog.findChild<CPngButton*>(QStringLiteral("CONTROL_MACRO")));
+    click(*dialog.findChild<CPngButton*>(QStringLiteral("FUNC_MACRO_DELETE")));
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(dialog.macroPage().macros().empty()); // unloaded, nothing erased past the end
+    EXPECT_EQ(rig.sim.sync.workingConfigCopy().macros.size(), 1u);
+}
+
 TEST(MacroPage, TypingANameWithNoCurrentMacroRenamesNothing) {
     MacroPageRig rig(macrosNamed({u"one", u"two"}));
     ASSERT_TRUE(rig.open(buttonOf(0x01E))); // single-key page: no macro is current yet

@@ -96,12 +96,13 @@ struct DialogRig {
     }
 
     // `otherGrab`: a keyboard grab other than the fake one.
-    CompositeServices services(KeyboardGrab* otherGrab = nullptr) {
+    CompositeServices services(KeyboardGrab* otherGrab = nullptr,
+                               UserPrompt* otherPrompt = nullptr) {
         const QString skins = QStringLiteral(QV71T_OUTPUT_DIR "/Skins");
         return CompositeServices{sim.sync,
                                  texts,
                                  *profileStore,
-                                 sim.prompt,
+                                 otherPrompt != nullptr ? *otherPrompt : sim.prompt,
                                  desktop,
                                  otherGrab != nullptr ? *otherGrab : grab,
                                  skins + QStringLiteral("/Composite.ini"),

@@ -387,15 +387,20 @@ void MacroPage::renameMacro(const QString& typed) {
 }
 
 void MacroPage::deleteMacro() {
-    if (macros_.empty() || current_ < 0 || static_cast<std::size_t>(current_) >= macros_.size())
+    if (!hasCurrentMacro())
         return;
+    const int deleted = current_;
     const model::MacroRecord& r = macros_[static_cast<std::size_t>(current_)];
-    if (r.isNew == 0 && macroInUse_ && macroInUse_(r.id)) {
+    const std::uint16_t id = r.id;
+    if (r.isNew == 0 && macroInUse_ && macroInUse_(id)) {
         const QString question = text("MACRO_DELETE_CONFIRM_OF_KEYS");
         if (!prompt_.askYesNo({"MACRO_DELETE_CONFIRM_OF_KEYS", question.toStdString()}))
             return;
+        // The dialog may have closed while the question was open (keyboard lost).
+        if (!hasCurrentMacro() || current_ != deleted ||
+            macros_[static_cast<std::size_t>(deleted)].id != id)
+            return;
     }
-    const int deleted = current_;
     macros_.erase(macros_.begin() + deleted);
     updatingList_ = true;
     macroList_->removeItem(deleted);
