@@ -9,6 +9,8 @@
 namespace qv71t::device {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::uint8_t kReplyStatusByte = 7;
 constexpr std::size_t kReplyDataOffset = 8;
 constexpr int kMatrixLayers = 3;
@@ -35,39 +37,45 @@ int CommandProtocol::exchange(std::span<const std::uint8_t> request, Report& rep
 }
 
 int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Report& reply) {
+    reply.fill(0); // whatever happens, no bytes of an earlier reply are handed back
     if (state_.deviceConnected.load() == 0) {
         return STATUS_NOT_DONE;
     }
     Report frame{};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
     if (!settleOwedReplies()) {
-        return STATUS_NOT_DONE; // the device is gone or was closed
+        return STATUS_NOT_DONE; // the device is gone, was closed or floods
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (device_.writeReport(frame, kWriteTimeoutMs) != TransferResult::Ok) {
             return STATUS_SEND_FAILED;
         }
+        const auto written = Clock::now();
         ++owedReplies_;
-        lastOwedRequest_ = std::chrono::steady_clock::now();
         std::size_t received = 0;
         const TransferResult result = device_.readReport(reply, received, kReadTimeoutMs);
         if (result == TransferResult::Ok) {
             // A reply to an earlier attempt of this same request answers it as well.
             --owedReplies_;
-            return STATUS_OK;
+            if (received == kReportBytes) {
+                return STATUS_OK;
+            }
+            reply.fill(0); // not a whole report: a failed attempt, sent again
+            continue;
         }
         if (result != TransferResult::TimedOut) {
             owedReplies_ = 0;
             return STATUS_NOT_DONE; // the device is gone or was closed: no point in waiting again
         }
+        lastUnansweredAttempt_ = written;
     }
     return STATUS_NOT_DONE;
 }
 
 // Before a request is written: drop input reports already waiting (replies that
-// came after their timeout), then wait for replies that earlier requests may
+// came after their timeout), then wait for replies that earlier attempts may
 // still send, so that none of them is taken for the answer to this request.
-// False when the device went away meanwhile.
+// False when the device went away meanwhile, or floods.
 bool CommandProtocol::settleOwedReplies() {
     const std::uint64_t generation = device_.openGeneration();
     if (generation != owedGeneration_) {
@@ -76,26 +84,33 @@ bool CommandProtocol::settleOwedReplies() {
     }
     Report stale{};
     std::size_t received = 0;
+    const auto drainEnd = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
+    std::size_t drained = 0;
     while (device_.readReport(stale, received, 0) == TransferResult::Ok) {
         owedReplies_ -= owedReplies_ > 0 ? 1 : 0;
-    }
-    while (owedReplies_ > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            lastOwedRequest_ + std::chrono::milliseconds(kLateReplyGraceMs) - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            owedReplies_ = 0; // never coming
-            break;
-        }
-        const TransferResult result = device_.readReport(stale, received, static_cast<int>(left.count()));
-        if (result == TransferResult::Ok) {
-            --owedReplies_;
-        } else if (result == TransferResult::TimedOut) {
-            owedReplies_ = 0;
-        } else {
+        if (++drained > kMaxStaleReports || Clock::now() >= drainEnd) {
             owedReplies_ = 0;
             return false;
         }
     }
+    const auto waitEnd =
+        lastUnansweredAttempt_ + std::chrono::milliseconds(kReadTimeoutMs + kLateReplyGraceMs);
+    while (owedReplies_ > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - Clock::now());
+        if (left.count() <= 0) {
+            break; // never coming
+        }
+        const TransferResult result = device_.readReport(stale, received, static_cast<int>(left.count()));
+        if (result == TransferResult::Ok) {
+            --owedReplies_;
+        } else if (result != TransferResult::TimedOut) {
+            owedReplies_ = 0;
+            return false;
+        } else {
+            break;
+        }
+    }
+    owedReplies_ = 0;
     return true;
 }
 

@@ -81,9 +81,14 @@ public:
     static constexpr int kWriteTimeoutMs = 1000;
     static constexpr int kReadTimeoutMs = 300;
     static constexpr int kEndTransferPauseMs = 10;
-    // How long after its request a late reply is still waited for before the
-    // next request is written.
-    static constexpr int kLateReplyGraceMs = 1000;
+    // How long past its own timeout the reply of an unanswered attempt is still
+    // waited for before the next request is written: an unanswered attempt costs
+    // its 300 ms, the request after it at most this much more.
+    static constexpr int kLateReplyGraceMs = 300;
+    // Reports found waiting before a request are late replies, at most one per
+    // earlier attempt. A keyboard that sends far more than that, or keeps
+    // sending for longer than a read timeout, floods and is treated as failed.
+    static constexpr std::size_t kMaxStaleReports = 64;
 
 private:
     // Callers hold protocolLock_.
@@ -102,10 +107,11 @@ private:
     std::mutex protocolLock_;
     // Replies that requests written earlier may still send (one per attempt
     // that timed out). They must not be taken as the answer to a later
-    // request, so the next exchange first waits for them (up to
-    // kLateReplyGraceMs after the last such request). Guarded by protocolLock_.
+    // request, so the next exchange first waits for them, until
+    // kReadTimeoutMs + kLateReplyGraceMs after the last attempt that timed out
+    // was written. Guarded by protocolLock_.
     std::size_t owedReplies_ = 0;
-    std::chrono::steady_clock::time_point lastOwedRequest_{};
+    std::chrono::steady_clock::time_point lastUnansweredAttempt_{};
     std::uint64_t owedGeneration_ = 0; // the device connection they are owed on
 };
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <numeric>
+#include <set>
 
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
@@ -19,17 +20,21 @@ using testing::FakeInterface;
 constexpr const char* kPath = "hid#vid_0c45&pid_7903&mi_01&col01#fake";
 
 // Answers every frame with status 1 and, for reads, `length` bytes of a flat
-// memory from `address`; `failAt` returns another status on the n-th frame.
+// memory from `address`; `failAt` returns another status on the n-th frame,
+// frames in `unanswered` get no reply and those in `cut` a reply of `cutLength` bytes.
 struct FakeFirmware {
     std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000);
     int frames = 0;
     int failAt = 0;
     std::uint8_t failStatus = 0xFE;
     bool silent = false;
+    std::set<int> unanswered;
+    std::set<int> cut;
+    std::size_t cutLength = 20;
 
     std::vector<Bytes> respond(const Bytes& frame) {
         ++frames;
-        if (silent) {
+        if (silent || unanswered.contains(frames)) {
             return {};
         }
         Bytes reply(64, 0);
@@ -46,6 +51,9 @@ struct FakeFirmware {
             } else {
                 reply[8 + i] = memory[address + i];
             }
+        }
+        if (cut.contains(frames)) {
+            reply.resize(cutLength);
         }
         return {reply};
     }
@@ -189,6 +197,127 @@ TEST_F(CommandProtocolTest, ReplyAlreadyWaitingIsNotTakenForTheNextRequest) {
     EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
     EXPECT_EQ(info[0], 0);
     EXPECT_EQ(info[43], 43);
+}
+
+TEST_F(CommandProtocolTest, ReplyShorterThanAReportIsAFailedAttempt) {
+    struct Case {
+        std::set<int> cut;
+        std::size_t length;
+        int expected;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {{1}, 20, STATUS_OK, 2},
+        {{1, 2, 3}, 63, STATUS_OK, 4},
+        {{1, 2, 3, 4}, 8, STATUS_NOT_DONE, 4},
+        {{1, 2, 3, 4}, 0, STATUS_NOT_DONE, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.cut.size() << " cut to " << c.length);
+        const std::size_t before = sent().size();
+        firmware.frames = 0;
+        firmware.cut = c.cut;
+        firmware.cutLength = c.length;
+        std::array<std::uint8_t, kDeviceInfoBytes> info{};
+        info.fill(0x77);
+        EXPECT_EQ(protocol.readDeviceInfo(info), c.expected);
+        EXPECT_EQ(sent().size() - before, c.frames);
+        EXPECT_EQ(info[43], c.expected == STATUS_OK ? 43 : 0x77);
+    }
+}
+
+TEST_F(CommandProtocolTest, ChunkedReadNeverKeepsBytesOfTheChunkBefore) {
+    // Every reply to the second chunk is cut short after its status byte: the
+    // read fails, and no byte of the first chunk's reply lands in the second.
+    firmware.cut = {2, 3, 4, 5};
+    firmware.cutLength = 8;
+    std::vector<std::uint8_t> layer(378, 0xEE);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_NOT_DONE);
+    EXPECT_EQ(layer[55], 55);
+    for (std::size_t i = 56; i < layer.size(); ++i) {
+        ASSERT_EQ(layer[i], 0xEE) << "byte " << i;
+    }
+    Report reply{};
+    reply.fill(0x55);
+    const Report request = buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0);
+    firmware.frames = 0;
+    firmware.cut = {1, 2, 3, 4};
+    EXPECT_EQ(protocol.exchange(request, reply), STATUS_NOT_DONE);
+    EXPECT_EQ(reply, Report{}) << "a failed exchange hands back no bytes";
+}
+
+TEST_F(CommandProtocolTest, FloodingDeviceFailsInsteadOfHoldingTheProtocol) {
+    Bytes noise(64, 0);
+    noise[0] = 0x04;
+    noise[7] = 0x01;
+    backend.lastConnection()->flood(noise);
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_NOT_DONE);
+    EXPECT_TRUE(sent().empty()) << "nothing is asked of a device that floods";
+    std::vector<std::uint8_t> layer(378);
+    EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_NOT_DONE);
+}
+
+TEST_F(CommandProtocolTest, FewStaleRepliesAreDroppedAndTheRequestSent) {
+    Bytes stale(64, 0);
+    stale[0] = 0x04;
+    stale[7] = 0xFE;
+    backend.lastConnection()->push(std::vector<Bytes>(8, stale));
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_EQ(info[43], 43);
+}
+
+// The reads that the exchange after a request with unanswered attempts makes
+// before it writes its own first attempt.
+std::vector<int> waitsBeforeNextRequest(const std::vector<testing::FakeConnection::Transfer>& transfers,
+                                        std::size_t writesBefore) {
+    using Kind = testing::FakeConnection::Transfer::Kind;
+    std::vector<int> waits;
+    std::size_t writes = 0;
+    bool attemptRead = false;
+    for (const auto& t : transfers) {
+        if (t.kind == Kind::Write) {
+            ++writes;
+            attemptRead = true;
+            if (writes > writesBefore) {
+                break;
+            }
+        } else if (writes == writesBefore) {
+            if (!attemptRead) {
+                waits.push_back(t.timeoutMs);
+            }
+            attemptRead = false;
+        }
+    }
+    return waits;
+}
+
+TEST_F(CommandProtocolTest, RepliesOwedByUnansweredAttemptsAreAwaitedOnlyBriefly) {
+    struct Case {
+        const char* name;
+        std::set<int> unanswered; // of the first request's attempts
+        std::size_t attempts;
+    };
+    const Case cases[] = {
+        {"silent keyboard", {1, 2, 3, 4}, 4},
+        {"three replies lost", {1, 2, 3}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = sent().size();
+        firmware.frames = 0;
+        firmware.unanswered = c.unanswered;
+        protocol.beginTransfer();
+        ASSERT_EQ(sent().size() - before, c.attempts);
+        std::array<std::uint8_t, kDeviceInfoBytes> info{};
+        ASSERT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
+        for (int wait : waitsBeforeNextRequest(backend.lastConnection()->transfers(), before + c.attempts)) {
+            // An unanswered attempt costs its own read timeout, the request
+            // after it at most one more.
+            EXPECT_LE(wait, CommandProtocol::kReadTimeoutMs);
+        }
+    }
 }
 
 TEST_F(CommandProtocolTest, GoneDeviceFailsAtOnce) {

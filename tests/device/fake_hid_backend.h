@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ public:
                 return TransferResult::Gone;
             }
             written_.emplace_back(report.begin(), report.end());
+            transfers_.push_back(Transfer{Transfer::Kind::Write, 0});
         }
         if (iface_.respond) {
             replies = iface_.respond(Bytes(report.begin(), report.end()));
@@ -55,6 +57,12 @@ public:
     TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs) override {
         received = 0;
         std::unique_lock lock(mutex_);
+        transfers_.push_back(Transfer{Transfer::Kind::Read, timeoutMs});
+        if (flood_ && !cancelled_) {
+            received = std::min(flood_->size(), buffer.size());
+            std::copy_n(flood_->begin(), received, buffer.begin());
+            return TransferResult::Ok;
+        }
         auto ready = [&] { return cancelled_ || *gone_ || !queue_.empty(); };
         if (timeoutMs < 0) {
             changed_.wait(lock, ready);
@@ -93,6 +101,22 @@ public:
         changed_.notify_all();
     }
     void wake() { changed_.notify_all(); }
+    // From now on every read returns `report` at once: a device that never stops sending.
+    void flood(const Bytes& report) {
+        std::scoped_lock lock(mutex_);
+        flood_ = report;
+    }
+
+    // Every write and read in order, reads with the timeout they were given.
+    struct Transfer {
+        enum class Kind { Write, Read };
+        Kind kind;
+        int timeoutMs;
+    };
+    std::vector<Transfer> transfers() const {
+        std::scoped_lock lock(mutex_);
+        return transfers_;
+    }
 
     std::vector<Bytes> written() const {
         std::scoped_lock lock(mutex_);
@@ -106,6 +130,8 @@ private:
     std::condition_variable changed_;
     std::deque<Bytes> queue_;
     std::vector<Bytes> written_;
+    std::vector<Transfer> transfers_;
+    std::optional<Bytes> flood_;
     bool cancelled_ = false;
 };
 

@@ -57,9 +57,9 @@ TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
     SimRig rig;
     // The first three attempts of this request are never answered and the
     // fourth is answered 350 ms late, after its own timeout: the exchange gives
-    // up, and its late reply arrives while later requests run. Replies owed by
-    // a request are awaited for up to a second after it, so this one (about
-    // 1250 ms after the first attempt) is caught however slow the machine is.
+    // up, and its late reply arrives while later requests run. The next request
+    // waits for owed replies until 600 ms after the last unanswered attempt was
+    // written, so this one (350 ms after it) is caught.
     rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Silent, CMD_BEGIN_TRANSFER, 1, 3, 0, {}});
     rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 4, 1, 0, 350ms});
     EXPECT_EQ(rig.protocol.beginTransfer(), STATUS_NOT_DONE);
