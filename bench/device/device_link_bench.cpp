@@ -1,7 +1,9 @@
 // Prints how fast the command protocol runs against the simulated keyboard, in
 // the same process and over virtual HID sockets: single exchanges per second,
 // and the time and exchange count of a full backup read (three key matrix
-// layers and 4 KiB of macro memory).
+// layers and 4 KiB of macro memory); then what timeouts cost in the same
+// process: a request whose first three replies are lost followed by a backup,
+// and commands in a row to a keyboard that never answers.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,6 +82,51 @@ Figures measure(device::HidBackend& backend, const std::string& path, sim::SimKe
     return figures;
 }
 
+struct TimeoutFigures {
+    double lostRepliesBackupMs = 0; // the request with three lost replies, then a backup
+    double silentCommandMs = 0;     // per command, in a row of silent commands
+    bool ok = true;
+};
+
+TimeoutFigures measureTimeouts(const sim::SimOptions& options) {
+    TimeoutFigures figures;
+    sim::SimKeyboard keyboard(options);
+    sim::InProcessBackend backend(keyboard);
+    device::HidDevice hid(backend);
+    if (!hid.open(backend.commandPath(), true, true, true, false)) {
+        figures.ok = false;
+        return figures;
+    }
+    device::ConnectionState state;
+    state.deviceConnected = 1;
+    state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
+    device::CommandProtocol protocol(hid, state);
+
+    keyboard.addFault(sim::SimFault{sim::SimFault::Action::Silent, device::CMD_READ_DEVICE_INFO, 1, 3, 0, {}});
+    std::array<std::uint8_t, device::kDeviceInfoBytes> info{};
+    std::vector<std::uint8_t> layer(state.matrixLayerBytes.load());
+    std::vector<std::uint8_t> macro(4096);
+    auto start = Clock::now();
+    figures.ok = protocol.readDeviceInfo(info) == device::STATUS_OK;
+    for (int n = 0; n < 3; ++n) {
+        figures.ok = figures.ok && protocol.readKeyMatrix(layer, n) == device::STATUS_OK;
+    }
+    figures.ok = figures.ok && protocol.readMacroMemory(macro) == device::STATUS_OK;
+    figures.lostRepliesBackupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+
+    // One command first, so that each timed one pays for the replies its
+    // predecessor still owes, as in a session with a silent keyboard.
+    keyboard.setSilent(true);
+    figures.ok = figures.ok && protocol.beginTransfer() == device::STATUS_NOT_DONE;
+    constexpr int kCommands = 3;
+    start = Clock::now();
+    for (int i = 0; i < kCommands; ++i) {
+        figures.ok = figures.ok && protocol.beginTransfer() == device::STATUS_NOT_DONE;
+    }
+    figures.silentCommandMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCommands;
+    return figures;
+}
+
 void print(const char* transport, const Figures& f) {
     std::printf("%-12s %10.0f exchanges/s   backup (3 layers + 4 KiB macros): %7.2f ms, %zu exchanges%s\n", transport,
                 f.exchangesPerSecond, f.backupMilliseconds, f.backupExchanges, f.ok ? "" : "  (FAILURES)");
@@ -118,5 +165,12 @@ int main() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return local.ok && sockets.ok ? 0 : 1;
+
+    const TimeoutFigures timeouts = measureTimeouts(options);
+    std::printf("lost replies: a request losing 3 replies, then a backup: %7.0f ms (the three timeouts: %d ms)%s\n",
+                timeouts.lostRepliesBackupMs, 3 * device::CommandProtocol::kReadTimeoutMs,
+                timeouts.ok ? "" : "  (FAILURES)");
+    std::printf("silent keyboard: %7.0f ms per command (its own attempts: %d x %d ms)\n", timeouts.silentCommandMs,
+                device::CommandProtocol::kAttempts, device::CommandProtocol::kReadTimeoutMs);
+    return local.ok && sockets.ok && timeouts.ok ? 0 : 1;
 }
