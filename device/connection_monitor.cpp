@@ -173,6 +173,7 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
         return 0;
     }
     if (newState == 1) {
+        state_.markDefaultMatrixUnread();
         std::array<std::uint8_t, kDefaultMatrixBytes> matrix{};
         if (protocol_.readDefaultMatrix(matrix) == STATUS_OK) {
             state_.setDefaultMatrix(matrix);
@@ -187,6 +188,7 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
         events_.profileSync();
         setTrayIcon(TRAY_ICON_CONNECTED);
     } else {
+        state_.markDefaultMatrixUnread();
         events_.deviceLost();
         events_.forgetActiveProfile();
         events_.hideMainWindow();

@@ -25,14 +25,28 @@ struct ConnectionState {
         std::scoped_lock lock(defaultMatrixMutex_);
         return defaultMatrix_;
     }
+    // Stores the matrix read from the keyboard now connected.
     void setDefaultMatrix(const std::array<std::uint8_t, kDefaultMatrixBytes>& bytes) {
         std::scoped_lock lock(defaultMatrixMutex_);
         defaultMatrix_ = bytes;
+        defaultMatrixRead_ = true;
+    }
+    // Whether the keyboard now connected gave its default matrix. Without it no
+    // key position has an identity: key layers can be neither built nor decoded.
+    bool defaultMatrixRead() const {
+        std::scoped_lock lock(defaultMatrixMutex_);
+        return defaultMatrixRead_;
+    }
+    // A new connection (or none): the matrix held, if any, may be another keyboard's.
+    void markDefaultMatrixUnread() {
+        std::scoped_lock lock(defaultMatrixMutex_);
+        defaultMatrixRead_ = false;
     }
 
 private:
     mutable std::mutex defaultMatrixMutex_;
     std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix_{};
+    bool defaultMatrixRead_ = false;
 };
 
 } // namespace qv71t::device

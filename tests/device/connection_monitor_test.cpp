@@ -196,6 +196,27 @@ TEST(ConnectionMonitor, DefaultMatrixFailureShowsThePromptAndTheConnectionGoesOn
     EXPECT_EQ(rig.state.deviceConnected.load(), 1);
     const auto matrix = rig.state.defaultMatrix();
     EXPECT_TRUE(std::all_of(matrix.begin(), matrix.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(rig.state.defaultMatrixRead());
+}
+
+TEST(ConnectionMonitor, DefaultMatrixCountsAsReadOnlyForTheConnectionThatReadIt) {
+    MonitorRig rig;
+    rig.state.deviceConnected = 1;
+    ASSERT_TRUE(rig.device.open(rig.backend.commandPath(), true, true, true, false));
+    rig.monitor.onConnectionChanged(1);
+    EXPECT_TRUE(rig.state.defaultMatrixRead());
+    const auto first = rig.state.defaultMatrix();
+    const auto expected = rig.keyboard.defaultMatrix();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.begin()));
+
+    rig.monitor.onConnectionChanged(0);
+    EXPECT_FALSE(rig.state.defaultMatrixRead()) << "the next keyboard may be another one";
+
+    // A connection whose read fails keeps the bytes held but not the claim that they were read.
+    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Status, CMD_READ_DEFAULT_MATRIX, 1, 1, 0xFE, {}});
+    rig.monitor.onConnectionChanged(1);
+    EXPECT_FALSE(rig.state.defaultMatrixRead());
+    EXPECT_EQ(rig.state.defaultMatrix(), first);
 }
 
 TEST(ConnectionMonitor, FlappingStateReportsEachChangeOnce) {
