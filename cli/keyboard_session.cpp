@@ -14,13 +14,14 @@ bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentitie
         status = context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
         return false;
     }
-    if (needsKeyIdentities && !keyboard->defaultMatrixRead()) {
+    sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(), context.texts,
+                                                view, context.dataFolder());
+    // The read at connection may have failed; the sync tries once more.
+    if (needsKeyIdentities && !sync->ensureDefaultMatrix()) {
         status = context.fail("the keyboard does not answer (its default key matrix could not be read)",
                               EXIT_FAILURE_DEVICE_OR_FILE);
         return false;
     }
-    sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(), context.texts,
-                                                view, context.dataFolder());
     return true;
 }
 

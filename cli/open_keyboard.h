@@ -38,7 +38,7 @@ public:
     // Messages the core produced (e.g. "EXTRA_MACRO_TOO_LONG"), for the error line.
     CollectingPrompt& prompt() { return prompt_; }
     // Was the default key matrix read at connection? Without it keys cannot be decoded.
-    bool defaultMatrixRead() const { return !prompt_.find("MAIN_DEFAULT_MATRIX_PROMPT"); }
+    bool defaultMatrixRead() const { return state_.defaultMatrixRead(); }
 
 private:
     explicit OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const model::TextLookup& texts);

@@ -13,6 +13,7 @@ namespace qv71t::model {
 
 namespace {
 constexpr int kStatusOk = device::STATUS_OK;
+constexpr char kNoDefaultMatrix[] = "the keyboard's default key matrix could not be read";
 } // namespace
 
 ProfileSync::ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts, ProfileView& view,
@@ -103,13 +104,40 @@ bool ProfileSync::reloadWorkingCopy() {
 }
 
 bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
+    if (!protocol_.state().defaultMatrixRead()) {
+        informNoDefaultMatrix();
+        if (error != nullptr)
+            *error = kNoDefaultMatrix;
+        return false;
+    }
     std::scoped_lock lock(assignmentLock_);
     return writeProfileFile(path, working_, error);
 }
 
 // ---- keyboard to file ----------------------------------------------------
 
+bool ProfileSync::ensureDefaultMatrix() {
+    device::ConnectionState& state = protocol_.state();
+    if (state.defaultMatrixRead())
+        return true;
+    std::array<std::uint8_t, device::kDefaultMatrixBytes> matrix{};
+    if (protocol_.readDefaultMatrix(matrix) != kStatusOk)
+        return false;
+    state.setDefaultMatrix(matrix);
+    return true;
+}
+
+void ProfileSync::informNoDefaultMatrix() {
+    inform("MAIN_DEFAULT_MATRIX_PROMPT",
+           "The keyboard's default key layout could not be read. Reconnect the keyboard and try again.", true);
+}
+
 bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::string* error) {
+    if (!ensureDefaultMatrix()) {
+        if (error != nullptr)
+            *error = kNoDefaultMatrix;
+        return false;
+    }
     const int profile = activeProfile();
     if (profile < 0 || profile > kFixedModeProfile) {
         if (error != nullptr)
@@ -160,16 +188,13 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
 
 // ---- Apply ------------------------------------------------------------------
 
-std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles, bool saveFirst,
-                                                          bool* saved, ApplyResult* refusal) {
+std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles, ApplyResult* refusal) {
     device::ConnectionState& state = protocol_.state();
     const MatrixGeometry geometry{state.keyCount, std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
     const auto defaultMatrix = state.defaultMatrix();
     const std::size_t capacity = state.macroCapacity;
 
     std::scoped_lock assignmentGuard(assignmentLock_);
-    if (saveFirst && saved != nullptr)
-        *saved = saveWorkingCopyLocked();
     std::scoped_lock applyGuard(applyLock_);
     snapshot_ = working_;
 
@@ -192,6 +217,11 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
 }
 
 std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* refusal) {
+    if (!protocol_.state().defaultMatrixRead()) {
+        if (refusal != nullptr)
+            *refusal = ApplyResult::NoDefaultMatrix;
+        return std::nullopt;
+    }
     std::vector<int> profiles = {0, 1, 2};
     if (!allProfiles) {
         const int profile = activeProfile();
@@ -202,7 +232,7 @@ std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* r
         }
         profiles = {profile};
     }
-    return takeSnapshotAndPlan(profiles, false, nullptr, refusal);
+    return takeSnapshotAndPlan(profiles, refusal);
 }
 
 ApplyResult ProfileSync::send(const ApplyPlan& plan) {
@@ -221,11 +251,24 @@ ApplyResult ProfileSync::send(const ApplyPlan& plan) {
     return protocol_.endTransfer() == kStatusOk ? ApplyResult::Ok : ApplyResult::WriteFailed;
 }
 
-ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveFirst, bool* saved) {
-    if (saveFirst && saved != nullptr)
-        *saved = saveWorkingCopy();
+bool ProfileSync::saveSnapshotAsWorkingCopy() {
+    std::error_code ec;
+    if (!std::filesystem::exists(workingCopyPath(), ec))
+        return false;
+    std::scoped_lock lock(applyLock_);
+    return writeProfileFile(workingCopyPath(), snapshot_);
+}
+
+ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* saved) {
+    if (saved != nullptr)
+        *saved = false;
     if (protocol_.state().deviceConnected == 0)
         return ApplyResult::NotConnected;
+    if (!ensureDefaultMatrix()) {
+        // Without it every key would be sent without its identity: all keys dead.
+        informNoDefaultMatrix();
+        return ApplyResult::NoDefaultMatrix;
+    }
     std::vector<int> profiles = {0, 1, 2};
     if (!allProfiles) {
         const int profile = activeProfile();
@@ -240,12 +283,16 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveFirst, bool* s
         profiles = {profile};
     }
     ApplyResult refusal = ApplyResult::MacrosTooLong;
-    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, false, nullptr, &refusal);
+    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal);
     if (!plan) {
         inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
         return refusal;
     }
     const ApplyResult result = send(*plan);
+    // The working copy mirrors the keyboard: it takes what was written, and
+    // only once the keyboard took it.
+    if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
+        *saved = saveSnapshotAsWorkingCopy();
     if (plan->namesDropped)
         inform("EXTRA_PROFILE_SPACE_TIGHT",
                "The keyboard's memory is nearly full: the macros were written without their names.", true);
@@ -326,6 +373,10 @@ bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKey
 }
 
 bool ProfileSync::restoreFromFile(const std::filesystem::path& path) {
+    if (!ensureDefaultMatrix()) {
+        informNoDefaultMatrix();
+        return false;
+    }
     if (validateProfileFile(path, prompt_, texts_) != PROFILE_VALID) {
         inform("MAIN_PROMPT_INPORT", "The file could not be restored.", false);
         return false;
@@ -335,15 +386,20 @@ bool ProfileSync::restoreFromFile(const std::filesystem::path& path) {
         inform("MAIN_PROMPT_INPORT", "The file could not be restored.", false);
         return false;
     }
-    {
-        std::scoped_lock lock(assignmentLock_);
-        working_ = std::move(*image);
-        saveWorkingCopyLocked();
-    }
-    const ApplyResult result = applyConfiguration(true);
+    replaceWorkingConfig(std::move(*image));
+    bool saved = false;
+    const ApplyResult result = applyInternal(true, true, &saved);
     view_.refreshKeyPictures();
+    if (result != ApplyResult::Ok) {
+        // The file's content is loaded but not on the keyboard: it stays pending.
+        view_.setApplyEnabled(true);
+        if (result == ApplyResult::WriteFailed || result == ApplyResult::NotConnected)
+            inform("RESTORE_WRITE_FAILED",
+                   "The file was loaded, but the keyboard could not be written. Press Apply to try again.", false);
+        return false;
+    }
     view_.setApplyEnabled(false);
-    return result == ApplyResult::Ok;
+    return true;
 }
 
 } // namespace qv71t::model

@@ -65,6 +65,7 @@ enum class ApplyResult {
     NotConnected,  // no keyboard, or its active profile could not be read; nothing sent
     FixedMode,     // the keyboard is in its fixed mode; nothing sent ("APPLY_FIXED_MODE")
     MacrosTooLong, // not even the image without names fits ("EXTRA_MACRO_TOO_LONG"); nothing sent
+    NoDefaultMatrix, // the keyboard's default key matrix is not known ("MAIN_DEFAULT_MATRIX_PROMPT"); nothing sent
     WriteFailed,   // a command failed; nothing after it was sent but endTransfer
 };
 
@@ -98,6 +99,11 @@ public:
     // The last device information block read; all zero before the first.
     std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo() const;
 
+    // Key layers can be built and decoded only against the default key matrix
+    // of the keyboard now connected. True when it is known; otherwise reads it
+    // again (the read at connection failed) and says whether that worked.
+    bool ensureDefaultMatrix();
+
     // At connection: backs the keyboard up into the working copy file and loads
     // it as the working configuration (an empty one when that fails). Returns 1.
     int syncFromKeyboard(bool keepApplyEnabled = false);
@@ -105,8 +111,9 @@ public:
     int switchProfile(int index);
     // Writes macros and key matrix layers (the active profile's, or all three).
     ApplyResult applyConfiguration(bool allProfiles);
-    // The Apply button: when there are unapplied changes, saves the working copy
-    // and applies the active profile; the Apply button goes off when both worked.
+    // The Apply button: when there are unapplied changes, applies the active
+    // profile and then saves the working copy, so that the file never holds
+    // what the keyboard did not take; the Apply button goes off when both worked.
     bool applyPendingChanges();
     // Rewrites the working copy file from the working configuration, only when
     // the file exists already.
@@ -118,11 +125,16 @@ public:
     bool reloadWorkingCopy();
 
     // The keyboard's key configuration (three layers and the macros) to a file.
+    // Refused while the default key matrix is unknown.
     bool backupKeyboardToFile(const std::filesystem::path& path, std::string* error = nullptr);
-    // The working configuration to a file (Backup in the menu).
+    // The working configuration to a file (Backup in the menu). Refused, with
+    // "MAIN_DEFAULT_MATRIX_PROMPT", while the default key matrix is unknown:
+    // the working configuration then is not the keyboard's.
     bool writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error = nullptr);
-    // Restore: validates the file, loads it, saves the working copy and applies
-    // all three profiles; "MAIN_PROMPT_INPORT" when the file is not usable.
+    // Restore: validates the file, loads it and applies all three profiles,
+    // then saves the working copy. "MAIN_PROMPT_INPORT" when the file is not
+    // usable; "RESTORE_WRITE_FAILED" with Apply left on when the keyboard
+    // write failed; refused while the default key matrix is unknown.
     bool restoreFromFile(const std::filesystem::path& path);
 
     // The working configuration, under assignmentLock.
@@ -142,11 +154,12 @@ public:
     std::optional<ApplyPlan> planApply(bool allProfiles, ApplyResult* refusal = nullptr);
 
 private:
-    ApplyResult applyInternal(bool allProfiles, bool saveFirst, bool* saved);
-    std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles, bool saveFirst, bool* saved,
-                                                 ApplyResult* refusal);
+    ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
+    std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles, ApplyResult* refusal);
     ApplyResult send(const ApplyPlan& plan);
-    bool saveWorkingCopyLocked(); // caller holds assignmentLock_
+    bool saveWorkingCopyLocked();    // caller holds assignmentLock_
+    bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
+    void informNoDefaultMatrix();
     void inform(std::string_view key, std::string_view fallback, bool topmost);
     std::u16string newMacroNamePrefix() const;
 

@@ -29,7 +29,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text("PROFILE_TIP"), text("PROFILE_NEW"), text("PROFILE_LOAD_PROMPT"), text("PROFILE_SELECT_PROMPT"),
     text("PROFILE_SEELCT_PROMPT2"), text("PROFILE_FORMAT_ERROR"), text("DEFAULT_PROFILE_NAME"),
     text("EXTRA_MACRO_TOO_LONG"), text("EXTRA_PROFILE_SPACE_TIGHT"), text("APPLY_FIXED_MODE"),
-    text("UNKNOWN_KEY"),
+    text("RESTORE_WRITE_FAILED"), text("UNKNOWN_KEY"),
     // About box
     text("LANG_ABOUT_TITLE"), text("LANG_ABOUT_OK"), text("GUANYU_JIESHAO"), text("GUANYU_BANQUAN"),
     // Key assignment display

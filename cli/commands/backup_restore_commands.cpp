@@ -35,7 +35,8 @@ int runRestore(const CommandContext& context) {
     int status = EXIT_OK;
     if (!session.open(context, true, status)) return status;
     if (!session.sync->restoreFromFile(path)) {
-        for (const char* key : {"EXTRA_MACRO_TOO_LONG", "APPLY_FIXED_MODE", "MAIN_PROMPT_INPORT"}) {
+        for (const char* key :
+             {"MAIN_DEFAULT_MATRIX_PROMPT", "EXTRA_MACRO_TOO_LONG", "APPLY_FIXED_MODE", "MAIN_PROMPT_INPORT"}) {
             if (std::string text = session.message(key); !text.empty()) {
                 return context.fail(text, EXIT_FAILURE_DEVICE_OR_FILE);
             }

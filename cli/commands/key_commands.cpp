@@ -110,10 +110,13 @@ int runKeySet(const CommandContext& context) {
     a.value = choice->value;
 
     session.sync->replaceWorkingConfig(std::move(*config));
-    session.sync->saveWorkingCopy();
     switch (session.sync->applyConfiguration(true)) {
     case model::ApplyResult::Ok:
+        // The working copy mirrors the keyboard: written only once the keyboard took the change.
+        session.sync->saveWorkingCopy();
         break;
+    case model::ApplyResult::NoDefaultMatrix:
+        return context.fail(session.message("MAIN_DEFAULT_MATRIX_PROMPT"), EXIT_FAILURE_DEVICE_OR_FILE);
     case model::ApplyResult::MacrosTooLong:
         return context.fail(session.message("EXTRA_MACRO_TOO_LONG"), EXIT_FAILURE_DEVICE_OR_FILE);
     case model::ApplyResult::FixedMode:

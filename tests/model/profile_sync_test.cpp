@@ -270,6 +270,90 @@ TEST(ProfileSync, BackupThenRestoreLeavesTheKeyboardUnchanged) {
     EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
 }
 
+TEST(ProfileSync, WithoutTheDefaultMatrixApplyBackupAndRestoreAreRefused) {
+    SimRig rig({}, "nomatrix");
+    const auto file = rig.folder.parent_path() / "good.kbp";
+    ASSERT_TRUE(rig.sync.backupKeyboardToFile(file));
+    // The read at connection failed, and every further read fails too.
+    rig.state.markDefaultMatrixUnread();
+    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_READ_DEFAULT_MATRIX, 1, 0, 0xFF, {}});
+    const WorkingConfig edited = sampleConfig(rig);
+    rig.sync.replaceWorkingConfig(edited);
+    rig.keyboard.clearTraffic();
+    const Bytes layers = rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+
+    EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::NoDefaultMatrix);
+    ApplyResult refusal = ApplyResult::Ok;
+    EXPECT_FALSE(rig.sync.planApply(true, &refusal));
+    EXPECT_EQ(refusal, ApplyResult::NoDefaultMatrix);
+    std::string why;
+    const auto other = rig.folder.parent_path() / "other.kbp";
+    EXPECT_FALSE(rig.sync.backupKeyboardToFile(other, &why));
+    EXPECT_NE(why.find("default key matrix"), std::string::npos) << why;
+    EXPECT_FALSE(rig.sync.writeWorkingConfigToFile(other));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_FALSE(rig.sync.restoreFromFile(file));
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables, edited.tables);
+
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>(3, "MAIN_DEFAULT_MATRIX_PROMPT"));
+    const auto commands = rig.sentCommands();
+    EXPECT_FALSE(commands.empty()) << "each refusal first tries the read again";
+    EXPECT_TRUE(std::all_of(commands.begin(), commands.end(),
+                            [](std::uint8_t c) { return c == device::CMD_READ_DEFAULT_MATRIX; }));
+    EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+
+    // Once the keyboard answers again, the next sync reads the matrix and all works.
+    rig.keyboard.clearFaults();
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    EXPECT_TRUE(rig.state.defaultMatrixRead());
+    rig.sync.replaceWorkingConfig(edited);
+    EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+}
+
+TEST(ProfileSync, FailedApplyLeavesTheWorkingCopyAsTheKeyboardHasIt) {
+    SimRig rig({}, "failcopy");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const auto keyboardTables = loadProfileFile(rig.sync.workingCopyPath())->tables;
+    const WorkingConfig edited = sampleConfig(rig);
+    ASSERT_NE(edited.tables, keyboardTables);
+
+    rig.sync.replaceWorkingConfig(edited);
+    rig.view.applyEnabled = true;
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1, 0xFE, {}});
+    EXPECT_FALSE(rig.sync.applyPendingChanges());
+    EXPECT_TRUE(rig.view.applyEnabled);
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, keyboardTables);
+
+    // "No" on a profile switch drops the edits: what is shown is what the keyboard has.
+    rig.prompt.answer = false;
+    EXPECT_EQ(rig.sync.switchProfile(1), 1);
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables, keyboardTables);
+}
+
+TEST(ProfileSync, FailedRestoreKeepsApplyOnAndSaysSo) {
+    SimRig rig({}, "failrestore");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    rig.sync.replaceWorkingConfig(sampleConfig(rig));
+    const auto file = rig.folder.parent_path() / "edited.kbp";
+    ASSERT_TRUE(rig.sync.writeWorkingConfigToFile(file));
+    const auto keyboardTables = loadProfileFile(rig.sync.workingCopyPath())->tables;
+
+    rig.view.applyEnabled = false;
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 2, 1, 0xFE, {}});
+    EXPECT_FALSE(rig.sync.restoreFromFile(file));
+    EXPECT_TRUE(rig.view.applyEnabled) << "the file's content is still to be applied";
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"RESTORE_WRITE_FAILED"});
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables, loadProfileFile(file)->tables);
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, keyboardTables);
+
+    // Restored for real: Apply goes off and the working copy follows the keyboard.
+    rig.keyboard.clearFaults();
+    EXPECT_TRUE(rig.sync.restoreFromFile(file));
+    EXPECT_FALSE(rig.view.applyEnabled);
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, loadProfileFile(file)->tables);
+}
+
 TEST(ProfileSync, ActiveProfileIsCachedAndSwitched) {
     sim::SimOptions options;
     options.activeProfile = 2;
