@@ -16,11 +16,13 @@
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
+#include "ui/toolkit/png_button.h"
 #include "ui/toolkit/skin_color_btn.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -427,6 +429,138 @@ TEST_F(LightingPanelTest, PreviewPaintsEachFrameOfAFadingEffect) {
                 ASSERT_EQ(*shownColour, frame.colours[static_cast<std::size_t>(key)]);
             }
         }
+    }
+}
+
+} // namespace
+} // namespace qv71t::ui
+
+// --- pictures of each effect family, in both languages ------------------------------
+
+namespace qv71t::ui {
+namespace {
+
+// The main window's face with a key button per preview key, as far as the panel
+// and its preview need a window.
+class FaceWindow final : public QWidget, public model::KeyColourView {
+public:
+    FaceWindow() {
+        setObjectName(QStringLiteral("mainWindow"));
+        face_ = QImage(QDir(kOutputDir).filePath("Skins/main_normal.jpg"));
+        resize(face_.size());
+        const QString ini = QDir(kOutputDir).filePath("Skins/Main.ini");
+        for (int key = 0; key < model::kPreviewKeyCount; ++key) {
+            const int control = model::previewKeyControl(key);
+            QString name = QStringLiteral("KEY_FN");
+            if (const model::KeyPosition* k = model::keyPositionByControl(control))
+                name = QString::fromStdString(model::keyLayoutName(k->slot));
+            else if (control != model::kFnControlId)
+                name = QString::fromStdString(model::gKeyLayoutName(
+                    static_cast<int>(std::find(std::begin(model::kGKeyControlIds),
+                                               std::end(model::kGKeyControlIds), control) -
+                                     std::begin(model::kGKeyControlIds)) +
+                    1));
+            const settings::LayoutEntry e = settings::readLayoutEntry(ini, u"BUTTONINFO", name);
+            auto* button = new CPngButton(this);
+            button->setGeometry(e.x, e.y, e.w, e.h);
+            keys_[control] = button;
+        }
+    }
+    void clearKeyColours() override {
+        for (auto& [id, button] : keys_)
+            button->setFrame(QColor(), 0, false);
+    }
+    void showKeyColour(int controlId, Rgb c) override {
+        keys_.at(controlId)->setFrame(QColor(c.red, c.green, c.blue), 50, true);
+    }
+    void clearKeyColour(int controlId) override {
+        keys_.at(controlId)->setFrame(QColor(), 0, false);
+    }
+    int framedKeys() const {
+        int n = 0;
+        for (const auto& [id, button] : keys_)
+            n += button->frameOn();
+        return n;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, face_);
+    }
+
+private:
+    QImage face_;
+    std::map<int, CPngButton*> keys_;
+};
+
+void expectCaptionsFit(const QWidget& window, const std::string& shot) {
+    for (const ColorStatic* label : window.findChildren<ColorStatic*>()) {
+        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+            continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << shot << ": " << label->objectName().toStdString();
+    }
+}
+
+TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
+    const QString folder = QDir(kOutputDir).filePath("lighting_panel_pictures");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (std::uint32_t language :
+         {settings::kLanguageEnglish, settings::kLanguageChineseSimplified}) {
+        const std::string tag = language == settings::kLanguageEnglish ? "en" : "zh";
+        sim::SimKeyboard keyboard;
+        sim::InProcessBackend backend{keyboard};
+        device::HidDevice device{backend};
+        device::ConnectionState state;
+        ASSERT_TRUE(device.open(backend.commandPath(), true, true, true, false));
+        state.keyCount = 126;
+        state.deviceConnected = 1;
+        device::CommandProtocol protocol{device, state};
+        model::CommandProtocolLink link{protocol};
+        QTemporaryDir dir;
+        FaceWindow window;
+        model::LightingModel lighting{
+            link,
+            {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")},
+            &window};
+        settings::TextTable texts{kOutputDir, nullptr, [language] { return language; }};
+        LightingPanel panel(
+            window, lighting, texts, window,
+            {QDir(kOutputDir).filePath("Skins/Main.ini"), QDir(kOutputDir).filePath("Skins")},
+            [] { return true; });
+        ASSERT_EQ(lighting.readLighting(model::LightingRead::ProfileChange), 0);
+        panel.refresh(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto save = [&](const std::string& name) {
+            const std::string shot = name + "_" + tag;
+            expectCaptionsFit(window, shot);
+            const QImage picture = window.grab().toImage();
+            EXPECT_EQ(picture.size(), window.size());
+            EXPECT_TRUE(picture.save(
+                folder + QStringLiteral("/lighting_%1.png").arg(QString::fromStdString(shot))));
+        };
+        save("view_off");
+        panel.toggleLightingView();
+        ASSERT_TRUE(panel.lightingViewOn());
+        lighting.setSpeed(24); // a step on every tick
+        // Wave, breathing, static rings, starlight, crosshair, waterfall, four colours,
+        // radiance, user scheme.
+        for (int code : {1, 5, 6, 10, 14, 12, 17, 18, 20}) {
+            const int position = lighting.modeIndex().positionOf(static_cast<std::uint8_t>(code));
+            ASSERT_GE(position, 0);
+            auto* list = window.findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
+            list->setCurrentIndex(position);
+            emit list->activated(position);
+            for (int i = 0; i < 6; ++i)
+                panel.previewTick();
+            const bool moving = code != 17; // four colours shows no preview
+            EXPECT_EQ(window.framedKeys() > 0, moving) << code;
+            save("mode" + std::to_string(code));
+        }
+        panel.refresh(3);
+        save("locked");
     }
 }
 
