@@ -105,7 +105,9 @@ void CPngButton::setFrame(const QColor& colour, int percent, bool on)
     frameColour_ = colour;
     framePercent_ = on ? std::min(percent, 100) : percent;
     frameOn_ = on;
-    repaint();
+    // Queued, not immediate: the lighting preview reframes a hundred keys per
+    // step and they should paint together.
+    update();
 }
 
 void CPngButton::setPngImages(const QString& normal, const QString& over, const QString& down,
