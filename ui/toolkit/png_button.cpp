@@ -189,13 +189,14 @@ void CPngButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const Choice choice = chooseFace();
     if (frameOn_) {
-        QPen pen(frameColour_, 2);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        // Outline from (1, 1) to (width - 1, height - 1); nothing inside, so
-        // the dialog's face shows through.
-        painter.drawRect(QRectF(1.0, 1.0, width() - 2.0, height() - 2.0));
+        // A two-pixel outline along the edges; nothing inside, so the dialog's
+        // face shows through. Four filled strips cost far less than a stroked
+        // rectangle, which the lighting preview draws a hundred times a step.
+        const int w = width(), h = height();
+        painter.fillRect(0, 0, w, 2, frameColour_);
+        painter.fillRect(0, h - 2, w, 2, frameColour_);
+        painter.fillRect(0, 2, 2, h - 4, frameColour_);
+        painter.fillRect(w - 2, 2, 2, h - 4, frameColour_);
     } else if (pngOn_) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
