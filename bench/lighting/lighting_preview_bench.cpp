@@ -87,7 +87,7 @@ struct PanelRig {
         panel = std::make_unique<ui::LightingPanel>(
             host, lighting, texts, keyView,
             ui::LightingPanelSkin{QDir(skinDir()).filePath("Main.ini"), skinDir()},
-            [] { return true; });
+            [](auto done) { done(true); });
         lighting.readLighting(model::LightingRead::ProfileChange);
         panel->refresh(0);
         host.show();

@@ -65,10 +65,14 @@ protected:
         state.deviceConnected = 1;
         host.setObjectName(QStringLiteral("mainWindow"));
         host.resize(1240, 780);
-        panel = std::make_unique<LightingPanel>(host, lighting, texts, keyView, skin, [this] {
-            ++switchCalls;
-            return switchAllowed;
-        });
+        panel = std::make_unique<LightingPanel>(host, lighting, texts, keyView, skin,
+                                                [this](auto done) {
+                                                    ++switchCalls;
+                                                    if (deferSwitch)
+                                                        pendingSwitch = done;
+                                                    else
+                                                        done(switchAllowed);
+                                                });
         read();
     }
 
@@ -128,6 +132,8 @@ protected:
     std::unique_ptr<LightingPanel> panel;
     int switchCalls = 0;
     bool switchAllowed = true;
+    bool deferSwitch = false; // answer later, as a switch run on a worker does
+    std::function<void(bool)> pendingSwitch;
 };
 
 TEST_F(LightingPanelTest, ControlsArePreparedAndPlacedFromTheSkin) {
@@ -186,6 +192,19 @@ TEST_F(LightingPanelTest, TurningTheViewOnSwitchesToTheActiveProfileFirst) {
     EXPECT_TRUE(keyView.colours.empty());
     turnViewOn(); // off and on again asks again
     EXPECT_EQ(switchCalls, 3);
+}
+
+TEST_F(LightingPanelTest, TheViewTurnsOnWhenTheSwitchAnswersLater) {
+    deferSwitch = true;
+    find<PictureControl>("CONTROL_DengStaPic")->click();
+    EXPECT_FALSE(panel->lightingViewOn());
+    find<PictureControl>("CONTROL_DengStaPic")->click(); // while it switches: no second switch
+    EXPECT_EQ(switchCalls, 1);
+    ASSERT_TRUE(pendingSwitch);
+    pendingSwitch(true);
+    EXPECT_TRUE(panel->lightingViewOn());
+    EXPECT_EQ(dengCheck(), "1");
+    EXPECT_TRUE(shown("CONTROL_XGcombox"));
 }
 
 TEST_F(LightingPanelTest, SliderMoveShowsItsPictureAndWritesOnce) {
@@ -528,7 +547,7 @@ TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
         LightingPanel panel(
             window, lighting, texts, window,
             {QDir(kOutputDir).filePath("Skins/Main.ini"), QDir(kOutputDir).filePath("Skins")},
-            [] { return true; });
+            [](auto done) { done(true); });
         ASSERT_EQ(lighting.readLighting(model::LightingRead::ProfileChange), 0);
         panel.refresh(0);
         window.show();

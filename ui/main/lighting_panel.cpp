@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <utility>
@@ -356,7 +357,7 @@ void LightingPanel::setKeyboardPresent(bool present) {
 }
 
 void LightingPanel::toggleLightingView() {
-    if (locked_)
+    if (locked_ || switching_)
         return;
     if (lightingViewOn()) {
         turnLightingViewOff();
@@ -364,7 +365,20 @@ void LightingPanel::toggleLightingView() {
     }
     // The view edits the active profile: switch to it first; a refusal leaves
     // the view off and writes nothing.
-    if (switchToActiveProfile_ && !switchToActiveProfile_())
+    if (!switchToActiveProfile_) {
+        finishTurningOn(true);
+        return;
+    }
+    switching_ = true;
+    switchToActiveProfile_([panel = QPointer<LightingPanel>(this)](bool switched) {
+        if (panel)
+            panel->finishTurningOn(switched);
+    });
+}
+
+void LightingPanel::finishTurningOn(bool switched) {
+    switching_ = false;
+    if (!switched || locked_ || lightingViewOn())
         return;
     lighting_.setLightingView(true);
     lightingCheck_->setPicture(QStringLiteral("dengdown.bmp"),

@@ -44,8 +44,10 @@ class LightingPanel : public QObject {
     Q_OBJECT
 public:
     // Switches to the keyboard's active profile before the lighting view turns
-    // on (it may ask about unapplied key changes); false when refused.
-    using ProfileSwitch = std::function<bool()>;
+    // on (it may ask about unapplied key changes) and then calls `done` on the
+    // user-interface thread with false when refused. It may run the switch on
+    // a worker and answer later.
+    using ProfileSwitch = std::function<void(std::function<void(bool switched)> done)>;
 
     static constexpr int kPreviewIntervalMs = 50;
 
@@ -67,6 +69,8 @@ public:
     bool locked() const { return locked_; }
     // Check box click: on first switches to the active profile; off always works.
     void toggleLightingView();
+    // The profile switch answered: the view turns on when it was done.
+    void finishTurningOn(bool switched);
     // Turns the view off without a click (another profile was chosen).
     void turnLightingViewOff();
 
@@ -164,6 +168,7 @@ private:
     bool locked_ = false;
     bool keyboardPresent_ = true;
     bool updatingRgb_ = false;
+    bool switching_ = false; // a profile switch for the view is under way
 
     model::LightingPreview preview_;
     QTimer* previewTimer_ = nullptr;
