@@ -291,6 +291,25 @@ TEST(CompositeDialog, EnterAndEscapeDoNotCloseItAndF1OpensHelp) {
     EXPECT_TRUE(rig.desktop.urls[0].toLocalFile().endsWith(QStringLiteral("/Help/index.html")));
 }
 
+TEST(CompositeDialog, ALanguageSwitchChangesEveryTextOfTheOpenDialog) {
+    DialogRig rig;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    rig.tap(kEvB);
+    click(rig.child<CPngButton>("CONTROL_MEDIA"));
+    choose(rig.child<QComboBox>("FUNC_MEDIA_SELECT"), 7);
+    rig.languageId = settings::kLanguageChineseSimplified;
+    rig.dialog.applyLanguage();
+    QComboBox& media = rig.child<QComboBox>("FUNC_MEDIA_SELECT");
+    EXPECT_EQ(media.currentIndex(), 7);
+    EXPECT_EQ(media.itemText(7), rig.texts.text(u"MEDIA_MUTE_8", 1));
+    EXPECT_NE(media.itemText(7), rig.texts.text(u"MEDIA_MUTE_8", 0));
+    EXPECT_EQ(rig.child<ColorStatic>("COMPOSITE_TITLE").text(),
+              rig.texts.text(u"COMPOSITE_TITLE", 1));
+    EXPECT_EQ(rig.child<CPngButton>("CONTROL_OK").text(), rig.texts.text(u"MACRO_OK", 1));
+    EXPECT_EQ(rig.child<ColorStatic>("MEDIA_SETTING_TISHI").text(),
+              rig.texts.text(u"MEDIA_EDIT_TISHI", 1));
+}
+
 TEST(CompositeDialog, UnknownButtonsAndProfilesOpenNothing) {
     DialogRig rig;
     EXPECT_FALSE(rig.dialog.showForKey(5));

@@ -87,7 +87,8 @@ struct DialogRig {
     explicit DialogRig(sim::SimOptions options = {},
                        const QString& programDir = QStringLiteral(QV71T_OUTPUT_DIR),
                        std::uint32_t language = settings::kLanguageEnglish)
-        : sim(options, "dialog"), texts(programDir, nullptr, [language] { return language; }),
+        : languageId(language), sim(options, "dialog"),
+          texts(programDir, nullptr, [this] { return languageId; }),
           profileStore(
               settings::SettingsStore::openFile(storeDir.filePath(QStringLiteral("profiles.ini")))),
           dialog(services(), host) {
@@ -155,6 +156,7 @@ struct DialogRig {
     }
 
     QTemporaryDir storeDir;
+    std::uint32_t languageId; // the language in force; tests may switch it
     model::testing::SimRig sim;
     settings::TextTable texts;
     std::unique_ptr<settings::SettingsStore> profileStore;

@@ -7,6 +7,7 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_actions.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/keyboard_grab.h"
 #include "ui/dialogs/macro_page.h"
 #include "ui/dialogs/scan_codes.h"
@@ -349,23 +350,8 @@ void CompositeDialog::initialise() {
     ++openCount_;
     closing_ = false;
     capture_.reset();
-    // Lists.
-    mouseList_->clear();
-    for (const char* key :
-         {"IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT", "IDS_KEYBOARD_MOU_MIDDLE",
-          "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"})
-        mouseList_->addItem(text(key));
-    const model::TextLookup lookup = [this](std::string_view key) {
-        return services_.texts
-            .text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
-    mediaList_->clear();
-    for (const model::MediaKey& media : model::kMediaKeys)
-        mediaList_->addItem(QString::fromStdString(model::keyDisplayName(media.keyId, lookup)));
-    functionList_->clear();
-    for (int i = 1; i <= settings::kKeyboardFunctionCount; ++i)
-        functionList_->addItem(services_.texts.text(settings::functionDescriptionKey(i)));
+    // Lists, first entries selected.
+    fillLists();
     for (QComboBox* list : {mouseList_, mediaList_, functionList_})
         list->setCurrentIndex(0);
 
@@ -548,11 +534,7 @@ void CompositeDialog::showCapturedKey() {
         keyField_->clear();
         return;
     }
-    const model::TextLookup lookup = [this](std::string_view key) {
-        return services_.texts
-            .text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
+    const model::TextLookup lookup = modelLookupOf(services_.texts);
     keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKeyId_, lookup)));
 }
 
@@ -671,6 +653,34 @@ void CompositeDialog::hideEvent(QHideEvent* event) {
 
 // --- language --------------------------------------------------------------------
 
+void CompositeDialog::fillLists() {
+    // Texts only: the entries and the selection stay (a language switch while open).
+    auto fill = [](QComboBox& list, const QStringList& texts) {
+        if (list.count() != texts.size()) {
+            list.clear();
+            list.addItems(texts);
+            return;
+        }
+        for (int i = 0; i < texts.size(); ++i)
+            list.setItemText(i, texts[i]);
+    };
+    QStringList mouse;
+    for (const char* key :
+         {"IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT", "IDS_KEYBOARD_MOU_MIDDLE",
+          "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"})
+        mouse << text(key);
+    fill(*mouseList_, mouse);
+    const model::TextLookup lookup = modelLookupOf(services_.texts);
+    QStringList media;
+    for (const model::MediaKey& m : model::kMediaKeys)
+        media << QString::fromStdString(model::keyDisplayName(m.keyId, lookup));
+    fill(*mediaList_, media);
+    QStringList functions;
+    for (int i = 1; i <= settings::kKeyboardFunctionCount; ++i)
+        functions << services_.texts.text(settings::functionDescriptionKey(i));
+    fill(*functionList_, functions);
+}
+
 void CompositeDialog::applyLanguage() {
     titleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_TITLE" : "COMPOSITE_TITLE"));
     subtitleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_SUBTITLE" : "COMPOSITE_SUBTITLE"));
@@ -680,6 +690,8 @@ void CompositeDialog::applyLanguage() {
     mediaCaption_->setText(text("MEDIA_EDIT_TISHI"));
     functionCaption_->setText(text("FUNCTION_TISHI"));
     grabNote_->setText(text("KEY_CAPTURE_NO_GRAB"));
+    fillLists();
+    showCapturedKey();
     if (macroEditorMode_) {
         keySettingCaption_->setText(text("MACRO_EDIT_TISHI"));
         pageButtons_[0]->setText(QString());

@@ -124,6 +124,7 @@ private:
     void initialise();
     void placeControls();
     void showPage(bool first);
+    void fillLists();
     void switchPage(int type);
     void chooseKeyboardKey(bool keyboard);
     void clearKey();

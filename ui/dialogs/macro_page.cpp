@@ -3,6 +3,7 @@
 #include "model/key_table.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
+#include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/macro_fields.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/combo_box_4_list_ctrl.h"
@@ -276,10 +277,7 @@ void MacroPage::showMacro() {
 
 void MacroPage::setRowTexts(int row) {
     const model::MacroAction& a = rows_.at(static_cast<std::size_t>(row));
-    const model::TextLookup lookup = [this](std::string_view key) {
-        return texts_.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
+    const model::TextLookup lookup = modelLookupOf(texts_);
     actions_->setItemText(row, kKeyColumn,
                           QString::fromStdString(model::keyDisplayName(a.keyId, lookup)));
     actions_->setItemText(row, kDirectionColumn,
@@ -552,10 +550,7 @@ bool MacroPage::beginCellEdit(int row, int column) {
     cellCombo_ = new CComboBox4ListCtrl(actions_->viewport());
     cellCombo_->setObjectName(QStringLiteral("actionCellEditor"));
     if (column == kKeyColumn) {
-        const model::TextLookup lookup = [this](std::string_view key) {
-            return texts_.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-                .toStdString();
-        };
+        const model::TextLookup lookup = modelLookupOf(texts_);
         for (int i = 0; i < kKeyChoiceCount; ++i)
             cellCombo_->addItem(QString::fromStdString(
                 model::keyNameFromListIndex(static_cast<std::uint16_t>(i), lookup)));
