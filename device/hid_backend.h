@@ -68,6 +68,14 @@ public:
     virtual void interrupt() = 0;
 };
 
+// Whether this user may open an interface for reading and writing.
+enum class InterfaceAccess {
+    Granted,
+    Denied,  // the interface is there, but the system refuses this user
+    Gone,    // no such interface
+    Unknown, // the backend cannot tell
+};
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
@@ -79,6 +87,8 @@ public:
     virtual std::unique_ptr<HidConnection> open(const std::string& path, const OpenMode& mode) = 0;
     // The presence check: does the interface still exist? Never opens it for I/O.
     virtual bool isPresent(const std::string& path) = 0;
+    // Tries whether the interface can be opened, without keeping it open.
+    virtual InterfaceAccess checkAccess(const std::string& /*path*/) { return InterfaceAccess::Unknown; }
     // A watcher for arrivals and removals; nullptr when the backend has none, in
     // which case callers poll.
     virtual std::unique_ptr<HidChangeWatcher> watchChanges() { return nullptr; }

@@ -71,6 +71,15 @@ std::optional<NodeIdentity> identityOf(udev_device* hidraw) {
     return identity;
 }
 
+// The udev device of a device node, by the node's device number.
+UdevPtr<udev_device> deviceOfNode(udev* context, const std::string& node) {
+    struct stat nodeInfo {};
+    if (context == nullptr || ::stat(node.c_str(), &nodeInfo) != 0 || !S_ISCHR(nodeInfo.st_mode)) {
+        return nullptr;
+    }
+    return UdevPtr<udev_device>{udev_device_new_from_devnum(context, 'c', nodeInfo.st_rdev)};
+}
+
 std::vector<std::uint8_t> readFileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -91,6 +100,7 @@ public:
 
     TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) override {
         std::scoped_lock lock(writeMutex_);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -107,7 +117,15 @@ public:
             if (errno != EAGAIN) {
                 return errno == ENODEV || errno == EIO || errno == EPIPE ? TransferResult::Gone : TransferResult::Failed;
             }
-            if (const auto result = wait(true, timeoutMs); result != TransferResult::Ok) {
+            int left = -1;
+            if (timeoutMs >= 0) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (ms <= 0) {
+                    return TransferResult::TimedOut;
+                }
+                left = static_cast<int>(ms);
+            }
+            if (const auto result = wait(true, left); result != TransferResult::Ok) {
                 return result;
             }
         }
@@ -138,8 +156,13 @@ public:
             }
             int left = -1;
             if (timeoutMs >= 0) {
+                // poll() may call the node ready when no report is there for us
+                // (a spurious wake-up): the deadline still holds.
                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                left = ms > 0 ? static_cast<int>(ms) : 0;
+                if (ms <= 0) {
+                    return TransferResult::TimedOut;
+                }
+                left = static_cast<int>(ms);
             }
             if (const auto result = wait(false, left); result != TransferResult::Ok) {
                 return result;
@@ -297,15 +320,12 @@ std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& pa
     info.vendorId = static_cast<std::uint16_t>(rawInfo.vendor);
     info.productId = static_cast<std::uint16_t>(rawInfo.product);
     info.reportDescriptor.assign(descriptor.value, descriptor.value + descriptor.size);
-    // The release number lives on the USB device.
-    struct stat nodeInfo {};
-    if (::fstat(fd.get(), &nodeInfo) == 0) {
-        UdevPtr<udev> context{udev_new()};
-        UdevPtr<udev_device> hidraw{context ? udev_device_new_from_devnum(context.get(), 'c', nodeInfo.st_rdev) : nullptr};
-        udev_device* usb = hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device") : nullptr;
-        if (const char* bcd = usb ? udev_device_get_sysattr_value(usb, "bcdDevice") : nullptr) {
-            info.version = static_cast<std::uint16_t>(device::hexNumberAfter(std::string("n") + bcd, "n").value_or(0));
-        }
+    // The release number lives on the USB device, found through the node just opened.
+    UdevPtr<udev> context{udev_new()};
+    const UdevPtr<udev_device> hidraw = deviceOfNode(context.get(), node);
+    udev_device* usb = hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device") : nullptr;
+    if (const char* bcd = usb ? udev_device_get_sysattr_value(usb, "bcdDevice") : nullptr) {
+        info.version = static_cast<std::uint16_t>(device::hexNumberAfter(std::string("n") + bcd, "n").value_or(0));
     }
     const auto parsed = device::parseReportDescriptor(info.reportDescriptor);
     const bool prependReportId = parsed.descriptor && !parsed.descriptor->usesReportIds;
@@ -314,19 +334,37 @@ std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& pa
 
 bool HidrawBackend::isPresent(const std::string& path) {
     const std::string node = nodeOf(path);
-    struct stat nodeInfo {};
-    if (node.empty() || ::stat(node.c_str(), &nodeInfo) != 0 || !S_ISCHR(nodeInfo.st_mode)) {
+    if (node.empty()) {
         return false;
     }
     // Node numbers are reused: make sure the node still belongs to the same keyboard.
     UdevPtr<udev> context{udev_new()};
-    UdevPtr<udev_device> hidraw{context ? udev_device_new_from_devnum(context.get(), 'c', nodeInfo.st_rdev) : nullptr};
+    const UdevPtr<udev_device> hidraw = deviceOfNode(context.get(), node);
     const auto identity = hidraw ? identityOf(hidraw.get()) : std::nullopt;
     if (!identity) {
         return false;
     }
     return device::hexNumberAfter(path, "vid_") == identity->vendorId &&
            device::hexNumberAfter(path, "pid_") == identity->productId;
+}
+
+device::InterfaceAccess HidrawBackend::checkAccess(const std::string& path) {
+    const std::string node = nodeOf(path);
+    if (node.empty()) {
+        return device::InterfaceAccess::Gone;
+    }
+    const UniqueFd fd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (fd.valid()) {
+        return device::InterfaceAccess::Granted;
+    }
+    switch (errno) {
+    case EACCES:
+    case EPERM: return device::InterfaceAccess::Denied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return device::InterfaceAccess::Gone;
+    default: return device::InterfaceAccess::Unknown;
+    }
 }
 
 std::unique_ptr<device::HidChangeWatcher> HidrawBackend::watchChanges() {

@@ -16,6 +16,8 @@ public:
     std::unique_ptr<device::HidConnection> open(const std::string& path, const device::OpenMode& mode) override;
     // The node still exists and still belongs to the vendor/product the path names.
     bool isPresent(const std::string& path) override;
+    // Opens the node for reading and writing and closes it again.
+    device::InterfaceAccess checkAccess(const std::string& path) override;
     // udev add/remove events of hidraw nodes.
     std::unique_ptr<device::HidChangeWatcher> watchChanges() override;
 
