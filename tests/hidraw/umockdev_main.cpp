@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
         std::string options = asan != nullptr ? std::string(asan) + ":" : std::string();
         options += "verify_asan_link_order=0";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        const char* tsan = std::getenv("TSAN_OPTIONS");
+        std::string threadOptions = tsan != nullptr ? std::string(tsan) + ":" : std::string();
+        threadOptions += "suppressions=" QV71T_UMOCKDEV_TSAN_SUPPRESSIONS;
+        ::setenv("TSAN_OPTIONS", threadOptions.c_str(), 1);
         std::vector<char*> args;
         std::string wrapper = "umockdev-wrapper";
         // The wrapper starts another program first, so the name must be the file's own.
