@@ -1,19 +1,24 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qv71t::platform {
 namespace {
 
+// Symbolic links followed before giving up, as the kernel's own limit.
+constexpr int kMaxLinks = 40;
+constexpr int kTemporaryNameAttempts = 100;
+
 bool fail(std::string* error, const std::string& what, int err) {
     if (error != nullptr) {
-        *error = what + ": " + std::strerror(err);
+        *error = err != 0 ? what + ": " + std::strerror(err) : what;
     }
     return false;
 }
@@ -33,53 +38,120 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The file a path finally names: symbolic links are followed (the last one may
+// point at a file that does not exist yet). Empty with errno set on a loop.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            errno = ec.value();
+            return {};
+        }
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+// ".<name>.<6 random characters>", cut so that it stays within NAME_MAX.
+std::string temporaryName(const std::string& name, std::mt19937& random) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr std::size_t kSuffix = 7; // '.' and six characters
+    const std::size_t room = NAME_MAX - 1 - kSuffix;
+    std::string temp = "." + name.substr(0, room) + ".";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (std::size_t i = 0; i + 1 < kSuffix; ++i) {
+        temp.push_back(kLetters[pick(random)]);
+    }
+    return temp;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                          std::string* error) {
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on "." + string.
-    std::string tempName(".");
-    tempName.append(target.filename().string()).append(".XXXXXX");
-    const std::string pattern = (folder / tempName).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    const std::filesystem::path file = followLinks(target);
+    if (file.empty()) {
+        return fail(error, "cannot follow the links of " + target.string(), errno);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(file.c_str(), &existing) == 0;
+    if (exists) {
+        if (!S_ISREG(existing.st_mode)) {
+            return fail(error, "cannot write " + target.string() + ": it is " + kindOf(existing.st_mode) +
+                                   ", only regular files are replaced", 0);
+        }
+        // A file nobody may write, or that we may not write, is left alone, as
+        // writing into it would be (root included).
+        if ((existing.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0) {
+            return fail(error, "cannot write " + target.string() + ": it is read-only", 0);
+        }
+    }
 
-    const int fd = ::mkstemp(name.data());
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::mt19937 random(std::random_device{}());
+    int fd = -1;
+    std::string tempPath;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
+        tempPath = (folder / temporaryName(file.filename().string(), random)).string();
+        // 0666 less the umask, applied by the kernel: the umask is never changed.
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
         return fail(error, "cannot create a temporary file in " + folder.string(), errno);
     }
-    const std::string tempPath(name.data());
-
-    // Keep the target's permissions when it exists; a new file gets the usual 0644 less umask.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-
-    if (!writeAll(fd, bytes)) {
-        const int err = errno;
+    const auto abandon = [&](const std::string& what, int err) {
         ::close(fd);
         ::unlink(tempPath.c_str());
-        return fail(error, "cannot write " + target.string(), err);
+        return fail(error, what, err);
+    };
+
+    if (exists) {
+        // The replaced file's permissions, never its set-uid, set-gid or sticky bits;
+        // its owner where we may keep it (root writing another user's file).
+        if (::fchmod(fd, existing.st_mode & 0777) != 0) {
+            return abandon("cannot set the permissions of " + target.string(), errno);
+        }
+        if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+            [[maybe_unused]] const int kept = ::fchown(fd, existing.st_uid, existing.st_gid);
+        }
+    }
+    if (!writeAll(fd, bytes)) {
+        return abandon("cannot write " + target.string(), errno);
     }
     if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        return fail(error, "cannot flush " + target.string(), err);
+        return abandon("cannot flush " + target.string(), errno);
     }
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tempPath.c_str());
         return fail(error, "cannot close " + target.string(), err);
     }
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+    if (::rename(tempPath.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(tempPath.c_str());
         return fail(error, "cannot replace " + target.string(), err);
