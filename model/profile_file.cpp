@@ -1,10 +1,14 @@
 #include "model/profile_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "common/byte_reader.h"
 #include "platform/atomic_file.h"
@@ -13,7 +17,7 @@ namespace qv71t::model {
 
 namespace {
 
-constexpr std::uint64_t kMaxProfileFileBytes = 0xFFFFFFFFull; // below 4 GiB
+constexpr std::uint64_t kMaxFileSizeField = 0xFFFFFFFFull; // sizes are 32-bit: below 4 GiB
 
 // The read-only attribute of other systems is a file without any write
 // permission bit here; it is refused even for users that could write anyway.
@@ -37,6 +41,109 @@ bool opensForUpdate(const std::filesystem::path& path) {
 void setError(std::string* error, std::string text) {
     if (error != nullptr)
         *error = std::move(text);
+}
+
+// A file opened for reading, refused unless it is a regular file (or, when
+// asked, a pipe or character device). A named pipe is opened without waiting
+// for a writer.
+class ReadableFile {
+public:
+    ReadableFile(const std::filesystem::path& path, std::string* error, FileKinds kinds = FileKinds::RegularOnly) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            setError(error, "cannot open " + path.string() + ": " + std::strerror(errno));
+            return;
+        }
+        const bool fstatOk = ::fstat(fd_, &stat_) == 0;
+        const bool stream = fstatOk && (S_ISFIFO(stat_.st_mode) || S_ISCHR(stat_.st_mode));
+        if (stream && kinds == FileKinds::StreamsToo) {
+            // Read a stream as it comes: wait for its writer like any reader would.
+            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+            stat_.st_size = 0;
+            return;
+        }
+        if (!fstatOk || !S_ISREG(stat_.st_mode)) {
+            setError(error, path.string() + " is not a regular file");
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ReadableFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    std::uint64_t size() const { return static_cast<std::uint64_t>(stat_.st_size); }
+
+    // Appends up to `count` more bytes to `bytes`; fewer at the end of the
+    // file. Grows as bytes arrive, so a short file never costs what it claims.
+    bool readMore(std::vector<std::uint8_t>& bytes, std::uint64_t count) {
+        constexpr std::uint64_t kChunk = 1u << 20;
+        while (count > 0) {
+            const std::size_t start = bytes.size();
+            const auto chunk = static_cast<std::size_t>(std::min(count, kChunk));
+            bytes.resize(start + chunk);
+            const ssize_t n = ::read(fd_, bytes.data() + start, chunk);
+            bytes.resize(start + static_cast<std::size_t>(n > 0 ? n : 0));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            count -= static_cast<std::uint64_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    struct stat stat_ {};
+};
+
+// Where each string of the text area ends: the offsets of the zero units, in
+// order, found in one pass. A string starting at `offset` ends at the first of
+// them at or after it.
+std::vector<std::uint32_t> terminatorOffsets(std::span<const std::uint8_t> text) {
+    std::vector<std::uint32_t> zeros;
+    for (std::size_t at = 0; at + 1 < text.size(); at += 2) {
+        if (text[at] == 0 && text[at + 1] == 0)
+            zeros.push_back(static_cast<std::uint32_t>(at));
+    }
+    return zeros;
+}
+
+// Copies the slot strings out of the text area; see parseProfileImage.
+void readSlotStrings(std::span<const std::uint8_t> text, ProfileImage& image) {
+    const std::vector<std::uint32_t> zeros = terminatorOffsets(text);
+    std::uint64_t budget = text.size(); // what all strings together may take, terminators included
+    for (std::size_t index = 0; index < kProfileSlotCount; ++index) {
+        const KeyAssignment& a = image.tables[index / kAssignmentSlots][index % kAssignmentSlots];
+        if (!carriesSlotString(a.type))
+            continue;
+        const std::uint32_t offset = a.value & ~1u;
+        if (offset >= text.size())
+            continue; // outside the text area: no string
+        const auto end = std::lower_bound(zeros.begin(), zeros.end(), offset);
+        if (end == zeros.end())
+            continue; // no terminator before the end of the area
+        const std::size_t units = (*end - offset) / 2;
+        const std::uint64_t bytes = (units + 1) * 2;
+        if (units > kMaxSlotStringUnits || bytes > budget)
+            continue;
+        budget -= bytes;
+        std::u16string value(units, u'\0');
+        ByteReader in(text.subspan(offset, units * 2));
+        for (char16_t& unit : value) {
+            std::uint16_t raw = 0;
+            in.readU16(raw);
+            unit = static_cast<char16_t>(raw);
+        }
+        image.slotStrings[index] = std::move(value);
+    }
 }
 
 } // namespace
@@ -65,11 +172,13 @@ std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image) {
 }
 
 ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kProfileFixedBytes || bytes.size() > kMaxProfileFileBytes)
+    if (bytes.size() < kProfileFixedBytes || bytes.size() > kMaxFileSizeField)
         return ProfileCheck::TooShort;
     ProfileHeader header;
     if (!parseProfileHeader(bytes, header) || !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)))
         return ProfileCheck::BadFormat;
+    if (header.textSize > kMaxProfileTextBytes)
+        return ProfileCheck::TooLarge;
     if (bytes.size() < header.totalSize)
         return ProfileCheck::Truncated;
     return ProfileCheck::Valid;
@@ -82,6 +191,9 @@ std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> byte
         return std::nullopt;
     case ProfileCheck::BadFormat:
         setError(error, "profile header is not valid");
+        return std::nullopt;
+    case ProfileCheck::TooLarge:
+        setError(error, "text area larger than a profile can fill");
         return std::nullopt;
     case ProfileCheck::Truncated:
         setError(error, "file is shorter than its header says");
@@ -106,26 +218,7 @@ std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> byte
 
     std::span<const std::uint8_t> text;
     in.view(header.textSize, text);
-    for (std::size_t index = 0; index < kProfileSlotCount; ++index) {
-        const KeyAssignment& a = image->tables[index / kAssignmentSlots][index % kAssignmentSlots];
-        if (!carriesSlotString(a.type))
-            continue;
-        ByteReader str(text);
-        if (!str.seek(a.value & ~1u))
-            continue; // offset outside the text area: no string
-        std::u16string value;
-        bool terminated = false;
-        std::uint16_t unit = 0;
-        while (str.readU16(unit)) {
-            if (unit == 0) {
-                terminated = true;
-                break;
-            }
-            value.push_back(static_cast<char16_t>(unit));
-        }
-        if (terminated)
-            image->slotStrings[index] = std::move(value);
-    }
+    readSlotStrings(text, *image);
     return image;
 }
 
@@ -143,58 +236,83 @@ bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag
     return writeProfileFile(path, emptyProfileImage(flag), error);
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        setError(error, "cannot open " + path.string());
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                       std::string* error, FileKinds kinds) {
+    ReadableFile file(path, error, kinds);
+    if (!file.ok())
         return std::nullopt;
-    }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxProfileFileBytes || !in.seekg(0)) {
-        setError(error, "cannot read " + path.string());
+    const auto tooLarge = [&] {
+        setError(error, path.string() + " is too large (more than " + std::to_string(maxBytes) + " bytes)");
         return std::nullopt;
-    }
+    };
+    if (file.size() > maxBytes)
+        return tooLarge();
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(size));
+        bytes.reserve(static_cast<std::size_t>(file.size()));
+        // One byte more than allowed tells a file that grew since it was measured.
+        if (!file.readMore(bytes, maxBytes + 1)) {
+            setError(error, "cannot read " + path.string());
+            return std::nullopt;
+        }
     } catch (const std::bad_alloc&) {
         setError(error, "out of memory");
         return std::nullopt;
     }
-    // The file may have changed size since tellg; keep what was really read.
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
+    if (bytes.size() > maxBytes)
+        return tooLarge();
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path, std::string* error) {
+    ReadableFile file(path, error);
+    if (!file.ok())
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (!file.readMore(bytes, kProfileFixedBytes)) {
+        setError(error, "cannot read " + path.string());
+        return std::nullopt;
+    }
+    ProfileHeader header;
+    if (bytes.size() < kProfileFixedBytes || !parseProfileHeader(bytes, header) ||
+        !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)) || header.textSize > kMaxProfileTextBytes)
+        return bytes; // enough to tell what is wrong
+    if (!file.readMore(bytes, header.totalSize - bytes.size())) {
         setError(error, "cannot read " + path.string());
         return std::nullopt;
     }
     return bytes;
 }
 
-int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts) {
+int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts,
+                        std::vector<std::uint8_t>* bytesRead) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return PROFILE_INVALID;
     if (!opensForUpdate(path))
         return PROFILE_CANNOT_OPEN;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < kProfileFixedBytes || size > kMaxProfileFileBytes)
+    if (ec || size < kProfileFixedBytes || size > kMaxFileSizeField)
         return PROFILE_INVALID;
     std::vector<std::uint8_t> bytes;
     try {
-        auto read = readWholeFile(path);
+        auto read = readProfileFileBytes(path);
         if (!read)
             return PROFILE_CANNOT_OPEN;
         bytes = std::move(*read);
     } catch (const std::bad_alloc&) {
         return PROFILE_NO_MEMORY;
     }
-    switch (checkProfileBytes(bytes)) {
+    const ProfileCheck check = checkProfileBytes(bytes);
+    if (bytesRead != nullptr)
+        *bytesRead = std::move(bytes);
+    switch (check) {
     case ProfileCheck::Valid:
         return PROFILE_VALID;
     case ProfileCheck::TooShort:
         return PROFILE_INVALID;
     case ProfileCheck::BadFormat:
+    case ProfileCheck::TooLarge:
     case ProfileCheck::Truncated:
         break;
     }
@@ -205,7 +323,7 @@ int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, c
 
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path, std::string* error) {
     try {
-        const auto bytes = readWholeFile(path, error);
+        const auto bytes = readProfileFileBytes(path, error);
         if (!bytes)
             return std::nullopt;
         return parseProfileImage(*bytes, error);

@@ -22,16 +22,24 @@ namespace qv71t::model {
 // slots carry their text-area offsets), macro records, text area.
 std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image);
 
+// The largest profile file: 100 macros and a text area of kMaxProfileTextBytes.
+inline constexpr std::uint64_t kMaxProfileFileBytes = kProfileFixedBytes + MAX_MACROS * kMacroRecordBytes + kMaxProfileTextBytes;
+
 enum class ProfileCheck {
     Valid,
     TooShort,   // below 32832 bytes (or 4 GiB and above)
     BadFormat,  // a header field, the checksum or the sizes do not agree
+    TooLarge,   // the header states a text area larger than kMaxProfileTextBytes
     Truncated,  // shorter than the total size its header states
 };
 ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes);
 
-// Parses a whole file. Rejects what checkProfileBytes rejects; a program or
-// text slot whose offset or string lies outside the text area gets no string.
+// Parses a whole file. Rejects what checkProfileBytes rejects. A program or
+// text slot gets its string only when the string starts inside the text area,
+// ends there with its terminator, has at most kMaxSlotStringUnits units and
+// still fits in what the text area could hold: the strings of all slots
+// together never exceed the text size, however many slots share an offset.
+// The work is linear in the file's size.
 std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image, std::string* error = nullptr);
@@ -45,15 +53,34 @@ enum ProfileValidation : int {
 };
 
 // Checks a file the way Restore does. A file whose format is wrong (or that is
-// shorter than its header says) is reported through `prompt` with the text
-// "PROFILE_FORMAT_ERROR" formatted with the path; the other failures are silent.
-int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts);
+// shorter than its header says, or states a text area larger than a profile
+// can fill) is reported through `prompt` with the text "PROFILE_FORMAT_ERROR"
+// formatted with the path; the other failures are silent. `bytesRead` (when
+// given) receives what was read (see readProfileFileBytes), so that a caller
+// can look closer without reading the file again.
+int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts,
+                        std::vector<std::uint8_t>* bytesRead = nullptr);
 
 // Reads a file into an image; nullopt when it cannot be read or is not a
 // complete profile file.
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path, std::string* error = nullptr);
 
-// Whole-file read; nullopt when it cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::string* error = nullptr);
+// Reads what a profile file's checks and contents need, and no more: the
+// fixed part, then, when its header is well formed and within the limits, up
+// to the total size the header states. nullopt when the file cannot be opened
+// or read or is not a regular file.
+std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path,
+                                                              std::string* error = nullptr);
+
+enum class FileKinds {
+    RegularOnly,
+    StreamsToo, // also a pipe or terminal, e.g. /dev/stdin (read to its end)
+};
+
+// Whole-file read of at most `maxBytes`; nullopt when the file cannot be opened
+// or read, is of another kind, or is larger (the error then says so).
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                       std::string* error = nullptr,
+                                                       FileKinds kinds = FileKinds::RegularOnly);
 
 } // namespace qv71t::model

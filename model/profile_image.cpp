@@ -67,8 +67,8 @@ std::vector<std::uint8_t> buildTextArea(const ProfileImage& image,
             continue;
         if (offsets != nullptr)
             (*offsets)[index] = static_cast<std::uint32_t>(area.size());
-        for (char16_t unit : text)
-            area.appendU16(unit);
+        for (std::size_t i = 0; i < text.size() && i < kMaxSlotStringUnits; ++i)
+            area.appendU16(text[i]);
         area.appendU16(0);
     }
     return area.take();

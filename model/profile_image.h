@@ -82,8 +82,15 @@ ProfileImage emptyProfileImage(std::uint8_t flag = 0);
 // Does `type` carry a string in the text area?
 constexpr bool carriesSlotString(std::uint16_t type) { return type == ASSIGN_PROGRAM || type == ASSIGN_TEXT; }
 
+// The longest program path or text block of one slot, in UTF-16 units (the
+// terminator not counted): far above any path, and it keeps a profile with
+// every slot filled at about 16 MB of text.
+inline constexpr std::size_t kMaxSlotStringUnits = 4096;
+// The largest text area the slots can fill: every slot's longest string.
+inline constexpr std::uint64_t kMaxProfileTextBytes = std::uint64_t{kProfileSlotCount} * (kMaxSlotStringUnits + 1) * 2;
+
 // The text area of `image`: the strings of program and text slots, in slot
-// order, NUL-terminated. `offsets` (when given) receives each such slot's
+// order, NUL-terminated, each cut to kMaxSlotStringUnits. `offsets` (when given) receives each such slot's
 // offset, by slot index; other slots keep their value.
 std::vector<std::uint8_t> buildTextArea(const ProfileImage& image,
                                         std::array<std::uint32_t, kProfileSlotCount>* offsets = nullptr);

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "common/byte_reader.h"
 #include "model/utf16.h"
 
 namespace qv71t::model {
@@ -35,7 +38,7 @@ const TextLookup kTexts = [](std::string_view key) -> std::string {
     return key == "PROFILE_FORMAT_ERROR" ? "Bad file: %s" : "#Error";
 };
 
-Bytes readFile(const fs::path& p) { return readWholeFile(p).value_or(Bytes{}); }
+Bytes readFile(const fs::path& p) { return readWholeFile(p, kMaxProfileFileBytes).value_or(Bytes{}); }
 
 class ProfileFile : public ::testing::Test {
 protected:
@@ -244,6 +247,133 @@ TEST_F(ProfileFile, WriteReplacesTheWholeFile) {
     ASSERT_TRUE(writeProfileFile(path, emptyProfileImage()));
     EXPECT_EQ(readFile(path), readFile(kData / "empty.kbp"));
     EXPECT_FALSE(writeProfileFile(dir / "no_such_folder" / "x.kbp", emptyProfileImage()));
+}
+
+// A profile file with no macros, the given text area, and every slot listed
+// set to (type, offset); the header agrees with the sizes.
+Bytes craftProfile(const Bytes& textArea, const std::vector<std::pair<std::size_t, KeyAssignment>>& slots) {
+    Bytes bytes = serializeProfileImage(emptyProfileImage());
+    const auto header = buildProfileHeader(0, static_cast<std::uint32_t>(textArea.size()), 0);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    for (const auto& [index, assignment] : slots) {
+        ByteWriter out(std::span<std::uint8_t>(bytes).subspan(kAssignmentTablesOffset + index * kKeyAssignmentBytes,
+                                                               kKeyAssignmentBytes));
+        writeKeyAssignment(out, assignment);
+    }
+    bytes.insert(bytes.end(), textArea.begin(), textArea.end());
+    return bytes;
+}
+
+Bytes utf16Text(std::size_t units, bool terminated) {
+    Bytes text;
+    for (std::size_t i = 0; i < units; ++i) {
+        text.push_back(static_cast<std::uint8_t>('a' + i % 26));
+        text.push_back(0);
+    }
+    if (terminated) {
+        text.push_back(0);
+        text.push_back(0);
+    }
+    return text;
+}
+
+std::vector<std::pair<std::size_t, KeyAssignment>> everySlot(std::uint16_t type, std::uint32_t offsetStep) {
+    std::vector<std::pair<std::size_t, KeyAssignment>> slots;
+    for (std::size_t i = 0; i < kProfileSlotCount; ++i)
+        slots.push_back({i, KeyAssignment{type, 0, static_cast<std::uint32_t>(i * offsetStep)}});
+    return slots;
+}
+
+std::size_t stringBytes(const ProfileImage& image) {
+    std::size_t total = 0;
+    for (const std::u16string& s : image.slotStrings)
+        total += s.empty() ? 0 : (s.size() + 1) * 2;
+    return total;
+}
+
+TEST_F(ProfileFile, CraftedTextAreasNeverGrowTheImageBeyondTheFile) {
+    struct Case {
+        const char* what;
+        Bytes text;
+        std::vector<std::pair<std::size_t, KeyAssignment>> slots;
+        std::size_t slotsWithString;
+    };
+    const Case cases[] = {
+        // Joined again, 2048 copies of one string would make a text area 2048 times the file's.
+        {"every slot at offset 0", utf16Text(4000, true), everySlot(ASSIGN_PROGRAM, 0), 1},
+        {"every text slot at offset 0, short string", utf16Text(3, true), everySlot(ASSIGN_TEXT, 0), 1},
+        {"slots at every offset of one string", utf16Text(2047, true), everySlot(ASSIGN_TEXT, 2), 1},
+        {"no terminator anywhere", utf16Text(1u << 20, false), everySlot(ASSIGN_TEXT, 2), 0},
+        {"a string longer than a slot may hold", utf16Text(kMaxSlotStringUnits + 1, true),
+         {{7, KeyAssignment{ASSIGN_PROGRAM, 0, 0}}},
+         0},
+        {"the longest string a slot may hold", utf16Text(kMaxSlotStringUnits, true),
+         {{7, KeyAssignment{ASSIGN_PROGRAM, 0, 0}}},
+         1},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = craftProfile(c.text, c.slots);
+        ASSERT_EQ(checkProfileBytes(file), ProfileCheck::Valid) << c.what;
+        const auto image = parseProfileImage(file);
+        ASSERT_TRUE(image) << c.what;
+        const auto filled = static_cast<std::size_t>(std::count_if(
+            image->slotStrings.begin(), image->slotStrings.end(), [](const std::u16string& s) { return !s.empty(); }));
+        EXPECT_EQ(filled, c.slotsWithString) << c.what;
+        EXPECT_LE(stringBytes(*image), c.text.size()) << c.what;
+        // Written back, it is no larger than what it was read from.
+        EXPECT_LE(serializeProfileImage(*image).size(), file.size()) << c.what;
+    }
+}
+
+TEST_F(ProfileFile, ATextAreaLargerThanTheSlotsCanFillIsRefusedUnread) {
+    ProfileImage image = emptyProfileImage();
+    Bytes file = serializeProfileImage(image);
+    const std::uint64_t textSize = kMaxProfileTextBytes + 2;
+    const auto header = buildProfileHeader(0, static_cast<std::uint32_t>(textSize), 0);
+    std::copy(header.begin(), header.end(), file.begin());
+    EXPECT_EQ(checkProfileBytes(file), ProfileCheck::TooLarge);
+    const fs::path path = dir / "huge.kbp";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                 static_cast<std::streamsize>(file.size()));
+    fs::resize_file(path, kProfileFixedBytes + textSize); // sparse: nothing to read but zeros
+    const auto read = readProfileFileBytes(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), kProfileFixedBytes); // the header alone refuses it
+    RecordingPrompt prompt;
+    EXPECT_EQ(validateProfileFile(path, prompt, kTexts), PROFILE_INVALID);
+    EXPECT_EQ(prompt.messages.size(), 1u);
+    EXPECT_FALSE(loadProfileFile(path));
+}
+
+TEST_F(ProfileFile, OnlyWhatTheHeaderStatesIsRead) {
+    const fs::path path = copyFixture("two_macros_text.kbp");
+    fs::resize_file(path, 64u << 20); // 64 MB of trailing zeros
+    const auto read = readProfileFileBytes(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 97898u);
+    EXPECT_EQ(*read, readFile(kData / "two_macros_text.kbp"));
+    RecordingPrompt prompt;
+    EXPECT_EQ(validateProfileFile(path, prompt, kTexts), PROFILE_VALID);
+    // A file that claims more than it has is read to its end, and no further.
+    const fs::path cut = copyFixture("truncated.kbp");
+    const auto partial = readProfileFileBytes(cut);
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->size(), fs::file_size(cut));
+}
+
+TEST_F(ProfileFile, ReadersRefuseWhatIsTooLargeOrNotAFile) {
+    const fs::path path = copyFixture("empty.kbp");
+    std::string error;
+    EXPECT_TRUE(readWholeFile(path, 32832, &error));
+    EXPECT_FALSE(readWholeFile(path, 32831, &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    const fs::path fifo = dir / "pipe.kbp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Refused at once, without waiting for a writer.
+    EXPECT_FALSE(readWholeFile(fifo, 100, &error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(readProfileFileBytes(fifo, &error));
+    EXPECT_FALSE(readWholeFile(dir, 100, &error));
 }
 
 } // namespace
