@@ -52,16 +52,29 @@ std::string headerProblem(const model::ProfileHeader& h, std::uint8_t checksum) 
 
 } // namespace
 
+std::string fileSizeProblem(std::uint64_t size) {
+    if (size < model::kProfileFixedBytes) {
+        return "the file has " + std::to_string(size) + " bytes, fewer than the " +
+               std::to_string(model::kProfileFixedBytes) + " of an empty profile";
+    }
+    if (size > 0xFFFFFFFFull) return "the file is 4 GiB or larger";
+    return {};
+}
+
 std::string profileProblem(std::span<const std::uint8_t> bytes) {
     switch (model::checkProfileBytes(bytes)) {
     case model::ProfileCheck::Valid:
         return {};
     case model::ProfileCheck::TooShort:
-        if (bytes.size() < model::kProfileFixedBytes) {
-            return "the file has " + std::to_string(bytes.size()) + " bytes, fewer than the " +
-                   std::to_string(model::kProfileFixedBytes) + " of an empty profile";
-        }
-        return "the file is 4 GiB or larger";
+        return fileSizeProblem(bytes.size());
+    case model::ProfileCheck::TooLarge: {
+        model::ProfileHeader header;
+        model::parseProfileHeader(bytes, header);
+        return "the file is too large: its text area (bytes 16-19) is " + std::to_string(header.textSize) +
+               " bytes, more than the " + std::to_string(model::kMaxProfileTextBytes) + " that " +
+               std::to_string(model::kProfileSlotCount) + " strings of at most " +
+               std::to_string(model::kMaxSlotStringUnits) + " characters fill";
+    }
     case model::ProfileCheck::BadFormat: {
         model::ProfileHeader header;
         model::parseProfileHeader(bytes, header);

@@ -13,4 +13,7 @@ namespace qv71t::cli {
 // "checksum is 0x12, expected 0x34".
 std::string profileProblem(std::span<const std::uint8_t> bytes);
 
+// What is wrong with a profile file of `size` bytes by its size alone ("" when nothing).
+std::string fileSizeProblem(std::uint64_t size);
+
 } // namespace qv71t::cli

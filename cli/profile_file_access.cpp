@@ -11,11 +11,18 @@ namespace qv71t::cli {
 
 namespace {
 
-// The reason a file that exists and could be read is not a profile file.
+// The reason a file that exists and could be read is not a profile file;
+// `bytes` is what was read of it (nothing when its size alone refused it).
 std::string formatProblem(const CommandContext& context, const std::string& path,
-                          const std::string& languageText) {
+                          const std::string& languageText, std::span<const std::uint8_t> bytes) {
     std::string detail;
-    if (const auto bytes = model::readWholeFile(path)) detail = profileProblem(*bytes);
+    if (!bytes.empty()) {
+        detail = profileProblem(bytes);
+    } else {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec) detail = fileSizeProblem(size);
+    }
     std::string line = languageText.empty()
                            ? model::formatText(context.text("PROFILE_FORMAT_ERROR",
                                                             "The file %s is not a valid profile file."),
@@ -35,11 +42,14 @@ std::string missingOrUnreadable(const std::string& path) {
 
 } // namespace
 
-std::string checkProfileFileForRestore(const CommandContext& context, const std::string& path) {
+std::string checkProfileFileForRestore(const CommandContext& context, const std::string& path,
+                                       std::vector<std::uint8_t>* bytesRead) {
     if (std::string missing = missingOrUnreadable(path); !missing.empty()) return missing;
     CollectingPrompt prompt;
-    switch (model::validateProfileFile(path, prompt, context.texts)) {
+    std::vector<std::uint8_t> bytes;
+    switch (model::validateProfileFile(path, prompt, context.texts, &bytes)) {
     case model::PROFILE_VALID:
+        if (bytesRead != nullptr) *bytesRead = std::move(bytes);
         return {};
     case model::PROFILE_CANNOT_OPEN:
         return path + ": cannot be opened for reading and writing (a read-only file is refused)";
@@ -49,13 +59,13 @@ std::string checkProfileFileForRestore(const CommandContext& context, const std:
         break;
     }
     const UserMessage* message = prompt.find("PROFILE_FORMAT_ERROR");
-    return formatProblem(context, path, message ? message->text : std::string());
+    return formatProblem(context, path, message ? message->text : std::string(), bytes);
 }
 
 std::optional<model::ProfileImage> loadProfileForReading(const CommandContext& context,
                                                          const std::string& path, std::string& why) {
     if (why = missingOrUnreadable(path); !why.empty()) return std::nullopt;
-    const auto bytes = model::readWholeFile(path, &why);
+    const auto bytes = model::readProfileFileBytes(path, &why);
     if (!bytes) {
         why = path + ": cannot be read";
         return std::nullopt;
@@ -63,7 +73,7 @@ std::optional<model::ProfileImage> loadProfileForReading(const CommandContext& c
     if (profileProblem(*bytes).empty()) {
         if (auto image = model::parseProfileImage(*bytes, &why)) return image;
     }
-    why = formatProblem(context, path, {});
+    why = formatProblem(context, path, {}, *bytes);
     return std::nullopt;
 }
 

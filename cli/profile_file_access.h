@@ -2,8 +2,10 @@
 // when a file is refused.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/command_context.h"
 #include "model/profile_image.h"
@@ -12,8 +14,10 @@ namespace qv71t::cli {
 
 // Checks a file the way Restore does (it must also open for writing). Returns
 // empty when valid; else the error line: the language text where the format is
-// wrong ("PROFILE_FORMAT_ERROR"), followed by which check failed.
-std::string checkProfileFileForRestore(const CommandContext& context, const std::string& path);
+// wrong ("PROFILE_FORMAT_ERROR"), followed by which check failed. The file is
+// read once; `bytesRead` (when given) receives what was read, for parsing.
+std::string checkProfileFileForRestore(const CommandContext& context, const std::string& path,
+                                       std::vector<std::uint8_t>* bytesRead = nullptr);
 
 // Loads a file for reading only (export); nullopt with the error line in `why`.
 std::optional<model::ProfileImage> loadProfileForReading(const CommandContext& context,

@@ -321,7 +321,11 @@ bool readSlot(JsonReader& in, const QJsonValue& value, const QString& where, std
     }
     if (string.find(u'\0') != std::u16string::npos) return in.fail(where + ".text", "must not hold a NUL character");
     if (!string.empty() && !model::carriesSlotString(a.type)) {
-        return in.fail(where + ".text", "is only for program (type 3) and text (type 6) slotList");
+        return in.fail(where + ".text", "is only for program (type 3) and text (type 6) slots");
+    }
+    if (string.size() > model::kMaxSlotStringUnits) {
+        return in.fail(where + ".text", "is longer than " + std::to_string(model::kMaxSlotStringUnits) +
+                                            " UTF-16 units");
     }
     image.slot(table, slot) = a;
     image.slotString(table, slot) = string;
@@ -348,7 +352,7 @@ bool readTable(JsonReader& in, const QJsonValue& value, const QString& where, Pr
     }
     std::set<std::size_t> seen;
     for (qsizetype i = 0; i < slotList.size(); ++i) {
-        if (!readSlot(in, slotList[i], where + ".slotList[" + QString::number(i) + "]", table, labels, image, seen)) {
+        if (!readSlot(in, slotList[i], where + ".slots[" + QString::number(i) + "]", table, labels, image, seen)) {
             return false;
         }
     }

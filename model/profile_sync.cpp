@@ -141,7 +141,8 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
     const int profile = activeProfile();
     if (profile < 0 || profile > kFixedModeProfile) {
         if (error != nullptr)
-            *error = profile < 0 ? "the keyboard does not answer" : "the keyboard reports an unknown profile";
+            *error = profile < 0 ? "the keyboard does not answer"
+                                 : "the keyboard reports an unknown profile (" + std::to_string(profile) + ")";
         return false;
     }
     device::ConnectionState& state = protocol_.state();

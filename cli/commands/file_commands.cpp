@@ -34,7 +34,8 @@ int runFileCheck(const CommandContext& context) {
     const std::string& path = context.invocation.operands.at(0);
     QJsonObject json;
     json["path"] = QString::fromStdString(path);
-    const std::string problem = checkProfileFileForRestore(context, path);
+    std::vector<std::uint8_t> bytes;
+    const std::string problem = checkProfileFileForRestore(context, path, &bytes);
     if (!problem.empty()) {
         json["valid"] = false;
         json["reason"] = QString::fromStdString(problem);
@@ -42,8 +43,8 @@ int runFileCheck(const CommandContext& context) {
         return context.fail(problem, EXIT_FAILURE_DEVICE_OR_FILE);
     }
     std::string why;
-    const auto image = loadProfileForReading(context, path, why);
-    if (!image) return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
+    const auto image = model::parseProfileImage(bytes, &why);
+    if (!image) return context.fail(path + ": " + why, EXIT_FAILURE_DEVICE_OR_FILE);
     const std::size_t textSize = model::buildTextArea(*image).size();
     json["valid"] = true;
     json["macroCount"] = static_cast<int>(image->macros.size());
@@ -79,15 +80,23 @@ int runImport(const CommandContext& context) {
     const std::string& input = context.invocation.operands.at(0);
     const std::string& output = context.invocation.operands.at(1);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(input, ec)) {
+    const auto status = std::filesystem::status(input, ec);
+    if (!std::filesystem::exists(status)) {
         return context.fail(input + ": no such file", EXIT_FAILURE_DEVICE_OR_FILE);
     }
-    if (std::filesystem::file_size(input, ec) > kMaxJsonBytes || ec) {
-        return context.fail(input + ": too large for a profile in JSON form", EXIT_FAILURE_DEVICE_OR_FILE);
+    if (std::filesystem::is_directory(status)) {
+        return context.fail(input + ": is a folder, not a JSON file", EXIT_FAILURE_DEVICE_OR_FILE);
     }
+    // A pipe such as /dev/stdin is read to its end, within the same limit.
     std::string why;
-    const auto bytes = model::readWholeFile(input, &why);
-    if (!bytes) return context.fail(input + ": cannot be read", EXIT_FAILURE_DEVICE_OR_FILE);
+    const auto bytes = model::readWholeFile(input, kMaxJsonBytes, &why, model::FileKinds::StreamsToo);
+    if (!bytes) {
+        const bool tooLarge = why.find("too large") != std::string::npos;
+        return context.fail(input + (tooLarge ? ": too large for a profile in JSON form (more than " +
+                                                    std::to_string(kMaxJsonBytes >> 20) + " MB)"
+                                              : ": cannot be read: " + why),
+                            EXIT_FAILURE_DEVICE_OR_FILE);
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(
         QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())),

@@ -19,6 +19,14 @@ std::string hex4(unsigned value) {
     return buffer;
 }
 
+// 3 is the keyboard's fixed mode; above it no profile is defined (backup
+// refuses such a value with the same words).
+std::string activeProfileNote(int active) {
+    if (active == model::kFixedModeProfile) return " (fixed mode: settings cannot be edited)";
+    if (active > model::kFixedModeProfile) return " (unknown profile: settings cannot be edited)";
+    return {};
+}
+
 } // namespace
 
 int runInfo(const CommandContext& context) {
@@ -57,7 +65,7 @@ int runInfo(const CommandContext& context) {
          << "matrix layer bytes  " << state.matrixLayerBytes.load() << '\n'
          << "macro capacity      " << state.macroCapacity.load() << " bytes\n"
          << "active profile      " << active
-         << (active >= model::kFixedModeProfile ? " (fixed mode: settings cannot be edited)" : "") << '\n'
+         << activeProfileNote(active) << '\n'
          << "lighting modes      " << modeText << '\n';
     context.print(json, text.str());
     return EXIT_OK;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -506,6 +508,117 @@ TEST_F(CtlTest, ProfileSwitchFailureIsReported) {
     ASSERT_EQ(hid.control("fail 4 1 0xFF").rfind("ok", 0), 0u);
     expectOneErrorLine(hid.ctl({"profile", "1"}), kFailure);
     EXPECT_EQ(hid.dump("deviceinfo")[10], 0);
+}
+
+// ---- hostile and unusual files -----------------------------------------------------
+
+// Every slot a program at offset 0 of one long path: joined again, the paths
+// would be 2048 times the file.
+std::vector<std::uint8_t> everySlotSharesOnePath() {
+    std::vector<std::uint8_t> file = buildProfileFile(FixtureProfile{});
+    std::vector<std::uint8_t> text;
+    for (int i = 0; i < 4000; ++i) text.insert(text.end(), {'p', 0});
+    text.insert(text.end(), {0, 0});
+    for (std::size_t slot = 0; slot < 2048; ++slot) {
+        const std::size_t at = 64 + slot * 16;
+        file[at] = 3; // type: program
+        file[at + 1] = 0;
+        std::fill(file.begin() + static_cast<std::ptrdiff_t>(at + 4), file.begin() + static_cast<std::ptrdiff_t>(at + 8), 0);
+    }
+    file.insert(file.end(), text.begin(), text.end());
+    const std::uint32_t textSize = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t total = 32832 + textSize;
+    for (int i = 0; i < 4; ++i) {
+        file[static_cast<std::size_t>(16 + i)] = static_cast<std::uint8_t>(textSize >> (8 * i));
+        file[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(total >> (8 * i));
+    }
+    fixHeaderChecksum(file);
+    return file;
+}
+
+TEST_F(CtlTest, ACraftedFileWhoseSlotsShareOneStringStaysAsSmallAsItIs) {
+    const std::vector<std::uint8_t> file = everySlotSharesOnePath();
+    ASSERT_TRUE(writeBytes(work("shared.kbp"), file));
+    const ProcessResult check = hid.ctl({"--json", "file", "check", hid.workFile("shared.kbp")});
+    ASSERT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_LE(jsonOf(check)["textSize"].toInteger(), 8002);
+    // Exported and imported again, it is no larger than the file it came from.
+    ASSERT_EQ(hid.ctl({"export", hid.workFile("shared.kbp"), hid.workFile("shared.json")}).exitCode, 0);
+    ASSERT_EQ(hid.ctl({"import", hid.workFile("shared.json"), hid.workFile("again.kbp")}).exitCode, 0);
+    EXPECT_LE(QFile(hid.workFile("again.kbp")).size(), static_cast<qint64>(file.size()));
+}
+
+TEST_F(CtlTest, AFileThatClaimsMoreTextThanSlotsHoldIsTooLarge) {
+    std::vector<std::uint8_t> file = buildProfileFile(FixtureProfile{});
+    const std::uint32_t textSize = 200u << 20;
+    const std::uint32_t total = 32832 + textSize;
+    for (int i = 0; i < 4; ++i) {
+        file[static_cast<std::size_t>(16 + i)] = static_cast<std::uint8_t>(textSize >> (8 * i));
+        file[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(total >> (8 * i));
+    }
+    fixHeaderChecksum(file);
+    ASSERT_TRUE(writeBytes(work("huge.kbp"), file));
+    for (const char* command : {"check", "export"}) {
+        const ProcessResult result = std::string(command) == "check"
+                                         ? hid.ctl({"file", "check", hid.workFile("huge.kbp")})
+                                         : hid.ctl({"export", hid.workFile("huge.kbp"), hid.workFile("huge.json")});
+        SCOPED_TRACE(command);
+        expectOneErrorLine(result, kFailure);
+        EXPECT_NE(result.err.find("too large"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CtlTest, ImportReadsAPipeAndExportRefusesToReplaceOne) {
+    ASSERT_TRUE(writeBytes(work("good.kbp"), buildProfileFile(sampleProfile())));
+    ASSERT_EQ(hid.ctl({"export", hid.workFile("good.kbp"), hid.workFile("good.json")}).exitCode, 0);
+    QProcess ctl;
+    ctl.setProcessEnvironment(hid.environment());
+    ctl.setStandardInputFile(hid.workFile("good.json")); // what a shell's "< good.json" gives
+    ctl.start(programPath("qv71tctl"), {"import", "/dev/stdin", hid.workFile("piped.kbp")});
+    ASSERT_TRUE(ctl.waitForFinished(60000));
+    EXPECT_EQ(ctl.exitCode(), 0) << ctl.readAllStandardError().toStdString();
+    QFile piped(hid.workFile("piped.kbp"));
+    ASSERT_TRUE(piped.open(QIODevice::ReadOnly));
+    QFile good(hid.workFile("good.kbp"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    EXPECT_EQ(piped.readAll(), good.readAll());
+
+    ASSERT_EQ(mkfifo(work("pipe.json").c_str(), 0600), 0);
+    const ProcessResult toPipe = hid.ctl({"export", hid.workFile("good.kbp"), hid.workFile("pipe.json")});
+    expectOneErrorLine(toPipe, kFailure);
+    EXPECT_NE(toPipe.err.find("named pipe"), std::string::npos) << toPipe.err;
+    struct stat st {};
+    ASSERT_EQ(stat(work("pipe.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(CtlTest, BackupKeepsReadOnlyFilesAndWritesThroughLinks) {
+    startKeyboard();
+    ASSERT_TRUE(writeBytes(work("locked.kbp"), {1, 2, 3}));
+    ASSERT_EQ(chmod(work("locked.kbp").c_str(), 0444), 0);
+    const ProcessResult locked = hid.ctl({"backup", hid.workFile("locked.kbp")});
+    expectOneErrorLine(locked, kFailure);
+    EXPECT_NE(locked.err.find("read-only"), std::string::npos) << locked.err;
+    QFile lockedFile(hid.workFile("locked.kbp"));
+    ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lockedFile.readAll(), QByteArray("\x01\x02\x03", 3));
+
+    ASSERT_TRUE(writeBytes(work("real.kbp"), {1}));
+    ASSERT_TRUE(QFile::link(hid.workFile("real.kbp"), hid.workFile("link.kbp")));
+    ASSERT_EQ(hid.ctl({"backup", hid.workFile("link.kbp")}).exitCode, 0);
+    EXPECT_TRUE(QFileInfo(hid.workFile("link.kbp")).isSymLink());
+    EXPECT_EQ(QFileInfo(hid.workFile("real.kbp")).size(), 32832);
+}
+
+TEST_F(CtlTest, AnActiveProfileByteOutsideTheProfilesIsNamedAlikeEverywhere) {
+    startKeyboard({"--active-profile", "255"});
+    const ProcessResult info = hid.ctl({"info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("255 (unknown profile"), std::string::npos) << info.out;
+    const ProcessResult backup = hid.ctl({"backup", hid.workFile("b.kbp")});
+    expectOneErrorLine(backup, kFailure);
+    EXPECT_NE(backup.err.find("unknown profile (255)"), std::string::npos) << backup.err;
+    EXPECT_FALSE(QFile::exists(hid.workFile("b.kbp")));
 }
 
 } // namespace

@@ -121,7 +121,13 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
         {"slot 512", [&](QJsonObject& d) { editSlot(d, "slot", 512); }, "slot"},
         {"type as text", [&](QJsonObject& d) { editSlot(d, "type", "key"); }, "type"},
         {"fractional value", [&](QJsonObject& d) { editSlot(d, "value", 1.5); }, "value"},
-        {"text on a key slot", [&](QJsonObject& d) { editSlot(d, "text", "x"); }, "text"},
+        {"text on a key slot", [&](QJsonObject& d) { editSlot(d, "text", "x"); }, "tables[0].slots[0].text"},
+        {"text longer than a slot holds",
+         [&](QJsonObject& d) {
+             editSlot(d, "type", 6);
+             editSlot(d, "text", QString(4097, 'x'));
+         },
+         "tables[0].slots[0].text: is longer than 4096"},
         {"table 4", [&](QJsonObject& d) { editTable(d, [](QJsonObject& t) { t["table"] = 4; }); }, "table"},
         {"duplicate slot",
          [&](QJsonObject& d) {
@@ -164,6 +170,7 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
         std::string error;
         EXPECT_FALSE(profileFromJson(document, error).has_value()) << c.what;
         EXPECT_NE(error.find(c.member), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find("slotList"), std::string::npos) << c.what << ": " << error; // the member is "slots"
     }
 }
 
