@@ -312,8 +312,9 @@ std::string keyNameFromListIndex(std::uint16_t listIndex, const TextLookup& text
 
 std::string keyDisplayName(KeyId id, const TextLookup& texts) {
     const KeyInfo* info = keyInfoOf(id);
-    if (info != nullptr && !info->textKey.empty() && texts) {
-        std::string name = texts(info->textKey);
+    if (info != nullptr && !info->textKey.empty()) {
+        // A text missing from the language file counts as an empty one.
+        std::string name = textOr(texts, info->textKey, "");
         if (!name.empty())
             return name;
     }

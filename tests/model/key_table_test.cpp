@@ -151,6 +151,7 @@ TEST(KeyTable, DisplayNames) {
     };
     EXPECT_EQ(keyDisplayName(0x01E, texts), "A");
     EXPECT_EQ(keyDisplayName(0x001, texts), "Key 0001");
+    EXPECT_EQ(keyDisplayName(0x030, texts), "Key 0030"); // B: its text is missing from the language
     EXPECT_EQ(keyDisplayName(0x064, texts), "Key 0064"); // F13: no text key
     EXPECT_EQ(keyDisplayName(0x055, texts), "Key 0055"); // empty row
     EXPECT_EQ(keyDisplayName(0x205, texts), "Key 0205"); // extra key
