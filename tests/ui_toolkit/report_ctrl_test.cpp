@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,15 @@ TEST_F(ReportCtrlTest, BeginCallbackCanTakeOverWithAComboOverTheCell)
     EXPECT_EQ(list.cellEditor(), nullptr); // the list's own editor was never made
 
     QSignalSpy posted(combo, &CComboBox4ListCtrl::storedMessagePosted);
+    // Preselecting the cell's value is not the user's choice: the edit goes on.
+    combo->setCurrentIndex(0);
     combo->setCurrentIndex(1);
+    combo->setCurrentIndex(0);
+    EXPECT_EQ(posted.count(), 0);
+    EXPECT_EQ(list.editRow(), 1);
+    // The user picks "b" with the keyboard.
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(posted.count(), 1);
     EXPECT_TRUE(list.endEdit(true));
     EXPECT_TRUE(endCalled);

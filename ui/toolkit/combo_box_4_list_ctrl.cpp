@@ -8,7 +8,7 @@ namespace qv71t::ui {
 CComboBox4ListCtrl::CComboBox4ListCtrl(QWidget* parent) : QComboBox(parent)
 {
     setEditable(false);
-    connect(this, &QComboBox::currentIndexChanged, this, &CComboBox4ListCtrl::postStoredMessage);
+    connect(this, &QComboBox::activated, this, &CComboBox4ListCtrl::postStoredMessage);
 }
 
 void CComboBox4ListCtrl::setStoredMessage(QEvent::Type type, int key)

@@ -1,7 +1,8 @@
 // Drop-down list that dialogs put over a list cell while it is edited. It
-// keeps one stored key event and posts it to itself whenever its selection
-// changes, so that picking an entry acts like pressing that key (the dialogs
-// store Enter, which ends the cell edit).
+// keeps one stored key event and posts it to itself whenever the user picks
+// an entry, so that picking acts like pressing that key (the dialogs store
+// Enter, which ends the cell edit). A selection the code makes (for example
+// preselecting the cell's value) posts nothing.
 #pragma once
 
 #include <QComboBox>
