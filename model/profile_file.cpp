@@ -148,15 +148,18 @@ void readSlotStrings(std::span<const std::uint8_t> text, ProfileImage& image) {
 
 } // namespace
 
-std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image) {
+namespace {
+
+std::vector<std::uint8_t> serialize(const ProfileImage& image, std::uint8_t flag,
+                                    const std::array<std::uint8_t, kIdentificationBytes>& identification) {
     std::array<std::uint32_t, kProfileSlotCount> offsets{};
     const std::vector<std::uint8_t> text = buildTextArea(image, &offsets);
     const auto macroCount = static_cast<std::uint16_t>(std::min(image.macros.size(), MAX_MACROS));
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(profileTotalSize(macroCount, static_cast<std::uint32_t>(text.size()))), 0);
     ByteWriter out(bytes);
-    out.writeBytes(buildProfileHeader(macroCount, static_cast<std::uint32_t>(text.size()), image.flag));
-    out.writeBytes(image.identification);
+    out.writeBytes(buildProfileHeader(macroCount, static_cast<std::uint32_t>(text.size()), flag));
+    out.writeBytes(identification);
     for (std::size_t index = 0; index < kProfileSlotCount; ++index) {
         KeyAssignment a = image.tables[index / kAssignmentSlots][index % kAssignmentSlots];
         // A program or text slot without a string points past the text area, so
@@ -169,6 +172,23 @@ std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image) {
         writeMacroRecord(out, image.macros[i]);
     out.writeBytes(text);
     return bytes;
+}
+
+bool writeSerialized(const std::filesystem::path& path, const ProfileImage& image, std::uint8_t flag,
+                     std::string* error) {
+    try {
+        const std::vector<std::uint8_t> bytes = serialize(image, flag, kIdentificationBlock);
+        return platform::writeFileAtomically(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        setError(error, "out of memory");
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image) {
+    return serialize(image, image.flag, image.identification);
 }
 
 ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes) {
@@ -223,17 +243,11 @@ std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> byte
 }
 
 bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image, std::string* error) {
-    try {
-        const std::vector<std::uint8_t> bytes = serializeProfileImage(image);
-        return platform::writeFileAtomically(path, bytes, error);
-    } catch (const std::bad_alloc&) {
-        setError(error, "out of memory");
-        return false;
-    }
+    return writeSerialized(path, image, 0, error);
 }
 
 bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag, std::string* error) {
-    return writeProfileFile(path, emptyProfileImage(flag), error);
+    return writeSerialized(path, emptyProfileImage(flag), flag, error);
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,

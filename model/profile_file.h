@@ -19,7 +19,9 @@
 namespace qv71t::model {
 
 // The whole file for `image`: header, identification, tables (program and text
-// slots carry their text-area offsets), macro records, text area.
+// slots carry their text-area offsets), macro records, text area. The header's
+// flag and the identification block are the image's own, as loaded: a faithful
+// copy, which the readable (JSON) form needs to give the same file back.
 std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image);
 
 // The largest profile file: 100 macros and a text area of kMaxProfileTextBytes.
@@ -42,7 +44,10 @@ ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes);
 // The work is linear in the file's size.
 std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// Backups and the working copy: written with flag 0 and the fixed
+// identification block, whatever the file the image came from carried there.
 bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image, std::string* error = nullptr);
+// An empty configuration with the given flag and the fixed identification block.
 bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag = 0, std::string* error = nullptr);
 
 enum ProfileValidation : int {

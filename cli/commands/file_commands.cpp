@@ -111,7 +111,8 @@ int runImport(const CommandContext& context) {
     }
     const auto image = profileFromJson(document.object(), why);
     if (!image) return context.fail(input + ": " + why, EXIT_FAILURE_DEVICE_OR_FILE);
-    if (!model::writeProfileFile(output, *image, &why)) {
+    // The file as its readable form describes it, header bytes included.
+    if (!platform::writeFileAtomically(output, model::serializeProfileImage(*image), &why)) {
         return context.fail(output + ": cannot be written: " + why, EXIT_FAILURE_DEVICE_OR_FILE);
     }
     QJsonObject json;

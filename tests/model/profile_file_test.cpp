@@ -77,6 +77,29 @@ TEST_F(ProfileFile, EmptyFileMatchesTheFixtureByteForByte) {
     EXPECT_EQ(bytes, readFile(kData / "empty.kbp"));
 }
 
+TEST_F(ProfileFile, WriterUsesFlagZeroAndTheFixedIdentificationWhateverWasLoaded) {
+    ProfileImage image = emptyProfileImage(1);
+    image.identification.fill(0xAB);
+    image.tables[0][0x1E] = {ASSIGN_DISABLED, 0, 0};
+    const fs::path path = dir / "foreign.kbp";
+    ASSERT_TRUE(writeProfileFile(path, image));
+    const Bytes bytes = readFile(path);
+    ASSERT_EQ(bytes.size(), 32832u);
+    EXPECT_EQ(bytes[30], 0);
+    EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.begin() + 64),
+              Bytes(kIdentificationBlock.begin(), kIdentificationBlock.end()));
+    EXPECT_EQ(checkProfileBytes(bytes), ProfileCheck::Valid);
+    EXPECT_EQ(loadProfileFile(path)->tables, image.tables);
+
+    // The faithful form keeps them, so that a readable copy gives the same file back.
+    const Bytes faithful = serializeProfileImage(image);
+    EXPECT_EQ(faithful[30], 1);
+    EXPECT_EQ(faithful[40], 0xAB);
+    // An empty file carries the flag it is asked for.
+    ASSERT_TRUE(createEmptyProfileFile(dir / "flagged.kbp", 1));
+    EXPECT_EQ(readFile(dir / "flagged.kbp")[30], 1);
+}
+
 TEST_F(ProfileFile, TwoMacrosAndTextRoundTripThroughTheFixture) {
     const auto image = loadProfileFile(kData / "two_macros_text.kbp");
     ASSERT_TRUE(image);
