@@ -1,8 +1,22 @@
-# Warnings are errors for the project's own code. Third-party headers come in
-# through imported targets as system includes and are not affected.
+# The project's own code is built with a strict set of warnings. With
+# QV71T_WERROR they are errors: the test script turns it on for every build
+# it makes, and it is on by default in the sanitizer and fuzz builds, which
+# only developers make. A user's build leaves it off, so that a compiler's new
+# (or false) warning never stops it. Third-party headers come in through
+# imported targets as system includes and are not affected.
+if(QV71T_SANITIZE OR QV71T_FUZZ)
+    set(_qv71t_werror_default ON)
+else()
+    set(_qv71t_werror_default OFF)
+endif()
+option(QV71T_WERROR "Treat compiler warnings in the project's code as errors" ${_qv71t_werror_default})
+
 function(qv71t_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference
-        -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough -Werror)
+        -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    if(QV71T_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()

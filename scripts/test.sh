@@ -2,8 +2,10 @@
 # Builds and runs every test:
 #   1. the whole project with AddressSanitizer + UndefinedBehaviorSanitizer, all tests;
 #   2. the non-GUI part with ThreadSanitizer, the tests labelled "threads";
-#   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each.
-# Exits non-zero when anything fails.
+#   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each;
+#   4. the Release configuration the README gives for benchmarks, and one brief
+#      run of every benchmark in it.
+# Every build treats warnings as errors. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,14 +22,14 @@ status=0
 
 echo "== build: address,undefined sanitizers"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_BENCH=ON
+      -DQV71T_BUILD_BENCH=ON -DQV71T_WERROR=ON
 cmake --build build/asan -j "$jobs"
 echo "== test: address,undefined sanitizers"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 || status=1
 
 echo "== build: thread sanitizer (device threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE=thread \
-      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF
+      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
 cmake --build build/tsan -j "$jobs"
 echo "== test: thread sanitizer"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads || status=1
@@ -35,10 +37,21 @@ ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L thre
 echo "== build: fuzz targets (clang, libFuzzer)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF
+      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
 cmake --build build/fuzz -j "$jobs"
 echo "== test: fuzz smoke runs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
+
+# The README's Release build (optimised code warns where Debug code does not);
+# its own folder, so that it never reconfigures the one 'make run' uses.
+echo "== build: release"
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV71T_WERROR=ON
+cmake --build build/release-check -j "$jobs"
+echo "== bench: one brief run of each benchmark"
+for bench in build/release-check/bin/*_bench; do
+    echo "-- $bench"
+    "$bench" --benchmark_min_time=0.01 || status=1
+done
 
 if [ "$status" -ne 0 ]; then
     echo "FAILED: see the test output above" >&2
