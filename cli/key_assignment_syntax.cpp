@@ -81,7 +81,10 @@ std::optional<unsigned> slotOfKeyWord(const std::string& word) {
 
 std::string keyWordOfSlot(unsigned slot) {
     if (slot >= kFirstGKeySlot && slot < kFirstGKeySlot + kGKeyCount) {
-        return "G" + std::to_string(slot - kFirstGKeySlot + 1);
+        // Built by appending: `"literal" + std::string` trips GCC 12's -Wrestrict at -O3.
+        std::string word = "G";
+        word += std::to_string(slot - kFirstGKeySlot + 1);
+        return word;
     }
     if (slot < model::kKeyTableRows) {
         const std::string_view name = model::keyTable()[slot].displayName;

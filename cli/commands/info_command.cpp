@@ -47,7 +47,10 @@ int runInfo(const CommandContext& context) {
     for (std::uint8_t code : modes.codes) {
         if (code == 0) continue;
         modeArray.append(code);
-        modeText += (modeText.empty() ? "" : " ") + std::to_string(code);
+        // Appended piece by piece: `"literal" + std::string` trips GCC 12's
+        // -Wrestrict false positive at -O3.
+        if (!modeText.empty()) modeText += ' ';
+        modeText += std::to_string(code);
     }
     QJsonObject json;
     json["vendorId"] = session.keyboard->vendorId();

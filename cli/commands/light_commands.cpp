@@ -123,7 +123,9 @@ int runLightSet(const CommandContext& context) {
         if (modePosition < 0) {
             std::string supported;
             for (const model::ModeIndexEntry& entry : lighting.modeIndex().entries()) {
-                supported += (supported.empty() ? "" : " ") + std::to_string(entry.code);
+                // Piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict at -O3.
+                if (!supported.empty()) supported += ' ';
+                supported += std::to_string(entry.code);
             }
             return context.fail("mode " + std::to_string(*changes.mode) +
                                     " is not supported by this keyboard (supported: " + supported + ")",

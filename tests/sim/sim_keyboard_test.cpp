@@ -315,11 +315,15 @@ TEST(SimDefaultMatrixTest, KeyViewKeysSitAtTheirLightingPositions) {
     EXPECT_EQ(entry(110)[0], 5) << "Fn has no identity";
 
     // Every key of the key view has an identity, and no two positions share one.
-    std::set<Bytes> seen;
+    // (Identities kept as numbers: a set of byte vectors trips GCC 12's
+    // -Wstringop-overread false positive inside memcmp at -O3.)
+    std::set<std::uint32_t> seen;
     for (const model::KeyPosition& key : model::keyPositionTable()) {
         const Bytes e = entry(key.position());
+        ASSERT_EQ(e.size(), 3u);
         EXPECT_EQ(e[0], 2) << key.legend;
-        EXPECT_TRUE(seen.insert(e).second) << "duplicate identity at " << key.legend;
+        const std::uint32_t identity = (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) | e[2];
+        EXPECT_TRUE(seen.insert(identity).second) << "duplicate identity at " << key.legend;
     }
     // Extra keys 1..9 (the G-keys) appear exactly once each.
     std::map<int, int> extra;
