@@ -1,5 +1,7 @@
 #include "ui/main/configurator.h"
 
+#include "app/app_log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -49,6 +51,11 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
     connect(&tray_, &CTrayIcon::openRequested, &window_, &CVantorDlg::openFromTray);
     connect(&tray_, &CTrayIcon::exitRequested, &shell_, &app::AppShell::requestExit);
     connect(&window_, &CVantorDlg::exitRequested, &shell_, &app::AppShell::requestExit);
+    // Whole-program tests and the start-up benchmark wait for these lines.
+    connect(&window_, &CVantorDlg::firstPainted, this, [] { qCInfo(app::lcApp, "main window painted"); });
+    connect(&window_, &CVantorDlg::keyboardWorkDone, this, [this] {
+        qCInfo(app::lcApp, "main window shows profile %d", window_.shownProfileIndex());
+    });
 }
 
 Configurator::~Configurator() {
@@ -103,8 +110,8 @@ void Configurator::setExitHooks() {
     });
 }
 
-void Configurator::start() {
-    if (CTrayIcon::desktopHasTray()) {
+void Configurator::start(bool trayAvailable) {
+    if (trayAvailable) {
         tray_.create(device::TRAY_ICON_DISCONNECTED);
         window_.setTrayAvailable(true);
     } else {

@@ -42,7 +42,8 @@ public:
     [[nodiscard]] QString skinError() const { return window_.skinLoadError(); }
 
     // Shows the tray icon (or, without a tray, the window) and starts the device threads.
-    void start();
+    void start() { start(CTrayIcon::desktopHasTray()); }
+    void start(bool trayAvailable);
 
     [[nodiscard]] CVantorDlg& window() { return window_; }
     [[nodiscard]] CTrayIcon& tray() { return tray_; }

@@ -708,6 +708,14 @@ void CVantorDlg::updatePreviewTimer() {
     }
 }
 
+void CVantorDlg::paintEvent(QPaintEvent* event) {
+    CBaseDialog::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        emit firstPainted();
+    }
+}
+
 void CVantorDlg::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc neither press OK nor close the window.
     switch (event->key()) {

@@ -157,9 +157,12 @@ signals:
     void keyboardWorkDone();
     // Apply finished: `ok` false when the keyboard was not written.
     void applyFinished(bool ok);
+    // The window was painted for the first time.
+    void firstPainted();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -205,6 +208,7 @@ private:
     bool configurationLoaded_ = false;
     bool trayAvailable_ = true;
     bool previewWanted_ = false;
+    bool painted_ = false;
     int busyCount_ = 0;
     int busyFrame_ = 0;
     QTimer busyTimer_;    // 1050
