@@ -49,8 +49,8 @@ public:
         sim.setProcessChannelMode(QProcess::MergedChannels);
         sim.start(program("qv71t-sim"),
                   {QStringLiteral("--dir"), root.filePath(QStringLiteral("vhid"))});
-        QByteArray log;
-        ready = waitForLine(sim, log, "ready");
+        QByteArray simLog;
+        ready = waitForLine(sim, simLog, "ready");
     }
     ~Session() {
         stopApp();

@@ -21,7 +21,7 @@ wait_for_colour() {
 # Waits (up to 60 s) for a tray host (trayer) to take the tray selection.
 wait_for_tray_host() {
     for _ in $(seq 1 120); do
-        xdotool search --classname trayer >/dev/null 2>&1 && return 0
+        xdotool search --onlyvisible --classname trayer >/dev/null 2>&1 && return 0
         sleep 0.5
     done
     return 1

@@ -88,9 +88,10 @@ public:
     // Starts the device threads and waits until the window has shown what the
     // first sync read (the keyboard plugged in), or until the monitor's first
     // report (unplugged).
+    // A tray holds the program, as on most desktops (the offscreen platform has none).
     void startAndWaitForSync() {
         QSignalSpy done(&window(), &CVantorDlg::keyboardWorkDone);
-        configurator->start();
+        configurator->start(true);
         ASSERT_TRUE(done.wait(20000)) << "no sync";
     }
     // Waits until the device worker has finished every queued job.

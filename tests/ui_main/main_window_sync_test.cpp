@@ -1,11 +1,10 @@
 // The main window's keyboard work against the in-process simulated keyboard:
 // sync, Apply, OK, profile switching, the keyboard's timers, device loss, and
 // the failure cases (pending edits at a re-read, a failed read, a failed Apply).
-#include "tests/ui_main/main_window_rig.h"
-
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
+#include "tests/ui_main/main_window_rig.h"
 
 #include <QKeyEvent>
 
@@ -22,16 +21,19 @@ constexpr std::size_t kSlotA = 0x1E;
 // Gives key A another key in `profile` of the working configuration, as the key dialog does.
 void editKeyA(MainWindowRig& rig, int profile, std::uint32_t keyId = 0x30) {
     rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
-        config.slot(static_cast<std::size_t>(profile), kSlotA) = {model::ASSIGN_KEY, 0, keyId, 0, 0};
+        config.slot(static_cast<std::size_t>(profile), kSlotA) = {model::ASSIGN_KEY, 0, keyId, 0,
+                                                                  0};
         return 0;
     });
     rig.window().setApplyEnabled(true);
     rig.window().refreshKeyTooltips();
+    QCoreApplication::processEvents(); // the Apply button follows the flag through the event queue
 }
 
 model::KeyAssignment keyA(MainWindowRig& rig, int profile) {
-    return rig.window().sync().withWorkingConfig(
-        [&](model::WorkingConfig& config) { return config.slot(static_cast<std::size_t>(profile), kSlotA); });
+    return rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
+        return config.slot(static_cast<std::size_t>(profile), kSlotA);
+    });
 }
 
 bool applyFinishes(MainWindowRig& rig, const char* buttonKey, bool* ok) {
@@ -98,14 +100,16 @@ TEST(MainWindowSync, OkHidesOnlyWhenApplyWorked) {
 
     rig.keyboard.clearFaults();
     ASSERT_TRUE(applyFinishes(rig, "CONTROL_OK", &ok));
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ok) << (rig.prompt.messages.empty() ? std::string()
+                                                    : rig.prompt.messages.back().text);
     EXPECT_FALSE(rig.window().isVisible());
     EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(MainWindowSync, FailedReadKeepsApplyOffAndSaysWhy) {
     MainWindowRig rig;
-    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
     rig.startAndWaitForSync();
 
     EXPECT_FALSE(rig.window().configurationLoaded());
@@ -277,16 +281,18 @@ TEST(MainWindowSync, FlipSwapsTheFAndDKeysAndIsKept) {
     QTest::mouseClick(rig.button("FLIP_1"), Qt::LeftButton);
     EXPECT_FALSE(rig.button("FUNC_F1")->isEnabled());
     EXPECT_TRUE(rig.button("FUNC_D6")->isEnabled());
-    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()), QStringLiteral("1"));
+    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()),
+              QStringLiteral("1"));
     QTest::mouseClick(rig.button("FLIP_2"), Qt::LeftButton);
     EXPECT_TRUE(rig.button("FUNC_F4")->isEnabled());
-    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()), QStringLiteral("0"));
+    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()),
+              QStringLiteral("0"));
 }
 
 TEST(MainWindowSync, FocusReachesTheProfileButtonsApplyOkAndCancel) {
     MainWindowRig rig;
-    for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3", "CONTROL2_APPLY", "CONTROL_OK",
-                            "CONTROL_CANCEL"}) {
+    for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3", "CONTROL2_APPLY",
+                            "CONTROL_OK", "CONTROL_CANCEL"}) {
         EXPECT_TRUE(rig.button(key)->focusPolicy() & Qt::TabFocus) << key;
         EXPECT_FALSE(rig.button(key)->accessibleName().isEmpty()) << key;
     }

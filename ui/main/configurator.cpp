@@ -52,7 +52,8 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
     connect(&tray_, &CTrayIcon::exitRequested, &shell_, &app::AppShell::requestExit);
     connect(&window_, &CVantorDlg::exitRequested, &shell_, &app::AppShell::requestExit);
     // Whole-program tests and the start-up benchmark wait for these lines.
-    connect(&window_, &CVantorDlg::firstPainted, this, [] { qCInfo(app::lcApp, "main window painted"); });
+    connect(&window_, &CVantorDlg::firstPainted, this,
+            [] { qCInfo(app::lcApp, "main window painted"); });
     connect(&window_, &CVantorDlg::keyboardWorkDone, this, [this] {
         qCInfo(app::lcApp, "main window shows profile %d", window_.shownProfileIndex());
     });

@@ -380,6 +380,12 @@ void CVantorDlg::showKeyColour(int controlId, model::Rgb colour) {
     }
 }
 
+void CVantorDlg::clearKeyColour(int controlId) {
+    if (CPngButton* button = keyButton(controlId)) {
+        button->setFrame(button->frameColour(), button->framePercent(), false);
+    }
+}
+
 void CVantorDlg::setKeyMarkingMode(bool on) {
     keyMarkingMode_ = on;
     refreshKeyButtons();

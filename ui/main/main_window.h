@@ -123,6 +123,7 @@ public:
     // KeyColourView
     void clearKeyColours() override;
     void showKeyColour(int controlId, model::Rgb colour) override;
+    void clearKeyColour(int controlId) override;
 
     // ---- commands --------------------------------------------------------------
     void clickKey(int controlId);
