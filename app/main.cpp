@@ -1,35 +1,26 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
-#include "device/command_protocol.h"
+#include "app/termination_signal.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/settings_store.h"
-#include "ui/main/device_session.h"
-#include "ui/main/status_window.h"
+#include "ui/main/configurator.h"
+#include "ui/main/message_box_prompt.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <array>
+
+#include <cstdio>
 
 namespace {
 
-using qv71t::ui::KeyboardStatus;
-
-// Reads what the window shows; runs on the UI thread when the monitor asks for a sync.
-KeyboardStatus readStatus(qv71t::ui::DeviceSession& session) {
-    KeyboardStatus status;
-    auto& state = session.state();
-    status.connected = state.deviceConnected.load() != 0;
-    if (!status.connected) {
-        return status;
+// A broken installation: said on stderr and, where a user can see it, in a box.
+void reportSkinError(const QString& error) {
+    const QString text = QStringLiteral("The program's skin pictures could not be loaded:\n%1").arg(error);
+    std::fprintf(stderr, "qv71t-keyboard: %s\n", qPrintable(text));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QMessageBox::critical(nullptr, QStringLiteral("QV71T RurarIZE Keyboard"), text);
     }
-    status.keyCount = static_cast<int>(state.keyCount.load());
-    status.macroCapacity = static_cast<int>(state.macroCapacity.load());
-    std::array<std::uint8_t, qv71t::device::kDeviceInfoBytes> block{};
-    if (session.protocol().readDeviceInfo(block) == qv71t::device::STATUS_OK) {
-        status.activeProfile = block[10];
-    }
-    return status;
 }
 
 } // namespace
@@ -43,50 +34,26 @@ int main(int argc, char** argv) {
     if (shell.start(QCoreApplication::arguments().mid(1)) == qv71t::app::InstanceDecision::HandedOver) {
         return 0;
     }
-
-    qv71t::ui::StatusWindow window(shell.texts().text(u"MAIN_CAPTION"));
-    window.show();
     shell.initUserData(qv71t::app::userDataHome());
 
-    const qv71t::settings::TextTable& texts = shell.texts();
-    qv71t::device::MonitorOptions options;
-    options.startedWithStart = shell.state().autoOpenDone.load() != 0;
-    qv71t::ui::DeviceSession session(
-        qv71t::platform::makeHidBackend(),
-        [&texts](std::string_view key) {
-            return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))).toStdString();
-        },
-        options);
-    auto& bridge = session.bridge();
-    QObject::connect(&bridge, &qv71t::ui::DeviceBridge::profileSyncRequested, &window,
-                     [&] { window.showStatus(readStatus(session)); });
-    QObject::connect(&bridge, &qv71t::ui::DeviceBridge::deviceLostReported, &window,
-                     [&] { window.showStatus({}); });
-    QObject::connect(&bridge, &qv71t::ui::DeviceBridge::timerRequested, &window,
-                     [&](int) { window.showStatus(readStatus(session)); });
-    QObject::connect(&bridge, &qv71t::ui::DeviceBridge::messageRequested, &window,
-                     [&](const QString& text) { QMessageBox::information(&window, QString(), text); });
-    QObject::connect(&bridge, &qv71t::ui::DeviceBridge::questionRequested, &window,
-                     [&](const QString& text, bool* answer) {
-                         *answer = QMessageBox::question(&window, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                                                         QMessageBox::No) == QMessageBox::Yes;
-                     }, Qt::DirectConnection);
+    qv71t::ui::MessageBoxPrompt prompt;
+    qv71t::ui::NoKeyDialog keyDialog;
+    qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt, keyDialog);
+    if (!configurator.skinLoaded()) {
+        reportSkinError(configurator.skinError());
+        return 3;
+    }
+    prompt.setParentWindow(&configurator.window());
 
-    using qv71t::app::ExitStep;
-    shell.exitSequence().setHook(ExitStep::HideMainWindow, [&window] { window.hide(); });
-    // The device threads are stopped and joined before anything they use is freed.
-    shell.exitSequence().setHook(ExitStep::StopDeviceThreads, [&session] { session.stop(); });
-    shell.exitSequence().setHook(ExitStep::EndMainDialog, [] { QCoreApplication::quit(); });
-    QObject::connect(&shell, &qv71t::app::AppShell::openRequested, &window, [&window] {
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
-    // Closing the window is an exit command like any other.
+    // Every way of ending runs the same orderly exit.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QApplication::lastWindowClosed, &shell, [&shell] { shell.requestExit(); });
+    qv71t::app::TerminationSignal termination;
+    QObject::connect(&termination, &qv71t::app::TerminationSignal::terminationRequested, &shell,
+                     &qv71t::app::AppShell::requestExit);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, [&shell] { shell.requestExit(); },
+                     Qt::DirectConnection);
 
-    session.start();
+    configurator.start();
 
     // Whole-program tests end the configurator after a while.
     bool ok = false;

@@ -81,6 +81,7 @@ WorkingConfig ProfileSync::workingConfigCopy() const {
 void ProfileSync::replaceWorkingConfig(WorkingConfig config) {
     std::scoped_lock lock(assignmentLock_);
     working_ = std::move(config);
+    configurationLoaded_ = true;
 }
 
 bool ProfileSync::saveWorkingCopyLocked() {
@@ -179,7 +180,9 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
     std::optional<ProfileImage> loaded;
     if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
         loaded = loadProfileFile(workingCopyPath());
+    const bool wasLoaded = loaded.has_value();
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
+    configurationLoaded_ = wasLoaded;
 
     view_.refreshKeyPictures();
     if (!keepApplyEnabled)
@@ -305,6 +308,8 @@ ApplyResult ProfileSync::applyConfiguration(bool allProfiles) { return applyInte
 bool ProfileSync::applyPendingChanges() {
     if (!view_.hasUnappliedChanges())
         return true;
+    if (!configurationLoaded_)
+        return false; // an empty configuration would wipe the keyboard's keys and macros
     view_.setBusy(true);
     bool saved = false;
     const bool applied = applyInternal(false, true, &saved) == ApplyResult::Ok;

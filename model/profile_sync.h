@@ -107,6 +107,11 @@ public:
     // At connection: backs the keyboard up into the working copy file and loads
     // it as the working configuration (an empty one when that fails). Returns 1.
     int syncFromKeyboard(bool keepApplyEnabled = false);
+    // Whether the working configuration holds what the last sync read from the
+    // keyboard (or a restored file). False before the first sync and after a
+    // failed one: the working configuration is then empty, and writing it
+    // would wipe the keyboard's keys and macros.
+    bool configurationLoaded() const { return configurationLoaded_.load(); }
     // 1 when switched, 0 when refused (composite dialog open).
     int switchProfile(int index);
     // Writes macros and key matrix layers (the active profile's, or all three).
@@ -144,6 +149,7 @@ public:
         return function(working_);
     }
     WorkingConfig workingConfigCopy() const;
+    // Counts as loaded (see configurationLoaded).
     void replaceWorkingConfig(WorkingConfig config);
 
     std::filesystem::path workingCopyPath() const { return dataFolder_ / kWorkingCopyFileName; }
@@ -170,6 +176,7 @@ private:
     const std::filesystem::path dataFolder_;
 
     std::atomic<int> currentProfileIndex_{-1};
+    std::atomic<bool> configurationLoaded_{false};
     mutable std::mutex deviceInfoMutex_; // leaf lock
     std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo_{};
 

@@ -10,7 +10,7 @@ packages=(
     umockdev libumockdev-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
-    xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
+    xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
 )
 

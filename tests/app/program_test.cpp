@@ -34,6 +34,15 @@ protected:
         if (error) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(QV71T_KEYBOARD_PATH), program));
         }
+        // The skins the build drew, linked file by file (tests change some).
+        const QDir skins(QFileInfo(QStringLiteral(QV71T_KEYBOARD_PATH)).absolutePath() + QStringLiteral("/Skins"));
+        for (const QString& name : skins.entryList(QDir::Files)) {
+            std::filesystem::create_hard_link(skins.filePath(name).toStdString(),
+                                              path("prog/Skins").toStdString() + "/" + name.toStdString(), error);
+            if (error) {
+                ASSERT_TRUE(QFile::copy(skins.filePath(name), path("prog/Skins") + QLatin1Char('/') + name));
+            }
+        }
         writeFile(path("prog/ZeDevero.exe"), "#!/bin/sh\necho started >> \"$QV71T_TEST_COMPANION_LOG\"\n");
         QFile::setPermissions(path("prog/ZeDevero.exe"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -198,6 +207,7 @@ TEST_F(ProgramTest, FirstStartChoosesTheLanguageFromTheLocaleAndKeepsIt) {
 
 TEST_F(ProgramTest, FirstStartSeedsTheUserFolderAndLaterStartsKeepIt) {
     const QByteArray seed("lighting template 3\n");
+    QFile::remove(path("prog/Skins/UserDengColor_3.userd")); // a link to the build's file
     writeFile(path("prog/Skins/UserDengColor_3.userd"), seed);
     finish(*launch({}, 1000));
     const QString folder = path("data") + QStringLiteral("/QV71T RurarIZE Keyboard/");
@@ -210,6 +220,22 @@ TEST_F(ProgramTest, FirstStartSeedsTheUserFolderAndLaterStartsKeepIt) {
     finish(*launch({}, 1000));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("UserDengColor_1.userd")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("UserDengColor_0.userd")));
+}
+
+TEST_F(ProgramTest, MissingSkinPictureEndsWithAClearMessageBeforeAnyWindow) {
+    for (const char* picture : {"main_over.jpg", "jdt7.bmp", "Main.ini"}) {
+        SCOPED_TRACE(picture);
+        const QString file = path("prog/Skins/") + QString::fromLatin1(picture);
+        const QString aside = file + QStringLiteral(".aside");
+        ASSERT_TRUE(QFile::rename(file, aside));
+        auto process = launch({}, 60000);
+        ASSERT_TRUE(process->waitForFinished(kStartTimeoutMs));
+        const QByteArray output = process->readAll();
+        EXPECT_NE(process->exitCode(), 0);
+        EXPECT_TRUE(output.contains("skin pictures could not be loaded")) << output.toStdString();
+        EXPECT_TRUE(output.contains(picture) || QByteArray(picture) == "Main.ini") << output.toStdString();
+        ASSERT_TRUE(QFile::rename(aside, file));
+    }
 }
 
 } // namespace

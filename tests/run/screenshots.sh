@@ -17,3 +17,32 @@ wait_for_colour() {
     done
     echo "${count:-0}"
 }
+
+# Waits (up to 60 s) for a tray host (trayer) to take the tray selection.
+wait_for_tray_host() {
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --classname trayer >/dev/null 2>&1 && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints the id of the visible main window once it is mapped (up to 60 s).
+wait_for_main_window() {
+    local id
+    for _ in $(seq 1 120); do
+        id=$(xdotool search --onlyvisible --name '^QV71T RurarIZE Keyboard$' 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits (up to 60 s) until the window `id` is no longer visible.
+wait_until_hidden() {
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --name '^QV71T RurarIZE Keyboard$' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.5
+    done
+    return 1
+}

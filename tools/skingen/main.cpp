@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     addProfileSkin(files);
     addUpdateSkin(files);
     addUserLightingTemplate(files);
+    addTrayIcons(files);
 
     QString error;
     const QDir dir(outDir);

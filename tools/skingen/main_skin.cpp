@@ -320,6 +320,13 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("LOCK_NUM"), R(1036, 282, 44, 16), Kind::Indicator, QStringLiteral("NUM")});
     c.push_back({QStringLiteral("LOCK_SCROLL"), R(1082, 282, 44, 16), Kind::Indicator, QStringLiteral("SCRL")});
     c.push_back({QStringLiteral("LOCK_AB"), R(1128, 282, 44, 16), Kind::Indicator, QStringLiteral("A/B")});
+    // D1-D6 on the case's top edge; F1-F4 take the first four of their places
+    // (the "Flip" setting shows one set). The program draws their captions.
+    for (int i = 0; i < 6; ++i) {
+        c.push_back({QStringLiteral("FUNC_D%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
+        if (i < 4)
+            c.push_back({QStringLiteral("FUNC_F%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
+    }
 
     // Bottom bar.
     c.push_back({QStringLiteral("CONTROL_UsbStatic"), R(40, 642, 260, 20)});
@@ -345,6 +352,8 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("LEFT_ARROW"), R(608, 727, 20, 20)});
     c.push_back({QStringLiteral("RIGHT_ARROW"), R(632, 727, 20, 20)});
     c.push_back({QStringLiteral("MOLVEN_VER"), R(1040, 728, 168, 20)});
+    // Short notices of the main window (configuration not loaded, Apply failed).
+    c.push_back({QStringLiteral("CONTROL_NOTICE"), R(660, 724, 372, 26)});
     // Where the arrow pictures are cut from "Arrow.jpg", per "Flip" state.
     int x = 700;
     for (int n = 1; n <= 2; ++n)

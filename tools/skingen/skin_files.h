@@ -20,5 +20,7 @@ void addCompositeSkin(SkinFiles& files);
 void addProfileSkin(SkinFiles& files);
 void addUpdateSkin(SkinFiles& files);
 void addUserLightingTemplate(SkinFiles& files);
+// "icon128.png", "icon141.png", "icon142.png": the tray icons.
+void addTrayIcons(SkinFiles& files);
 
 } // namespace qv71t::skingen

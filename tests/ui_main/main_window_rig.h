@@ -1,0 +1,121 @@
+// The configurator as the program builds it, over an in-process simulated
+// keyboard, with the program's own skins and language files (the build's
+// output folder) and a private settings, data and runtime folder.
+#pragma once
+
+#include "app/app_shell.h"
+#include "settings/settings_store.h"
+#include "sim/in_process_backend.h"
+#include "sim/sim_keyboard.h"
+#include "ui/main/configurator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv71t::ui::test {
+
+// Messages and questions of the window, recorded; questions get `answer`.
+class RecordingPrompt final : public UserPrompt {
+public:
+    void inform(const UserMessage& m) override { messages.push_back(m); }
+    bool askYesNo(const UserMessage& m) override {
+        questions.push_back(m);
+        return answer;
+    }
+    bool informed(const std::string& key) const {
+        for (const UserMessage& m : messages)
+            if (m.textKey == key)
+                return true;
+        return false;
+    }
+    std::vector<UserMessage> messages;
+    std::vector<UserMessage> questions;
+    bool answer = false;
+};
+
+// Records what the main window asks of the key-assignment dialog.
+class RecordingKeyDialog final : public KeyDialogOpener {
+public:
+    struct Opened {
+        int controlId;
+        int slot;
+        int profile;
+    };
+    void openForKey(int controlId, int slot, int profile) override {
+        opened.push_back({controlId, slot, profile});
+    }
+    bool isOpen() const override { return open; }
+    void closeIfOpen() override {
+        ++closeCalls;
+        open = false;
+    }
+    std::vector<Opened> opened;
+    bool open = false;
+    int closeCalls = 0;
+};
+
+struct RigOptions {
+    sim::SimOptions keyboard{};
+    bool plugged = true;
+};
+
+class MainWindowRig {
+public:
+    explicit MainWindowRig(RigOptions options = {}) : keyboard(options.keyboard) {
+        if (!options.plugged)
+            keyboard.unplug();
+        shell = std::make_unique<app::AppShell>(
+            QStringLiteral(QV71T_TEST_OUTPUT_DIR "/qv71t-keyboard"),
+            dir.filePath(QStringLiteral("rt")),
+            settings::SettingsStore::openFile(dir.filePath(QStringLiteral("appkey.ini"))),
+            settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
+        shell->initUserData(dir.filePath(QStringLiteral("data")));
+        configurator = std::make_unique<Configurator>(
+            *shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt, keyDialog);
+    }
+    ~MainWindowRig() { configurator.reset(); }
+
+    CVantorDlg& window() { return configurator->window(); }
+    CPngButton* button(const char* layoutKey) {
+        return window().button(QString::fromLatin1(layoutKey));
+    }
+
+    // Starts the device threads and waits until the window has shown what the
+    // first sync read (the keyboard plugged in), or until the monitor's first
+    // report (unplugged).
+    // A tray holds the program, as on most desktops (the offscreen platform has none).
+    void startAndWaitForSync() {
+        QSignalSpy done(&window(), &CVantorDlg::keyboardWorkDone);
+        configurator->start(true);
+        ASSERT_TRUE(done.wait(20000)) << "no sync";
+    }
+    // Waits until the device worker has finished every queued job.
+    void waitForWorker() {
+        if (window().deviceWorker().pending() == 0)
+            return;
+        QSignalSpy idle(&window().deviceWorker(), &DeviceWorker::idle);
+        ASSERT_TRUE(idle.wait(20000)) << "the device worker did not finish";
+    }
+    // Output reports' command bytes since the last clearTraffic().
+    std::vector<std::uint8_t> sentCommands() const {
+        std::vector<std::uint8_t> out;
+        for (const sim::TrafficEntry& e : keyboard.traffic())
+            if (e.direction == sim::TrafficEntry::Direction::HostToDevice && e.bytes.size() > 3)
+                out.push_back(e.bytes[3]);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    sim::SimKeyboard keyboard;
+    RecordingPrompt prompt;
+    RecordingKeyDialog keyDialog;
+    std::unique_ptr<app::AppShell> shell;
+    std::unique_ptr<Configurator> configurator;
+};
+
+} // namespace qv71t::ui::test

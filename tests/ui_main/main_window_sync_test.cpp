@@ -1,0 +1,302 @@
+// The main window's keyboard work against the in-process simulated keyboard:
+// sync, Apply, OK, profile switching, the keyboard's timers, device loss, and
+// the failure cases (pending edits at a re-read, a failed read, a failed Apply).
+#include "device/command_protocol.h"
+#include "device/device_events.h"
+#include "model/lighting/key_positions.h"
+#include "tests/ui_main/main_window_rig.h"
+
+#include <QKeyEvent>
+
+namespace qv71t::ui::test {
+namespace {
+
+using device::CMD_BEGIN_TRANSFER;
+using device::CMD_END_TRANSFER;
+using device::CMD_READ_KEY_MATRIX;
+using device::CMD_WRITE_KEY_MATRIX;
+
+constexpr std::size_t kSlotA = 0x1E;
+
+// Gives key A another key in `profile` of the working configuration, as the key dialog does.
+void editKeyA(MainWindowRig& rig, int profile, std::uint32_t keyId = 0x30) {
+    rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
+        config.slot(static_cast<std::size_t>(profile), kSlotA) = {model::ASSIGN_KEY, 0, keyId, 0,
+                                                                  0};
+        return 0;
+    });
+    rig.window().setApplyEnabled(true);
+    rig.window().refreshKeyTooltips();
+    QCoreApplication::processEvents(); // the Apply button follows the flag through the event queue
+}
+
+model::KeyAssignment keyA(MainWindowRig& rig, int profile) {
+    return rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
+        return config.slot(static_cast<std::size_t>(profile), kSlotA);
+    });
+}
+
+bool applyFinishes(MainWindowRig& rig, const char* buttonKey, bool* ok) {
+    QSignalSpy finished(&rig.window(), &CVantorDlg::applyFinished);
+    QTest::mouseClick(rig.button(buttonKey), Qt::LeftButton);
+    if (finished.isEmpty() && !finished.wait(20000))
+        return false;
+    *ok = finished.takeFirst().at(0).toBool();
+    return true;
+}
+
+// Waits until the bridge has delivered a timer of the keyboard (the window handles it first).
+bool timerArrives(MainWindowRig& rig, int timerId, std::uint16_t notification) {
+    QSignalSpy timers(&rig.configurator->session().bridge(), &DeviceBridge::timerRequested);
+    rig.keyboard.sendNotification(notification);
+    while (timers.wait(20000))
+        for (const QList<QVariant>& args : timers)
+            if (args.at(0).toInt() == timerId)
+                return true;
+    return false;
+}
+
+TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
+    MainWindowRig rig({.keyboard = {.activeProfile = 1}});
+    rig.startAndWaitForSync();
+    const auto untouched0 = rig.keyboard.keyMatrixLayer(0);
+    const auto before1 = rig.keyboard.keyMatrixLayer(1);
+    editKeyA(rig, 1);
+    ASSERT_TRUE(rig.button("CONTROL2_APPLY")->isEnabled() || rig.window().applyEnabled());
+    EXPECT_TRUE(rig.button("KEY_01E")->isSelected());
+    rig.keyboard.clearTraffic();
+
+    bool ok = false;
+    ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
+    EXPECT_TRUE(ok);
+    const auto commands = rig.sentCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
+    EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), commands.end());
+    EXPECT_NE(rig.keyboard.keyMatrixLayer(1), before1);
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), untouched0);
+    EXPECT_FALSE(rig.window().applyEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+TEST(MainWindowSync, OkHidesOnlyWhenApplyWorked) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.window().show();
+    editKeyA(rig, 0);
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1000, 0xFE, {}});
+
+    bool ok = true;
+    ASSERT_TRUE(applyFinishes(rig, "CONTROL_OK", &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(rig.window().isVisible()) << "the window must stay open with the failure shown";
+    auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_APPLY_FAILED_PROMPT"));
+    EXPECT_TRUE(rig.window().applyEnabled());
+
+    rig.keyboard.clearFaults();
+    ASSERT_TRUE(applyFinishes(rig, "CONTROL_OK", &ok));
+    EXPECT_TRUE(ok) << (rig.prompt.messages.empty() ? std::string()
+                                                    : rig.prompt.messages.back().text);
+    EXPECT_FALSE(rig.window().isVisible());
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST(MainWindowSync, FailedReadKeepsApplyOffAndSaysWhy) {
+    MainWindowRig rig;
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
+    rig.startAndWaitForSync();
+
+    EXPECT_FALSE(rig.window().configurationLoaded());
+    auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_NOT_LOADED_PROMPT"));
+
+    // Even with an edit, the empty configuration is never written.
+    editKeyA(rig, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+    rig.keyboard.clearTraffic();
+    rig.window().apply();
+    rig.waitForWorker();
+    EXPECT_TRUE(rig.sentCommands().empty());
+}
+
+TEST(MainWindowSync, ReReadWithPendingEditsAsksAndKeepsThemOnNo) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        MainWindowRig rig;
+        rig.startAndWaitForSync();
+        editKeyA(rig, 0);
+        rig.prompt.answer = replace;
+
+        QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+        ASSERT_TRUE(timerArrives(rig, device::TIMER_FULL_REREAD, 0x0403));
+        ASSERT_TRUE(done.wait(20000));
+
+        ASSERT_EQ(rig.prompt.questions.size(), 1u);
+        EXPECT_EQ(rig.prompt.questions[0].textKey, "MAIN_SYNC_REPLACE_PROMPT");
+        EXPECT_EQ(keyA(rig, 0).type, replace ? model::ASSIGN_DEFAULT : model::ASSIGN_KEY);
+        EXPECT_EQ(rig.window().applyEnabled(), !replace);
+        EXPECT_TRUE(rig.window().configurationLoaded());
+    }
+}
+
+TEST(MainWindowSync, ReReadWithoutEditsAsksNothing) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    ASSERT_TRUE(timerArrives(rig, device::TIMER_FULL_REREAD, 0x0403));
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_TRUE(rig.prompt.questions.empty());
+}
+
+TEST(MainWindowSync, ProfileButtonSwitchesTheKeyboardAndShowsItsKeys) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.window().sync().withWorkingConfig([](model::WorkingConfig& config) {
+        config.slot(2, kSlotA) = {model::ASSIGN_DISABLED, 0, 0, 0, 0};
+        return 0;
+    });
+    EXPECT_FALSE(rig.button("KEY_01E")->isSelected());
+
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(rig.button("FUNC_PROFILE3"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+    EXPECT_EQ(rig.window().shownProfileIndex(), 2);
+    EXPECT_TRUE(rig.button("FUNC_PROFILE3")->isSelected());
+    EXPECT_FALSE(rig.button("FUNC_PROFILE1")->isSelected());
+    EXPECT_TRUE(rig.button("KEY_01E")->isSelected());
+}
+
+TEST(MainWindowSync, LockedStateUnchecksTheProfilesAndTakesNoKeyClicks) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    ASSERT_TRUE(timerArrives(rig, device::TIMER_FIXED_MODE, 0x0402));
+    EXPECT_EQ(rig.window().shownProfileIndex(), kShownProfileLocked);
+    for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3"})
+        EXPECT_FALSE(rig.button(key)->isSelected()) << key;
+    EXPECT_FALSE(rig.window().keyMarkingMode());
+    // The key dialog never gets a profile outside 0-2.
+    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
+    EXPECT_TRUE(rig.keyDialog.opened.empty());
+
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(rig.button("FUNC_PROFILE2"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(rig.window().shownProfileIndex(), 1);
+    EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected());
+}
+
+TEST(MainWindowSync, DeviceLostClosesTheKeyDialog) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.keyDialog.open = true;
+    QSignalSpy lost(&rig.configurator->session().bridge(), &DeviceBridge::deviceLostReported);
+    rig.keyboard.unplug();
+    ASSERT_TRUE(lost.wait(20000));
+    EXPECT_EQ(rig.keyDialog.closeCalls, 1);
+    EXPECT_FALSE(rig.keyDialog.open);
+}
+
+TEST(MainWindowSync, UnplugHidesTheWindowWhenATrayHoldsTheProgram) {
+    MainWindowRig rig;
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    rig.configurator->start(true);
+    ASSERT_TRUE(done.wait(20000));
+    rig.window().openFromTray();
+    ASSERT_TRUE(rig.window().isVisible());
+    QSignalSpy hidden(&rig.configurator->session().bridge(), &DeviceBridge::hideRequested);
+    rig.keyboard.unplug();
+    ASSERT_TRUE(hidden.wait(20000));
+    EXPECT_FALSE(rig.window().isVisible());
+
+    // Open while the keyboard is away says so and leaves the window hidden.
+    rig.window().openFromTray();
+    EXPECT_FALSE(rig.window().isVisible());
+    EXPECT_TRUE(rig.prompt.informed("MAIN_NO_DEVICE_PROMPT"));
+}
+
+TEST(MainWindowSync, WithoutATrayTheWindowShowsAtStartAndClosingAsksToQuit) {
+    MainWindowRig rig;
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    rig.configurator->start(false);
+    EXPECT_TRUE(rig.window().isVisible());
+    ASSERT_TRUE(done.wait(20000));
+
+    QSignalSpy exit(&rig.window(), &CVantorDlg::exitRequested);
+    rig.prompt.answer = false;
+    rig.window().close();
+    EXPECT_TRUE(rig.window().isVisible());
+    EXPECT_EQ(exit.size(), 0);
+    rig.prompt.answer = true;
+    rig.window().close();
+    EXPECT_EQ(exit.size(), 1);
+    EXPECT_EQ(rig.prompt.questions.back().textKey, "MAIN_QUIT_PROMPT");
+}
+
+TEST(MainWindowSync, EnterAndEscChangeNothing) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.window().show();
+    editKeyA(rig, 0);
+    rig.keyboard.clearTraffic();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&rig.window(), key);
+        QTest::keyClick(rig.button("CONTROL_OK"), key);
+    }
+    rig.waitForWorker();
+    EXPECT_TRUE(rig.window().isVisible());
+    EXPECT_TRUE(rig.window().applyEnabled());
+    EXPECT_TRUE(rig.sentCommands().empty());
+}
+
+TEST(MainWindowSync, MarkingModeTogglesTheKeysMarkAndEnablesApply) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.window().setKeyMarkingMode(true);
+    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
+    EXPECT_EQ(keyA(rig, 0).mark, 1u);
+    EXPECT_TRUE(rig.window().applyEnabled());
+    EXPECT_TRUE(rig.button("KEY_01E")->overrideOn());
+    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
+    EXPECT_EQ(keyA(rig, 0).mark, 0u);
+    EXPECT_TRUE(rig.keyDialog.opened.empty());
+    // G-keys open the dialog in every mode.
+    QTest::mouseClick(rig.button("FUNC_G1"), Qt::LeftButton);
+    EXPECT_EQ(rig.keyDialog.opened.size(), 1u);
+}
+
+TEST(MainWindowSync, FlipSwapsTheFAndDKeysAndIsKept) {
+    MainWindowRig rig;
+    EXPECT_TRUE(rig.button("FUNC_F1")->isEnabled());
+    EXPECT_FALSE(rig.button("FUNC_D1")->isEnabled());
+    QTest::mouseClick(rig.button("FLIP_1"), Qt::LeftButton);
+    EXPECT_FALSE(rig.button("FUNC_F1")->isEnabled());
+    EXPECT_TRUE(rig.button("FUNC_D6")->isEnabled());
+    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()),
+              QStringLiteral("1"));
+    QTest::mouseClick(rig.button("FLIP_2"), Qt::LeftButton);
+    EXPECT_TRUE(rig.button("FUNC_F4")->isEnabled());
+    EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()),
+              QStringLiteral("0"));
+}
+
+TEST(MainWindowSync, FocusReachesTheProfileButtonsApplyOkAndCancel) {
+    MainWindowRig rig;
+    for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3", "CONTROL2_APPLY",
+                            "CONTROL_OK", "CONTROL_CANCEL"}) {
+        EXPECT_TRUE(rig.button(key)->focusPolicy() & Qt::TabFocus) << key;
+        EXPECT_FALSE(rig.button(key)->accessibleName().isEmpty()) << key;
+    }
+}
+
+} // namespace
+} // namespace qv71t::ui::test

@@ -1,0 +1,71 @@
+// The main window over the in-process simulated keyboard, driven through the
+// layout keys of its buttons.
+#include "model/lighting/key_positions.h"
+#include "tests/ui_main/main_window_rig.h"
+
+namespace qv71t::ui::test {
+namespace {
+
+TEST(MainWindow, ShowsTheKeyboardAfterTheFirstSync) {
+    MainWindowRig rig({.keyboard = {.activeProfile = 1}});
+    ASSERT_TRUE(rig.configurator->skinLoaded()) << rig.configurator->skinError().toStdString();
+    EXPECT_EQ(rig.window().objectName(), QStringLiteral("mainWindow"));
+    rig.startAndWaitForSync();
+
+    EXPECT_TRUE(rig.window().configurationLoaded());
+    EXPECT_EQ(rig.window().shownProfileIndex(), 1);
+    EXPECT_FALSE(rig.button("FUNC_PROFILE1")->isSelected());
+    EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected());
+    EXPECT_FALSE(rig.button("FUNC_PROFILE3")->isSelected());
+    EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+TEST(MainWindow, EveryKeyOfTheKeyViewIsAButtonNamedByItsLayoutKey) {
+    MainWindowRig rig;
+    for (const model::KeyPosition& key : model::keyPositionTable()) {
+        const QString name = QString::fromStdString(model::keyLayoutName(key.slot));
+        CPngButton* button = rig.window().findChild<CPngButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        EXPECT_EQ(rig.window().keyButton(key.controlId), button) << name.toStdString();
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << name.toStdString();
+        EXPECT_TRUE(rig.window().rect().contains(button->geometry())) << name.toStdString();
+    }
+    for (int g = 1; g <= 9; ++g)
+        EXPECT_NE(rig.window().findChild<CPngButton*>(QStringLiteral("FUNC_G%1").arg(g)), nullptr)
+            << g;
+    EXPECT_NE(rig.window().findChild<CPngButton*>(QStringLiteral("KEY_FN")), nullptr);
+}
+
+TEST(MainWindow, KeyClickOpensTheKeyDialogForThatKeyAndShownProfile) {
+    MainWindowRig rig({.keyboard = {.activeProfile = 2}});
+    rig.startAndWaitForSync();
+    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
+    QTest::mouseClick(rig.button("FUNC_G3"), Qt::LeftButton);
+    ASSERT_EQ(rig.keyDialog.opened.size(), 2u);
+    EXPECT_EQ(rig.keyDialog.opened[0].slot, 0x1E);
+    EXPECT_EQ(rig.keyDialog.opened[0].profile, 2);
+    EXPECT_EQ(rig.keyDialog.opened[1].controlId, 1002);
+    EXPECT_EQ(rig.keyDialog.opened[1].slot, 258);
+}
+
+TEST(MainWindow, MacroButtonOpensTheKeyDialogForG9) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    QTest::mouseClick(rig.button("FUNC_MACRO"), Qt::LeftButton);
+    ASSERT_EQ(rig.keyDialog.opened.size(), 1u);
+    EXPECT_EQ(rig.keyDialog.opened[0].controlId, 1143);
+    EXPECT_EQ(rig.keyDialog.opened[0].slot, 264);
+}
+
+TEST(MainWindow, ClickingTheShownProfileSendsNothing) {
+    MainWindowRig rig;
+    rig.startAndWaitForSync();
+    rig.keyboard.clearTraffic();
+    QTest::mouseClick(rig.button("FUNC_PROFILE1"), Qt::LeftButton);
+    rig.waitForWorker();
+    EXPECT_TRUE(rig.sentCommands().empty());
+    EXPECT_EQ(rig.window().shownProfileIndex(), 0);
+}
+
+} // namespace
+} // namespace qv71t::ui::test

@@ -1,0 +1,127 @@
+#include "ui/main/configurator.h"
+
+#include "app/app_log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace qv71t::ui {
+
+namespace {
+
+device::TextLookup lookupOf(const settings::TextTable& texts) {
+    return [&texts](std::string_view key) {
+        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+            .toStdString();
+    };
+}
+
+device::MonitorOptions monitorOptions(app::AppShell& shell) {
+    device::MonitorOptions options;
+    options.startedWithStart = shell.state().autoOpenDone.load() != 0;
+    return options;
+}
+
+model::LightingPaths lightingPaths(const app::AppPaths& paths) {
+    return {paths.userLightingPrefix, paths.defaultLightingPrefix, paths.userSettingsIni};
+}
+
+} // namespace
+
+Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBackend> backend,
+                           UserPrompt& prompt, KeyDialogOpener& keyDialog)
+    : shell_(shell), prompt_(prompt),
+      session_(std::move(backend), lookupOf(shell.texts()), monitorOptions(shell)),
+      link_(session_.protocol()), lighting_(link_, lightingPaths(shell.paths())),
+      // Profile operations run on the window's worker: their questions go
+      // through the bridge, which waits for the user-interface thread.
+      sync_(session_.protocol(), session_.bridge(), lookupOf(shell.texts()), profileView_,
+            shell.paths().userDataDir.toStdString()),
+      window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
+                                 lighting_, session_.state(), prompt, keyDialog,
+                                 QDir(shell.paths().programDir).filePath(QStringLiteral("Skins"))}),
+      tray_(QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")), shell.texts()) {
+    if (!window_.skinLoaded()) {
+        return;
+    }
+    shell_.state().mainWindow = &window_;
+    connectDeviceEvents();
+    setExitHooks();
+    connect(&shell_, &app::AppShell::openRequested, &window_, &CVantorDlg::openFromTray);
+    connect(&tray_, &CTrayIcon::openRequested, &window_, &CVantorDlg::openFromTray);
+    connect(&tray_, &CTrayIcon::exitRequested, &shell_, &app::AppShell::requestExit);
+    connect(&window_, &CVantorDlg::exitRequested, &shell_, &app::AppShell::requestExit);
+    // Whole-program tests and the start-up benchmark wait for these lines.
+    connect(&window_, &CVantorDlg::firstPainted, this,
+            [] { qCInfo(app::lcApp, "main window painted"); });
+    connect(&window_, &CVantorDlg::keyboardWorkDone, this, [this] {
+        qCInfo(app::lcApp, "main window shows profile %d", window_.shownProfileIndex());
+    });
+}
+
+Configurator::~Configurator() {
+    // The threads use the window's view and the protocol: they end first.
+    window_.deviceWorker().stop();
+    session_.stop();
+}
+
+void Configurator::connectDeviceEvents() {
+    DeviceBridge& bridge = session_.bridge();
+    connect(&bridge, &DeviceBridge::profileSyncRequested, &window_, &CVantorDlg::syncFromKeyboard);
+    connect(&bridge, &DeviceBridge::deviceLostReported, &window_, &CVantorDlg::deviceLost);
+    connect(&bridge, &DeviceBridge::activeProfileForgotten, &window_,
+            [this] { sync_.forgetActiveProfile(); });
+    connect(&bridge, &DeviceBridge::hideRequested, &window_, [this] {
+        // Without a tray the window is the only way back: it stays.
+        if (tray_.iconPresent()) {
+            window_.hide();
+        }
+    });
+    connect(&bridge, &DeviceBridge::openWindowRequested, &window_, &CVantorDlg::openFromTray);
+    connect(&bridge, &DeviceBridge::trayIconChanged, &tray_, &CTrayIcon::setIcon);
+    connect(&bridge, &DeviceBridge::timerRequested, &window_, &CVantorDlg::handleTimer);
+    connect(&bridge, &DeviceBridge::messageRequested, &window_, [this](const QString& text) {
+        prompt_.inform({{}, text.toStdString(), false});
+    });
+    connect(
+        &bridge, &DeviceBridge::questionRequested, &window_,
+        [this](const QString& text, bool* answer) {
+            *answer = prompt_.askYesNo({{}, text.toStdString(), false});
+        },
+        Qt::DirectConnection);
+}
+
+void Configurator::setExitHooks() {
+    using app::ExitStep;
+    app::ExitSequence& exit = shell_.exitSequence();
+    exit.setHook(ExitStep::HideMainWindow, [this] { window_.hide(); });
+    exit.setHook(ExitStep::CloseDialogs, [this] { window_.closeDialogs(); });
+    exit.setHook(ExitStep::RemoveTrayIcon, [this] {
+        tray_.removeIcon();
+        window_.setEnabled(false);
+    });
+    // Keyboard work and the device threads end before anything they use is freed.
+    exit.setHook(ExitStep::StopDeviceThreads, [this] {
+        window_.deviceWorker().stop();
+        session_.stop();
+    });
+    exit.setHook(ExitStep::EndMainDialog, [this] {
+        window_.releaseSkin();
+        QCoreApplication::quit();
+    });
+}
+
+void Configurator::start(bool trayAvailable) {
+    if (trayAvailable) {
+        tray_.create(device::TRAY_ICON_DISCONNECTED);
+        window_.setTrayAvailable(true);
+    } else {
+        // No tray to come back from: the window is shown, and closing it asks
+        // whether to quit.
+        window_.setTrayAvailable(false);
+        window_.show();
+    }
+    session_.start();
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,70 @@
+// The running configurator: the device threads, the profile operations, the
+// lighting model, the main window and the tray icon, wired to each other and
+// to the application shell's exit sequence. main() builds one after the
+// instance check; tests build one over the in-process simulated keyboard.
+#pragma once
+
+#include "app/app_shell.h"
+#include "common/user_prompt.h"
+#include "device/hid_backend.h"
+#include "model/lighting/lighting_model.h"
+#include "model/lighting/protocol_link.h"
+#include "model/profile_sync.h"
+#include "ui/main/device_session.h"
+#include "ui/main/main_profile_view.h"
+#include "ui/main/main_window.h"
+#include "ui/main/tray_icon.h"
+
+#include <QObject>
+#include <memory>
+
+namespace qv71t::ui {
+
+// Stands in for the key-assignment dialog until it exists: a click opens nothing.
+class NoKeyDialog final : public KeyDialogOpener {
+public:
+    void openForKey(int, int, int) override {}
+    [[nodiscard]] bool isOpen() const override { return false; }
+    void closeIfOpen() override {}
+};
+
+class Configurator final : public QObject {
+    Q_OBJECT
+public:
+    // `shell` has passed its instance check and built its per-user paths.
+    // `prompt`: the user-interface thread's messages and questions.
+    Configurator(app::AppShell& shell, std::unique_ptr<device::HidBackend> backend,
+                 UserPrompt& prompt, KeyDialogOpener& keyDialog);
+    ~Configurator() override;
+
+    // False when a skin picture is missing: end the program with skinError().
+    [[nodiscard]] bool skinLoaded() const { return window_.skinLoaded(); }
+    [[nodiscard]] QString skinError() const { return window_.skinLoadError(); }
+
+    // Shows the tray icon (or, without a tray, the window) and starts the device threads.
+    void start() { start(CTrayIcon::desktopHasTray()); }
+    void start(bool trayAvailable);
+
+    [[nodiscard]] CVantorDlg& window() { return window_; }
+    [[nodiscard]] CTrayIcon& tray() { return tray_; }
+    [[nodiscard]] DeviceSession& session() { return session_; }
+    [[nodiscard]] model::ProfileSync& sync() { return sync_; }
+    [[nodiscard]] model::LightingModel& lighting() { return lighting_; }
+    [[nodiscard]] app::AppShell& shell() { return shell_; }
+
+private:
+    void connectDeviceEvents();
+    void setExitHooks();
+
+    app::AppShell& shell_;
+    UserPrompt& prompt_;
+    DeviceSession session_;
+    model::CommandProtocolLink link_;
+    model::LightingModel lighting_;
+    MainProfileView profileView_;
+    model::ProfileSync sync_;
+    CVantorDlg window_;
+    CTrayIcon tray_;
+};
+
+} // namespace qv71t::ui

@@ -1,0 +1,220 @@
+// The configurator's main window: the keyboard picture whose keys are buttons
+// (the key view), the profile buttons, Apply / OK / Cancel and the buttons
+// around them. The lighting panel and the side functions plug in as parts
+// (main_window_parts.h); the key-assignment dialog through KeyDialogOpener.
+//
+// Keyboard work (sync, Apply, profile switching) runs on the window's device
+// worker; the window shows its busy picture meanwhile and stays responsive.
+#pragma once
+
+#include "common/user_prompt.h"
+#include "device/connection_state.h"
+#include "model/lighting/key_colour_view.h"
+#include "model/lighting/lighting_model.h"
+#include "model/profile_sync.h"
+#include "settings/settings_store.h"
+#include "settings/text_table.h"
+#include "ui/main/device_worker.h"
+#include "ui/main/main_profile_view.h"
+#include "ui/main/main_skin_pictures.h"
+#include "ui/main/main_window_parts.h"
+#include "ui/toolkit/base_dialog.h"
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/png_button.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <vector>
+
+class QLabel;
+
+namespace qv71t::ui {
+
+struct MainWindowServices {
+    const settings::TextTable& texts;
+    // The framework's store: section "PROFILES" holds "Flip".
+    settings::SettingsStore& profileStore;
+    model::ProfileSync& sync;
+    MainProfileView& profileView; // the view `sync` was built with
+    model::LightingModel& lighting;
+    device::ConnectionState& connection;
+    // Messages and questions of the window (user-interface thread).
+    UserPrompt& prompt;
+    KeyDialogOpener& keyDialog;
+    // The main skin: "Main.ini" and its pictures.
+    QString skinDir;
+};
+
+// Control ids that the key view and the buttons keep from the dialog template.
+inline constexpr int kShownProfileLocked = 3;
+inline constexpr int TIMER_BUSY_ANIMATION = 1050;
+inline constexpr int TIMER_LIGHTING_PREVIEW = 1052;
+
+class CVantorDlg final : public CBaseDialog, public model::KeyColourView {
+    Q_OBJECT
+public:
+    // Loads the skin and every picture; check skinLoaded() before using the
+    // window. The window starts hidden.
+    explicit CVantorDlg(MainWindowServices services, QWidget* parent = nullptr);
+    ~CVantorDlg() override;
+
+    [[nodiscard]] bool skinLoaded() const { return skinLoaded_; }
+    // Which pictures are missing or broken, one per line.
+    [[nodiscard]] QString skinLoadError() const { return skinLoadError_; }
+
+    // Plugs a panel in: attach() and retranslate() run at once. Not owned.
+    void addPart(MainWindowPart& part);
+
+    // ---- buttons -------------------------------------------------------------
+    // Any button of the window by its layout key ("KEY_01E", "FUNC_G9",
+    // "CONTROL2_APPLY", "FUNC_SWITCH"...); null when there is none.
+    [[nodiscard]] CPngButton* button(const QString& layoutKey) const;
+    // A key of the key view by control id (the 105 keys, Fn, G1-G9).
+    [[nodiscard]] CPngButton* keyButton(int controlId) const;
+    // The picture sets the window cuts its buttons from.
+    [[nodiscard]] const MainSkinPictures& pictures() const { return pictures_; }
+    [[nodiscard]] QString iniPath() const { return skinIniPath(); }
+
+    // ---- services for the parts ----------------------------------------------
+    [[nodiscard]] const settings::TextTable& texts() const { return services_.texts; }
+    [[nodiscard]] model::ProfileSync& sync() const { return services_.sync; }
+    [[nodiscard]] model::LightingModel& lighting() const { return services_.lighting; }
+    [[nodiscard]] settings::SettingsStore& profileStore() const { return services_.profileStore; }
+    [[nodiscard]] UserPrompt& prompt() const { return services_.prompt; }
+    [[nodiscard]] device::ConnectionState& connection() const { return services_.connection; }
+    [[nodiscard]] DeviceWorker& deviceWorker() { return worker_; }
+    [[nodiscard]] bool isConnected() const {
+        return services_.connection.deviceConnected.load() != 0;
+    }
+
+    // ---- window state --------------------------------------------------------
+    // 0-2: the profile the window shows and edits; 3: the keyboard's locked state.
+    [[nodiscard]] int shownProfileIndex() const { return shownProfile_; }
+    [[nodiscard]] bool keyMarkingMode() const { return keyMarkingMode_; }
+    // The switch button's command; a key click then toggles the key's mark.
+    void setKeyMarkingMode(bool on);
+    [[nodiscard]] bool applyEnabled() const;
+    // Every change of key data enables Apply (any thread).
+    void setApplyEnabled(bool enabled) { services_.profileView.setApplyEnabled(enabled); }
+    // False until a sync has loaded the keyboard's configuration, and after a
+    // sync that failed: Apply and backups are refused then.
+    [[nodiscard]] bool configurationLoaded() const { return configurationLoaded_; }
+    [[nodiscard]] bool isBusy() const { return busyCount_ > 0; }
+    // The key dialog and the profile manager say when they open and close
+    // (profile switching is refused while the key dialog is open).
+    void setCompositeDialogOpen(bool open) { services_.profileView.setCompositeOpen(open); }
+    void setProfileManagerOpen(bool open) { services_.profileView.setProfileManagerOpen(open); }
+    // Runs previewStep() of the parts every 50 ms while on and visible.
+    void setPreviewRunning(bool on);
+    [[nodiscard]] bool previewRunning() const { return previewWanted_; }
+
+    // ---- key view (each key shows its assignment in the shown profile) -------
+    void refreshKeyButtons();
+    void refreshKeyTooltips();
+    // The button showing `slot` shows an empty assignment.
+    void refreshKeyAfterReset(int slot);
+    // Clears the shown profile's key and G-key slots and enables Apply.
+    void resetKeyAssignments();
+
+    // KeyColourView
+    void clearKeyColours() override;
+    void showKeyColour(int controlId, model::Rgb colour) override;
+    void clearKeyColour(int controlId) override;
+
+    // ---- commands --------------------------------------------------------------
+    void clickKey(int controlId);
+    void showProfile(int profile);
+    void apply();
+    void acceptAndHide(); // OK
+    void cancelAndHide(); // Cancel, and closing the window
+    // Tray "Open", a second copy's "open", the first connection: shows the
+    // window while the keyboard is connected, else says it is absent.
+    void openFromTray();
+    // Re-reads the keyboard (connection, timer 1054).
+    void syncFromKeyboard();
+    void deviceLost();
+    void handleTimer(int timerId);
+    // Sets every text from the language in force, in the window and the parts.
+    void applyLanguage();
+    // Exit sequence: close every dialog by its cancel path.
+    void closeDialogs();
+    // When the desktop has no tray, closing the window asks whether to quit.
+    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+
+    // From MainProfileView (user-interface thread).
+    void showFixedModeNotice(bool shown);
+    void applyEnabledChanged();
+    void setBusy(bool busy);
+    void forEachPart(const std::function<void(MainWindowPart&)>& work);
+
+signals:
+    // The user asked to end the program (closing the window without a tray).
+    void exitRequested();
+    // A job on the device worker finished and its results are shown.
+    void keyboardWorkDone();
+    // Apply finished: `ok` false when the keyboard was not written.
+    void applyFinished(bool ok);
+    // The window was painted for the first time.
+    void firstPainted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void reject() override;
+
+private:
+    struct KeyButton {
+        CPngButton* button;
+        int controlId;
+        int slot; // -1: Fn, D- and F-keys (no assignment slot shown)
+    };
+    bool loadSkin();
+    void buildButtons();
+    CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
+    void applyFlip();
+    void toggleFlip();
+    void setCheckedProfile(int profile);
+    void showNotice(const QString& text);
+    void hideToTray();
+    void runApply(bool hideAfter);
+    void finishSync(int activeProfile, bool loaded);
+    void showKeyAssignment(const KeyButton& key, const model::KeyAssignment& assignment,
+                           const model::MacroSet& macros);
+    QString keyName(const KeyButton& key) const;
+    void advanceBusyFrame();
+    void updatePreviewTimer();
+    model::TextLookup textLookup() const;
+
+    MainWindowServices services_;
+    MainSkinPictures pictures_;
+    bool skinLoaded_ = false;
+    QString skinLoadError_;
+
+    std::vector<KeyButton> keys_;
+    std::map<QString, CPngButton*> buttons_;
+    std::vector<MainWindowPart*> parts_;
+    QLabel* busyPicture_ = nullptr;
+    ColorStatic* fixedModeNote_ = nullptr;
+    ColorStatic* notice_ = nullptr;
+
+    int shownProfile_ = 0;
+    bool keyMarkingMode_ = false;
+    bool configurationLoaded_ = false;
+    bool trayAvailable_ = true;
+    bool previewWanted_ = false;
+    bool painted_ = false;
+    int busyCount_ = 0;
+    int busyFrame_ = 0;
+    QTimer busyTimer_;    // 1050
+    QTimer previewTimer_; // 1052
+    DeviceWorker worker_;
+};
+
+} // namespace qv71t::ui

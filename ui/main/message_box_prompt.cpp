@@ -1,0 +1,37 @@
+#include "ui/main/message_box_prompt.h"
+
+#include <QMessageBox>
+
+namespace qv71t::ui {
+
+namespace {
+
+// A hidden main window would hide its message box too: only a shown one is a parent.
+QWidget* visibleOrNone(QWidget* window) {
+    return window != nullptr && window->isVisible() ? window : nullptr;
+}
+
+void keepOnTop(QMessageBox& box, const UserMessage& message) {
+    if (message.topmost) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+}
+
+} // namespace
+
+void MessageBoxPrompt::inform(const UserMessage& message) {
+    QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(message.text),
+                    QMessageBox::Ok, visibleOrNone(parent_));
+    keepOnTop(box, message);
+    box.exec();
+}
+
+bool MessageBoxPrompt::askYesNo(const UserMessage& message) {
+    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(message.text),
+                    QMessageBox::Yes | QMessageBox::No, visibleOrNone(parent_));
+    box.setDefaultButton(QMessageBox::No);
+    keepOnTop(box, message);
+    return box.exec() == QMessageBox::Yes;
+}
+
+} // namespace qv71t::ui
