@@ -3,6 +3,7 @@
 #include "app/termination_signal.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/settings_store.h"
+#include "ui/main/composite_key_dialog.h"
 #include "ui/main/configurator.h"
 #include "ui/main/message_box_prompt.h"
 
@@ -37,10 +38,15 @@ int main(int argc, char** argv) {
     shell.initUserData(qv71t::app::userDataHome());
 
     qv71t::ui::MessageBoxPrompt prompt;
-    qv71t::ui::NoKeyDialog keyDialog;
+    qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt, keyDialog);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
+        return 3;
+    }
+    keyDialog.attach(configurator.window());
+    if (QString error; !keyDialog.dialog()->loadPictures(&error)) {
+        reportSkinError(error);
         return 3;
     }
     prompt.setParentWindow(&configurator.window());
