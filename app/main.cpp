@@ -5,6 +5,7 @@
 #include "settings/settings_store.h"
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/configurator.h"
+#include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
 
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
+    qv71t::ui::LightingPart lightingPart; // outlives the window it is part of
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt, keyDialog);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     prompt.setParentWindow(&configurator.window());
+    configurator.window().addPart(lightingPart);
 
     // Every way of ending runs the same orderly exit.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,36 @@
+// The lighting panel as a part of the main window: builds the panel when the
+// window attaches it and passes on the window's events (keyboard reads,
+// profile buttons, timers, key clicks, the keyboard going away).
+#pragma once
+
+#include "ui/main/lighting_panel.h"
+#include "ui/main/main_window_parts.h"
+
+#include <QPointer>
+
+namespace qv71t::ui {
+
+class LightingPart final : public MainWindowPart {
+public:
+    LightingPart();
+    ~LightingPart() override;
+
+    void attach(CVantorDlg& window) override;
+    void retranslate() override;
+    void profileSynced() override;
+    void profileShown(int profile) override;
+    bool keyClicked(int controlId) override;
+    void timer(int timerId) override;
+    void deviceLost() override;
+
+    LightingPanel* panel() const { return panel_; }
+
+private:
+    // Reads the lighting for the shown profile and shows it.
+    void readAndRefresh(model::LightingRead variant);
+
+    CVantorDlg* window_ = nullptr;
+    QPointer<LightingPanel> panel_; // a child of the window, which deletes it
+};
+
+} // namespace qv71t::ui
