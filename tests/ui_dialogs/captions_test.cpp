@@ -7,10 +7,12 @@
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/profile_menu.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/main/main_headings.h"
 #include "ui/toolkit/report_ctrl.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -75,6 +77,27 @@ TEST_P(CaptionsTest, AboutBox) {
     QApplication::processEvents();
     EXPECT_TRUE(cutCaptions(box).isEmpty()) << cutCaptions(box).join(u'\n').toStdString();
     testing::saveScreenshot(box, QStringLiteral("aboutBox") + suffix());
+}
+
+TEST_P(CaptionsTest, MainWindowHeadings) {
+    QWidget window;
+    window.resize(1240, 760);
+    MainHeadings headings(window, testing::skinFile("Main.ini"), texts.table);
+    headings.applyLanguage(language());
+    window.show();
+    QApplication::processEvents();
+    const char* const keys[][2] = {{"CONTROL_SUBTITLE", "MAIN_SUBTITLE"},
+                                   {"CONTROL_HEAD_LIGHTING", "MAIN_HEAD_LIGHTING"},
+                                   {"CONTROL_HEAD_EFFECT", "MAIN_HEAD_EFFECT"},
+                                   {"CONTROL_HEAD_COLOUR", "MAIN_HEAD_COLOUR"},
+                                   {"CONTROL_HEAD_USER", "MAIN_HEAD_USER"}};
+    for (const auto& [object, key] : keys) {
+        const auto* label = window.findChild<QLabel*>(QString::fromLatin1(object));
+        ASSERT_NE(label, nullptr) << object;
+        EXPECT_EQ(label->text(), texts.text(key, language())) << object;
+        EXPECT_GT(label->width(), 0) << object; // placed from the skin
+    }
+    EXPECT_TRUE(cutCaptions(window).isEmpty()) << cutCaptions(window).join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, CaptionsTest, ::testing::Values(0, 1),
