@@ -57,8 +57,7 @@ protected:
             SideFunctionHooks{[this](bool on) { markingCalls.push_back(on); },
                               [this] { return lightingView; }, [this] { ++lightingDefaults; },
                               [] { return std::vector<model::KeyId>{}; }, [this] { ++keysChanged; },
-                              [this](bool on) { applyEnabled = on; }, [this] { ++exits; },
-                              [this] { ++updateRequests; }},
+                              [this] { ++exits; }, [this] { ++updateRequests; }},
             work.filePath(QStringLiteral("Help")), webLink);
     }
     CPngButton* button(const char* name) {
@@ -95,7 +94,6 @@ protected:
     bool lightingView = false;
     int lightingDefaults = 0;
     int keysChanged = 0;
-    bool applyEnabled = false;
     int exits = 0;
     int updateRequests = 0;
     std::unique_ptr<SideFunctions> side;
@@ -181,7 +179,7 @@ TEST_F(SideFunctionsTest, RestoreOfADamagedFileSaysWhichCheckFailedAndChangesNot
         EXPECT_EQ(model::serializeProfileImage(rig.sync.workingConfigCopy()), before) << c.file;
     }
     EXPECT_EQ(sentFrames(), 0u);
-    EXPECT_FALSE(applyEnabled);
+    EXPECT_FALSE(rig.view.applyEnabled);
 }
 
 TEST_F(SideFunctionsTest, RestoreReportsItsRealOutcome) {
@@ -192,13 +190,15 @@ TEST_F(SideFunctionsTest, RestoreReportsItsRealOutcome) {
     EXPECT_FALSE(rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_MATRIX).empty());
     EXPECT_EQ(rig.sync.workingConfigCopy().macros.size(), 2u);
 
-    // The keyboard refuses the matrix: the loaded data is not on it, Apply stays on.
+    // The keyboard refuses the matrix: the loaded data is not on it, Apply
+    // stays on, one message says so and no success is claimed.
     rig.prompt.messages.clear();
+    rig.view.applyEnabled = false;
     rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_KEY_MATRIX, 1, 0});
     files.answers.push_back(file);
     side->onRestore();
-    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_PROMPT_RESTORE_FAILED"});
-    EXPECT_TRUE(applyEnabled);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"RESTORE_WRITE_FAILED"});
+    EXPECT_TRUE(rig.view.applyEnabled);
 }
 
 TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome) {

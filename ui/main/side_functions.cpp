@@ -286,14 +286,10 @@ void SideFunctions::onRestore() {
             if (hooks_.keysChanged) {
                 hooks_.keysChanged();
             }
+            // A failure was reported by the restore itself, which also keeps
+            // the loaded configuration pending behind Apply.
             if (*restored) {
                 tell("MAIN_PROMPT_RESTORE_OK");
-            } else {
-                // The loaded configuration is not on the keyboard yet: Apply stays.
-                if (hooks_.setApplyEnabled) {
-                    hooks_.setApplyEnabled(true);
-                }
-                tell("MAIN_PROMPT_RESTORE_FAILED");
             }
             emit workFinished();
         });

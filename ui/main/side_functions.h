@@ -55,7 +55,6 @@ struct SideFunctionHooks {
     std::function<void()> applyLightingDefaults;
     std::function<std::vector<model::KeyId>()> pictureKeys; // the keys of the key view
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
-    std::function<void(bool)> setApplyEnabled;
     std::function<void()> requestExit;
     std::function<void()> openUpdateDialog;
 };
