@@ -26,6 +26,21 @@ bool switchValue(const std::optional<QString>& stored, const SettingSpec& spec) 
 
 } // namespace
 
+QString recordDelayValueName(const QString& languageText) {
+    QString name;
+    name.reserve(languageText.size());
+    for (const QChar c : languageText) {
+        const bool refused = c == u'/' || c == u'\\' || c == u'=' || c.category() == QChar::Other_Control ||
+                             c.category() == QChar::Other_Format;
+        name += refused ? QChar(u'_') : c;
+    }
+    name = name.trimmed();
+    if (name.isEmpty() || name.size() > kMaxValueNameLength) {
+        return QString::fromLatin1(kRecordDelayFallbackName);
+    }
+    return name;
+}
+
 const SettingSpec& settingSpec(SettingId id) {
     const auto* found = std::find_if(kSettings.begin(), kSettings.end(),
                                      [id](const SettingSpec& spec) { return spec.id == id; });
@@ -85,11 +100,11 @@ bool ProfileSettings::setProfilePath(int row, const QString& path) {
 }
 
 bool ProfileSettings::recordDelay(const QString& valueName) const {
-    return readSwitch(SettingId::RecordDelay, valueName);
+    return readSwitch(SettingId::RecordDelay, recordDelayValueName(valueName));
 }
 
 bool ProfileSettings::setRecordDelay(const QString& valueName, bool on) {
-    return writeSwitch(SettingId::RecordDelay, valueName, on);
+    return writeSwitch(SettingId::RecordDelay, recordDelayValueName(valueName), on);
 }
 
 bool keyColourCheck(const QString& userSettingsIni) {

@@ -53,6 +53,12 @@ const SettingSpec& settingSpec(SettingId id);
 
 // Text key whose language text names the record-delay value.
 inline constexpr char kRecordDelayNameKey[] = "MACRO_ACTION_RECORD_DELAY";
+// The record-delay value's name is a language text, so it is made a plain
+// value name first: separators and control characters become '_'; an empty
+// or overlong name (more than kMaxValueNameLength) becomes the fallback.
+inline constexpr int kMaxValueNameLength = 255;
+inline constexpr char kRecordDelayFallbackName[] = "RecordDelay";
+QString recordDelayValueName(const QString& languageText);
 // Highest profile-manager row a name can be formed for ("PROFILE99").
 inline constexpr int kMaxProfileRows = 99;
 

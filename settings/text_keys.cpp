@@ -30,6 +30,19 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text("PROFILE_SEELCT_PROMPT2"), text("PROFILE_FORMAT_ERROR"), text("DEFAULT_PROFILE_NAME"),
     text("EXTRA_MACRO_TOO_LONG"), text("EXTRA_PROFILE_SPACE_TIGHT"), text("APPLY_FIXED_MODE"),
     text("RESTORE_WRITE_FAILED"), text("UNKNOWN_KEY"),
+    // Profile manager, backup and restore, update dialog
+    text("PROFILE_TITLE"), text("PROFILE_ADD"), text("PROFILE_LOAD"), text("PROFILE_DELETE"),
+    text("PROFILE_COLUMN_ACTIVE"), text("PROFILE_COLUMN_NAME"), text("PROFILE_COLUMN_PATH"),
+    text("PROFILE_CREATE_FAILED"), text("PROFILE_SWITCH_FAILED"), text("PROFILE_CHECK_TOO_SHORT"),
+    text("PROFILE_CHECK_BAD_FORMAT"), text("PROFILE_CHECK_TRUNCATED"), text("PROFILE_CHECK_UNREADABLE"),
+    text("MAIN_PROMPT_RESTORE_OK"), text("MAIN_PROMPT_BACKUP_OK"),
+    text("MAIN_PROMPT_BACKUP_FAILED"), text("MAIN_FIXED_MODE_NOTE"), text("MAIN_WORK_MODE"), text("MENU_UPDATE"),
+    text("MAIN_SUBTITLE"), text("MAIN_HEAD_LIGHTING"), text("MAIN_HEAD_EFFECT"), text("MAIN_HEAD_COLOUR"),
+    text("MAIN_HEAD_USER"),
+    text("UPDATE_TITLE"), text("UPDATE_EXPLAIN"), text("UPDATE_OPEN"), text("UPDATE_BACKUP"), text("UPDATE_UPDATE"),
+    text("UPDATE_CANCEL"), text("UPDATE_PROMPT_NO_FILE"), text("UPDATE_PROMPT_NO_BOOT"),
+    text("UPDATE_PROMPT_RUN_FAILED"), text("UPDATE_PROMPT_BACKUP_OK"), text("UPDATE_PROMPT_BACKUP_FAILED"),
+    text("UPDATE_PROMPT_OUTSIDE_PACKAGE"),
     // About box
     text("LANG_ABOUT_TITLE"), text("LANG_ABOUT_OK"), text("GUANYU_JIESHAO"), text("GUANYU_BANQUAN"),
     // Key assignment display

@@ -100,5 +100,40 @@ TEST(SettingsStoreTest, UnwritableStoreReportsFailure) {
     EXPECT_FALSE(store->setNumber({}, u"dwLanguageId", 1033));
 }
 
+
+TEST(RecordDelayValueName, LanguageTextBecomesAPlainValueName) {
+    struct Case {
+        QString text;
+        QString name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Record pauses"), QStringLiteral("Record pauses")},
+        {QStringLiteral("  Record pauses "), QStringLiteral("Record pauses")},
+        {QStringLiteral("../PROFILES/Flip"), QStringLiteral(".._PROFILES_Flip")},
+        {QStringLiteral("a\\b=c"), QStringLiteral("a_b_c")},
+        {QStringLiteral("line\nbreak\t"), QStringLiteral("line_break_")},
+        {QString(), QStringLiteral("RecordDelay")},
+        {QStringLiteral("   "), QStringLiteral("RecordDelay")},
+        {QString(300, u'x'), QStringLiteral("RecordDelay")},
+        {QStringLiteral("记录延迟"), QStringLiteral("记录延迟")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordDelayValueName(c.text), c.name) << c.text.toStdString();
+    }
+}
+
+TEST_F(ProfileSettingsTest, RecordDelayNameCannotReachAnotherValue) {
+    ASSERT_TRUE(profiles.setFlip(false));
+    // A language text shaped like a path must not write "Flip" or a new group.
+    ASSERT_TRUE(profiles.setRecordDelay(QStringLiteral("../PROFILES/Flip"), true));
+    ASSERT_TRUE(profiles.setRecordDelay(QStringLiteral("Flip/x"), true));
+    EXPECT_FALSE(profiles.flip());
+    QSettings raw(file(), QSettings::IniFormat);
+    raw.beginGroup(QStringLiteral("PROFILES"));
+    EXPECT_TRUE(raw.childGroups().isEmpty()) << raw.childGroups().join(u',').toStdString();
+    EXPECT_EQ(raw.value(QStringLiteral(".._PROFILES_Flip")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(profiles.recordDelay(QStringLiteral("../PROFILES/Flip")));
+}
+
 } // namespace
 } // namespace qv71t::settings

@@ -13,7 +13,9 @@ QRect R(int x, int y, int w, int h)
     return QRect(x, y, w, h);
 }
 
-void drawTitle(QPainter& p, QPointF at, const QString& icon, const QString& title, const QString& subtitle)
+// The title badge; the dialog draws the title's words from its language
+// texts beside it.
+void drawTitleBadge(QPainter& p, QPointF at, const QString& icon)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -25,12 +27,6 @@ void drawTitle(QPainter& p, QPointF at, const QString& icon, const QString& titl
     p.setBrush(g);
     p.drawRoundedRect(badge, 7, 7);
     drawIcon(p, badge.adjusted(7, 7, -7, -7), icon, QColor(20, 22, 28));
-    p.setFont(uiFont(17, true));
-    p.setPen(QColor(240, 242, 246));
-    p.drawText(QPointF(at.x() + 42, at.y() + 16), title);
-    p.setFont(uiFont(10));
-    p.setPen(colours::textDim);
-    p.drawText(QPointF(at.x() + 43, at.y() + 30), subtitle);
     p.restore();
 }
 
@@ -129,10 +125,7 @@ DialogSkin compositeSkin(Page page)
     skin.artwork = [wells, editor](QPainter& p, const Control& control, State) {
         const QRectF r = QRectF(control.rect).translated(-1, -1);
         if (control.name == QLatin1String("CONTROL_TITLE")) {
-            drawTitle(p, r.topLeft() + QPointF(0, 2), editor ? QStringLiteral("macro") : QStringLiteral("key"),
-                      editor ? QStringLiteral("Macro editor") : QStringLiteral("Key assignment"),
-                      editor ? QStringLiteral("Record, edit and name macros")
-                             : QStringLiteral("Choose what this key does"));
+            drawTitleBadge(p, r.topLeft() + QPointF(0, 2), editor ? QStringLiteral("macro") : QStringLiteral("key"));
             return;
         }
         drawCard(p, r, 12);
@@ -177,17 +170,16 @@ void addProfileSkin(SkinFiles& files)
     skin.screen = {{QStringLiteral("Main"), QStringLiteral("Profile_bg.jpg")},
                    {QStringLiteral("Mask"), QStringLiteral("Profile_mask.bmp")}};
     auto& c = skin.controls;
+    // The dialog draws the title and every button caption from its language texts.
+    c.push_back({QStringLiteral("CONTROL_TITLE"), R(62, 14, 500, 34)});
     c.push_back({QStringLiteral("PROGRAM_LIST"), R(20, 64, 560, 262), Kind::Field});
-    c.push_back({QStringLiteral("FUNC_ADD"), R(20, 344, 96, 36), Kind::Labeled, QStringLiteral("Add")});
-    c.push_back({QStringLiteral("FUNC_LOAD"), R(124, 344, 96, 36), Kind::Labeled, QStringLiteral("Load")});
-    c.push_back({QStringLiteral("FUNC_DELETE"), R(228, 344, 96, 36), Kind::Labeled, QStringLiteral("Delete")});
-    c.push_back({QStringLiteral("CONTROL2_APPLY"), R(352, 344, 72, 36), Kind::Labeled, QStringLiteral("Apply")});
-    c.push_back({QStringLiteral("CONTROL_OK"), R(430, 344, 72, 36), Kind::Labeled, QStringLiteral("OK")});
-    c.push_back({QStringLiteral("CONTROL_CANCEL"), R(508, 344, 72, 36), Kind::Labeled, QStringLiteral("Cancel")});
-    skin.face = [](QPainter& p) {
-        drawTitle(p, {20, 16}, QStringLiteral("profile"), QStringLiteral("Profiles"),
-                  QStringLiteral("Saved key configurations  \u00b7  \u914d\u7f6e\u6587\u4ef6"));
-    };
+    c.push_back({QStringLiteral("FUNC_ADD"), R(20, 344, 96, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_LOAD"), R(124, 344, 96, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_DELETE"), R(228, 344, 96, 36), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL2_APPLY"), R(352, 344, 72, 36), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_OK"), R(430, 344, 72, 36), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_CANCEL"), R(508, 344, 72, 36), Kind::Push});
+    skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
     files.texts[QStringLiteral("Profile.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("Profile_mask.bmp")] = renderMask(skin);
     files.pictures[QStringLiteral("Profile_bg.jpg")] = renderPicture(skin, {});
@@ -205,24 +197,17 @@ void addUpdateSkin(SkinFiles& files)
     skin.screen = {{QStringLiteral("Main"), QStringLiteral("update_bg.jpg")},
                    {QStringLiteral("Mask"), QStringLiteral("update_mask.bmp")}};
     auto& c = skin.controls;
-    c.push_back({QStringLiteral("CONTROL_UPStatic"), R(24, 96, 400, 30), Kind::Field});
-    c.push_back({QStringLiteral("CONTROL_OPENButton"), R(436, 95, 100, 32), Kind::Labeled, QStringLiteral("Open")});
+    // The dialog draws the title, the explanation and every button caption
+    // from its language texts.
+    c.push_back({QStringLiteral("CONTROL_TITLE"), R(62, 14, 470, 34)});
+    c.push_back({QStringLiteral("CONTROL_UPStatic"), R(24, 70, 400, 30), Kind::Field});
+    c.push_back({QStringLiteral("CONTROL_OPENButton"), R(436, 69, 100, 32), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_UPText"), R(24, 114, 512, 80)});
     c.push_back({QStringLiteral("CONTROL_UPCombox"), R(24, 140, 300, 26)});
-    c.push_back({QStringLiteral("CONTROL_BACKUPButton"), R(24, 208, 120, 40), Kind::Labeled, QStringLiteral("Backup")});
-    c.push_back({QStringLiteral("CONTROL_UPButton"), R(296, 208, 120, 40), Kind::Labeled, QStringLiteral("Update")});
-    c.push_back({QStringLiteral("CONTROL_CUPButton"), R(424, 208, 112, 40), Kind::Labeled, QStringLiteral("Cancel")});
-    skin.face = [](QPainter& p) {
-        drawTitle(p, {20, 16}, QStringLiteral("update"), QStringLiteral("Firmware update"),
-                  QStringLiteral("\u56fa\u4ef6\u66f4\u65b0"));
-        p.save();
-        p.setFont(uiFont(11));
-        p.setPen(colours::textDim);
-        p.drawText(QRectF(24, 140, 512, 56), Qt::AlignLeft | Qt::TextWordWrap,
-                   QStringLiteral("Choose the update program with Open. Back up your profiles first, "
-                                  "then press Update: the keyboard switches to its update mode and the "
-                                  "program does the rest. Keep the keyboard plugged in until it ends."));
-        p.restore();
-    };
+    c.push_back({QStringLiteral("CONTROL_BACKUPButton"), R(24, 208, 120, 40), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_UPButton"), R(296, 208, 120, 40), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_CUPButton"), R(424, 208, 112, 40), Kind::Push});
+    skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("update")); };
     files.texts[QStringLiteral("UpdateDlg.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("update_mask.bmp")] = renderMask(skin);
     files.pictures[QStringLiteral("update_bg.jpg")] = renderPicture(skin, {});

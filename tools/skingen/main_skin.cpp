@@ -190,9 +190,6 @@ void drawHeader(QPainter& p)
     p.setFont(uiFont(20));
     p.setPen(colours::accent);
     p.drawText(QPointF(146, 36), QStringLiteral("RurarIZE"));
-    p.setFont(uiFont(11));
-    p.setPen(colours::textDim);
-    p.drawText(QPointF(67, 52), QStringLiteral("Keyboard Configurator"));
     // Separator under the header.
     p.setPen(QPen(colours::line, 1));
     p.drawLine(QPointF(20, 66.5), QPointF(kMainWidth - 20, 66.5));
@@ -208,10 +205,8 @@ void drawLightingPanel(QPainter& p)
     for (qreal x : {304.5, 604.5, 904.5})
         p.drawLine(QPointF(x, card.top() + 14), QPointF(x, card.bottom() - 14));
     p.restore();
-    drawHeading(p, {40, 86}, QStringLiteral("Lighting"));
-    drawHeading(p, {320, 86}, QStringLiteral("Effect"));
-    drawHeading(p, {620, 86}, QStringLiteral("Colour"));
-    drawHeading(p, {920, 86}, QStringLiteral("User scheme"));
+    for (qreal x : {40.0, 320.0, 620.0, 920.0})
+        drawHeadingMark(p, {x, 86});
 }
 
 void drawBottomBar(QPainter& p)
@@ -246,6 +241,14 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("CONTROL_HELP"), R(1116, 18, 32, 32), Kind::Icon, QStringLiteral("help")});
     c.push_back({QStringLiteral("CONTROL_MINIMIZE"), R(1152, 18, 32, 32), Kind::Icon, QStringLiteral("minimize")});
     c.push_back({QStringLiteral("CONTROL_CLOSE"), R(1188, 18, 32, 32), Kind::IconDanger, QStringLiteral("close")});
+
+    // The window's subtitle and the headings of the lighting panel's four
+    // sections: labels whose words come from the language texts.
+    c.push_back({QStringLiteral("CONTROL_SUBTITLE"), R(66, 40, 380, 18)});
+    c.push_back({QStringLiteral("CONTROL_HEAD_LIGHTING"), R(50, 84, 240, 18)});
+    c.push_back({QStringLiteral("CONTROL_HEAD_EFFECT"), R(330, 84, 260, 18)});
+    c.push_back({QStringLiteral("CONTROL_HEAD_COLOUR"), R(630, 84, 260, 18)});
+    c.push_back({QStringLiteral("CONTROL_HEAD_USER"), R(930, 84, 270, 18)});
 
     // Lighting panel, section "Lighting".
     // The lighting panel's lists and RGB fields draw their own frames and hide

@@ -32,7 +32,6 @@ QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe)
         switch (c.kind) {
         case Kind::Key: drawKeycap(p, r, c.label, recipe.keys); break;
         case Kind::Push: drawButton(p, r, recipe.buttons); break;
-        case Kind::Labeled: drawButton(p, r, recipe.buttons, c.label); break;
         case Kind::Toggle: drawButton(p, r, recipe.toggles, c.label); break;
         case Kind::Icon: drawIconButton(p, r, recipe.buttons, c.label); break;
         case Kind::IconDanger: drawIconButton(p, r, recipe.buttons, c.label, true); break;

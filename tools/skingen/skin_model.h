@@ -19,7 +19,6 @@ namespace qv71t::skingen {
 enum class Kind {
     Key,        // keyboard key: legend drawn in every picture
     Push,       // push button; the program draws its caption
-    Labeled,    // push button with its label drawn in the pictures
     Toggle,     // check-type button (profiles, report rate): its selected look is in the
                 // "disable" picture of the main window
     Icon,       // square icon button

@@ -73,17 +73,11 @@ void drawWell(QPainter& p, const QRectF& r, int radius)
     p.drawLine(QPointF(r.left() + radius, r.bottom() - 0.5), QPointF(r.right() - radius, r.bottom() - 0.5));
 }
 
-void drawHeading(QPainter& p, QPointF at, const QString& text)
+void drawHeadingMark(QPainter& p, QPointF at)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(colours::accent);
     p.drawRoundedRect(QRectF(at.x(), at.y() + 2, 3, 12), 1.5, 1.5);
-    p.setFont(uiFont(11, true));
-    p.setPen(colours::textDim);
-    QFont f = uiFont(11, true);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    p.setFont(f);
-    p.drawText(QPointF(at.x() + 10, at.y() + 13), text.toUpper());
 }
 
 namespace {

@@ -37,7 +37,9 @@ void drawWindowFrame(QPainter& p, QSize size, int radius);
 void drawCard(QPainter& p, const QRectF& r, int radius = 10);
 void drawWell(QPainter& p, const QRectF& r, int radius = 6);
 // Section heading drawn on the face: small caps text with an accent bar.
-void drawHeading(QPainter& p, QPointF at, const QString& text);
+// The accent bar in front of a section heading; the window draws the
+// heading's words from its language texts beside it.
+void drawHeadingMark(QPainter& p, QPointF at);
 
 // Keycap of the keyboard picture with its legend.
 void drawKeycap(QPainter& p, const QRectF& r, const QString& legend, State state);

@@ -1,0 +1,243 @@
+// The update dialog: which programs it starts, in which order it starts them
+// and switches the keyboard, and its backup.
+#include "model/profile_file.h"
+#include "tests/ui_dialogs/service_rig.h"
+#include "ui/dialogs/update_dialog.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace qv71t::ui {
+namespace {
+
+using model::testing::SimRig;
+using testing::ScriptedFileChooser;
+using testing::ScriptedLauncher;
+using testing::Texts;
+
+constexpr QFile::Permissions kExec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kPlain = QFile::ReadOwner | QFile::WriteOwner;
+
+class UpdateDialogTest : public ::testing::Test {
+protected:
+    UpdateDialogTest() {
+        rig.sync.syncFromKeyboard();
+        QDir().mkpath(package());
+        dialog = std::make_unique<CVantor_DlgUpdate>(
+            UpdateDialogServices{rig.protocol, rig.sync, texts.table, rig.prompt, files, launcher,
+                                 runner, package()},
+            testing::skinFile("UpdateDlg.ini"), testing::skinDir());
+        EXPECT_TRUE(dialog->prepare()) << dialog->skinError().toStdString();
+        dialog->show();
+        rig.keyboard.clearTraffic();
+    }
+    QString package() const { return work.filePath(QStringLiteral("Package")); }
+    QString program(const QString& relative, QFile::Permissions permissions = kExec) {
+        return testing::writeFile(work.filePath(relative), "#!/bin/sh\nexit 0\n", permissions);
+    }
+    void choose(const QString& path) {
+        files.answers.push_back(path);
+        dialog->onOpen();
+    }
+    QString shownPath() const {
+        return dialog->findChild<QLabel*>(QStringLiteral("CONTROL_UPStatic"))->text();
+    }
+
+    SimRig rig;
+    Texts texts;
+    QTemporaryDir work;
+    ScriptedFileChooser files;
+    ScriptedLauncher launcher;
+    InlineRunner runner;
+    std::unique_ptr<CVantor_DlgUpdate> dialog;
+};
+
+TEST_F(UpdateDialogTest, UpdateWithoutAFileSaysSoAndSendsNothing) {
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("updateDialog"));
+    dialog->onUpdate();
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_NO_FILE"});
+    EXPECT_TRUE(rig.keyboard.traffic().empty());
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(UpdateDialogTest, OpenShowsTheChosenPathAndACancelledOpenClearsIt) {
+    const QString path = program(QStringLiteral("Package/fw.exe"));
+    choose(path);
+    ASSERT_EQ(files.opens.size(), 1u);
+    EXPECT_EQ(files.opens[0].folder, package());
+    EXPECT_EQ(dialog->updateFilePath(), path);
+    EXPECT_EQ(shownPath(), QDir::toNativeSeparators(path));
+    dialog->onOpen(); // cancelled
+    EXPECT_TRUE(dialog->updateFilePath().isEmpty());
+    EXPECT_TRUE(shownPath().isEmpty());
+}
+
+TEST_F(UpdateDialogTest, TheKeyboardEntersUpdateModeOnlyAfterTheProgramStarted) {
+    const QString path = program(QStringLiteral("Package/fw.exe"));
+    choose(path);
+    bool modeWhenStarted = true;
+    launcher.result = true;
+    int launches = 0;
+    struct Watch final : ProgramLauncher {
+        SimRig* rig;
+        bool* modeWhenStarted;
+        int* launches;
+        std::vector<QString> started;
+        bool startDetached(const QString& p) override {
+            *modeWhenStarted = rig->keyboard.inUpdateMode();
+            ++*launches;
+            started.push_back(p);
+            return true;
+        }
+    } watch;
+    watch.rig = &rig;
+    watch.modeWhenStarted = &modeWhenStarted;
+    watch.launches = &launches;
+    CVantor_DlgUpdate watched(UpdateDialogServices{rig.protocol, rig.sync, texts.table, rig.prompt,
+                                                   files, watch, runner, package()},
+                              testing::skinFile("UpdateDlg.ini"), testing::skinDir());
+    ASSERT_TRUE(watched.prepare());
+    watched.show();
+    files.answers.push_back(path);
+    watched.onOpen();
+    watched.onUpdate();
+    ASSERT_EQ(launches, 1);
+    EXPECT_FALSE(modeWhenStarted);
+    EXPECT_EQ(watch.started[0], QFileInfo(path).canonicalFilePath());
+    EXPECT_TRUE(rig.keyboard.inUpdateMode());
+    EXPECT_FALSE(watched.isVisible());
+    EXPECT_EQ(watched.result(), QDialog::Rejected);
+    EXPECT_TRUE(rig.prompt.messages.empty());
+}
+
+TEST_F(UpdateDialogTest, AProgramThatCannotStartLeavesTheKeyboardAlone) {
+    choose(program(QStringLiteral("Package/fw.exe")));
+    launcher.result = false;
+    dialog->onUpdate();
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_RUN_FAILED"});
+    EXPECT_FALSE(rig.keyboard.inUpdateMode());
+    EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_ENTER_UPDATE_MODE).empty());
+    EXPECT_TRUE(dialog->updateFilePath().isEmpty());
+    // The path was cleared: the next Update asks for a file.
+    dialog->onUpdate();
+    EXPECT_EQ(rig.prompt.keys().back(), "UPDATE_PROMPT_NO_FILE");
+    EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(UpdateDialogTest, OnlyRegularExecutableFilesAreStarted) {
+    QDir().mkpath(work.filePath(QStringLiteral("Package/dir.exe")));
+    for (const QString& path :
+         {program(QStringLiteral("Package/notes.txt"), kPlain),
+          work.filePath(QStringLiteral("Package/dir.exe")), QStringLiteral("/dev/null"),
+          work.filePath(QStringLiteral("Package/gone.exe"))}) {
+        choose(path);
+        dialog->onUpdate();
+        EXPECT_EQ(rig.prompt.keys().back(), "UPDATE_PROMPT_NO_FILE") << path.toStdString();
+    }
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(rig.keyboard.traffic().empty());
+}
+
+TEST_F(UpdateDialogTest, AProgramOutsideThePackageFolderIsStartedOnlyWhenTheUserAgrees) {
+    const QString outside = program(QStringLiteral("Downloads/fw.exe"));
+    choose(outside);
+    rig.prompt.answer = false;
+    dialog->onUpdate();
+    ASSERT_EQ(rig.prompt.questions.size(), 1u);
+    EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_PROMPT_OUTSIDE_PACKAGE");
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_FALSE(rig.keyboard.inUpdateMode());
+    EXPECT_EQ(dialog->updateFilePath(), outside); // nothing happened
+
+    rig.prompt.answer = true;
+    dialog->onUpdate();
+    EXPECT_EQ(launcher.started, std::vector<QString>{QFileInfo(outside).canonicalFilePath()});
+    EXPECT_TRUE(rig.keyboard.inUpdateMode());
+}
+
+TEST_F(UpdateDialogTest, AKeyboardThatIsGoneIsReportedAndTheDialogStays) {
+    choose(program(QStringLiteral("Package/fw.exe")));
+    rig.keyboard.unplug();
+    dialog->onUpdate();
+    EXPECT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_NO_BOOT"});
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(UpdateDialogTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome) {
+    const QString target = work.filePath(QStringLiteral("backup.kbp"));
+    files.answers.push_back(target);
+    dialog->onBackup();
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_BACKUP_OK"});
+    const auto bytes = model::readWholeFile(target.toStdString());
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, model::serializeProfileImage(rig.sync.workingConfigCopy()));
+
+    files.answers.push_back(work.filePath(QStringLiteral("no/such/folder/backup.kbp")));
+    dialog->onBackup();
+    EXPECT_EQ(rig.prompt.keys().back(), "UPDATE_PROMPT_BACKUP_FAILED");
+    dialog->onBackup(); // cancelled: nothing
+    EXPECT_EQ(rig.prompt.messages.size(), 2u);
+    EXPECT_TRUE(rig.keyboard.traffic().empty());
+}
+
+TEST_F(UpdateDialogTest, CancelUpdateClearsThePathAndCloses) {
+    choose(program(QStringLiteral("Package/fw.exe")));
+    dialog->onCancelUpdate();
+    EXPECT_TRUE(dialog->updateFilePath().isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(rig.keyboard.traffic().empty());
+}
+
+TEST_F(UpdateDialogTest, ALanguageSwitchChangesEveryCaption) {
+    struct Caption {
+        const char* object;
+        const char* key;
+    };
+    const Caption captions[] = {{"CONTROL_UPButton", "UPDATE_UPDATE"},
+                                {"CONTROL_CUPButton", "UPDATE_CANCEL"},
+                                {"CONTROL_OPENButton", "UPDATE_OPEN"},
+                                {"CONTROL_BACKUPButton", "UPDATE_BACKUP"}};
+    for (int language : {1, 0}) {
+        dialog->applyLanguage(language);
+        for (const Caption& c : captions)
+            EXPECT_EQ(dialog->findChild<CPngButton*>(QString::fromLatin1(c.object))->text(),
+                      texts.text(c.key, language))
+                << c.object;
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("CONTROL_TITLE"))->text(),
+                  texts.text("UPDATE_TITLE", language));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("CONTROL_UPText"))->text(),
+                  texts.text("UPDATE_EXPLAIN", language));
+    }
+    dialog->applyLanguage(1);
+    EXPECT_EQ(dialog->findChild<CPngButton*>(QStringLiteral("CONTROL_UPButton"))->text(),
+              QStringLiteral("更新"));
+    EXPECT_EQ(dialog->findChild<CPngButton*>(QStringLiteral("CONTROL_CUPButton"))->text(),
+              QStringLiteral("取消更新"));
+    EXPECT_EQ(dialog->findChild<CPngButton*>(QStringLiteral("CONTROL_BACKUPButton"))->text(),
+              QStringLiteral("备份"));
+}
+
+// The update dialog's messages keep their fixed Chinese wording.
+TEST(UpdateDialogTexts, ChineseMessagesAreTheFixedTexts) {
+    Texts texts(settings::kLanguageChineseSimplified);
+    const std::pair<const char*, QString> fixed[] = {
+        {"UPDATE_PROMPT_NO_FILE", QStringLiteral("请选择正确的更新文件! ")},
+        {"UPDATE_PROMPT_NO_BOOT", QStringLiteral("无法进入Boot模式! ")},
+        {"UPDATE_PROMPT_RUN_FAILED", QStringLiteral("无法执行更新文件! ")},
+        {"UPDATE_PROMPT_BACKUP_OK", QStringLiteral("备份成功!")},
+        {"UPDATE_PROMPT_BACKUP_FAILED", QStringLiteral("备份失败,请重新备份!")},
+        {"MAIN_FIXED_MODE_NOTE",
+         QStringLiteral("注意：当前状态不可对键盘参数进行修改，请选择情景模式")},
+        {"MAIN_WORK_MODE", QStringLiteral("工作模式")},
+    };
+    for (const auto& [key, value] : fixed) {
+        EXPECT_EQ(texts.text(key, 1), value) << key;
+        EXPECT_NE(texts.text(key, 0), value) << key << " needs its own English text";
+    }
+}
+
+} // namespace
+} // namespace qv71t::ui

@@ -1,0 +1,84 @@
+#include "ui/dialogs/about_box.h"
+
+#include "settings/text_table.h"
+#include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/web_address.h"
+#include "ui/toolkit/hyper_link.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QStyle>
+
+namespace qv71t::ui {
+
+CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserPrompt& prompt,
+                     const QString& link, std::function<void()> help, QWidget* parent)
+    : QDialog(parent), texts_(texts), help_(std::move(help)) {
+    setObjectName(QStringLiteral("aboutBox"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("ABOUT_ICON"));
+    const QIcon appIcon = QApplication::windowIcon().isNull()
+                              ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                              : QApplication::windowIcon();
+    icon_->setPixmap(appIcon.pixmap(48, 48));
+    icon_->setAlignment(Qt::AlignTop);
+    about_ = new QLabel(this);
+    about_->setObjectName(QStringLiteral("ABOUT_TEXT"));
+    about_->setWordWrap(true);
+    copyright_ = new QLabel(this);
+    copyright_->setObjectName(QStringLiteral("ABOUT_COPYRIGHT"));
+    copyright_->setWordWrap(true);
+    link_ = new CHyperLink(this);
+    link_->setObjectName(QStringLiteral("ABOUT_LINK"));
+    link_->setURL(link);
+    link_->setText(link);
+    // Only web addresses reach the desktop's handler.
+    link_->setUrlOpener([&urls](const QUrl& url) {
+        const std::optional<QUrl> accepted = acceptedWebAddress(url.toString());
+        LinkOpenResult result;
+        result.opened = accepted && urls.open(*accepted);
+        result.errorCode = result.opened ? 0 : 31;
+        return result;
+    });
+    link_->setUserPrompt(&prompt);
+    ok_ = new QPushButton(this);
+    ok_->setObjectName(QStringLiteral("ABOUT_OK"));
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setHorizontalSpacing(16);
+    layout->addWidget(icon_, 0, 0, 3, 1);
+    layout->addWidget(about_, 0, 1);
+    layout->addWidget(copyright_, 1, 1);
+    layout->addWidget(link_, 2, 1);
+    layout->addWidget(ok_, 0, 2, Qt::AlignTop);
+    layout->setColumnStretch(1, 1);
+    setMinimumWidth(460);
+
+    applyLanguage(texts_.languageIndex());
+}
+
+void CAboutDlg::applyLanguage(int index) {
+    const int language = index == 1 ? 1 : 0; // any other index is English
+    setWindowTitle(texts_.text(u"LANG_ABOUT_TITLE", language));
+    about_->setText(texts_.text(u"GUANYU_JIESHAO", language));
+    copyright_->setText(texts_.text(u"GUANYU_BANQUAN", language));
+    ok_->setText(texts_.text(u"LANG_ABOUT_OK", language));
+    adjustSize();
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && help_) {
+        help_();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,89 @@
+// The desktop services the windows use: file choosers, opening web addresses
+// and help pages, starting other programs, and running keyboard work off the
+// user-interface thread. Windows receive them through their constructors;
+// tests put recording stand-ins in their place.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qv71t::ui {
+
+// What a file chooser shows.
+struct FileChoice {
+    QString title;
+    QString folder;        // folder shown first
+    QString proposedName;  // file name proposed in the name field ("*.kbp" when empty)
+    QString filter;        // Qt filter text, "Profile files (*.kbp);;All files (*)"
+    QString defaultSuffix; // added when the user types a name without one
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // The chosen file, or nothing when the user cancelled.
+    virtual std::optional<QString> openFile(QWidget* parent, const FileChoice& choice) = 0;
+    // Save dialogs ask before overwriting an existing file.
+    virtual std::optional<QString> saveFile(QWidget* parent, const FileChoice& choice) = 0;
+};
+
+// The desktop's own file dialogs.
+class QtFileChooser final : public FileChooser {
+public:
+    std::optional<QString> openFile(QWidget* parent, const FileChoice& choice) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileChoice& choice) override;
+};
+
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // True when the desktop took the address.
+    virtual bool open(const QUrl& url) = 0;
+};
+
+// QDesktopServices::openUrl: the desktop's handler, never a command line.
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override;
+};
+
+class ProgramLauncher {
+public:
+    virtual ~ProgramLauncher() = default;
+    // Starts `absolutePath` without arguments and without a shell, detached
+    // from this process. True when it started.
+    virtual bool startDetached(const QString& absolutePath) = 0;
+};
+
+// QProcess::startDetached with the program's absolute path and no arguments.
+class DetachedProgramLauncher final : public ProgramLauncher {
+public:
+    bool startDetached(const QString& absolutePath) override;
+};
+
+// Runs `work` somewhere and then `done` on the user-interface thread, unless
+// `context` was destroyed meanwhile.
+class WorkRunner {
+public:
+    virtual ~WorkRunner() = default;
+    virtual void run(QObject* context, std::function<void()> work, std::function<void()> done) = 0;
+};
+
+// Work on Qt's thread pool; `done` is queued to `context`'s thread.
+class ThreadPoolRunner final : public WorkRunner {
+public:
+    void run(QObject* context, std::function<void()> work, std::function<void()> done) override;
+};
+
+// Both steps at once on the caller's thread (tests, the command line).
+class InlineRunner final : public WorkRunner {
+public:
+    void run(QObject* context, std::function<void()> work, std::function<void()> done) override;
+};
+
+} // namespace qv71t::ui

@@ -1,0 +1,380 @@
+#include "ui/dialogs/profile_dialog.h"
+
+#include "common/user_prompt.h"
+#include "model/profile_file.h"
+#include "model/profile_sync.h"
+#include "settings/setting_names.h"
+#include "settings/text_table.h"
+#include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/dialog_captions.h"
+#include "ui/dialogs/profile_file_name.h"
+#include "ui/dialogs/profile_menu.h"
+#include "ui/toolkit/placement.h"
+#include "ui/toolkit/report_ctrl.h"
+#include "ui/toolkit/skin_picture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <memory>
+
+namespace qv71t::ui {
+namespace {
+
+const QString kButtons = QStringLiteral("BUTTONINFO");
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kColumnActive = 0;
+constexpr int kColumnName = 1;
+constexpr int kColumnFolder = 2;
+
+QString folderText(const QFileInfo& info) {
+    QString folder = QDir::toNativeSeparators(info.absolutePath());
+    if (!folder.endsWith(QDir::separator())) {
+        folder += QDir::separator();
+    }
+    return folder;
+}
+
+// Profile files first, then every file.
+const QString kProfileFilter = QStringLiteral("(*.kbp);;(*.*)");
+
+} // namespace
+
+CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDialogHost host,
+                                       QString skinIni, QString skinDir, QWidget* parent)
+    : CBaseDialog(parent, std::move(skinIni), std::move(skinDir)), services_(services),
+      host_(std::move(host)) {
+    setObjectName(QStringLiteral("profileDialog"));
+    setModal(true);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("CONTROL_TITLE"));
+    styleDialogTitle(*title_);
+    list_ = new CReportCtrl(this);
+    list_->setObjectName(QStringLiteral("PROGRAM_LIST"));
+    list_->setGridLines(true);
+    list_->setCheckStyle(kCheckSingle);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->insertColumn(kColumnActive, QString(), Qt::AlignLeft, 60);
+    list_->insertColumn(kColumnName, QString(), Qt::AlignLeft, 120);
+    list_->insertColumn(kColumnFolder, QString(), Qt::AlignLeft, 230);
+    list_->header()->setStretchLastSection(true);
+    // The list sits in the dark well of the face.
+    list_->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: #12151c; color: #e6e8ee; border: none; "
+                       "selection-background-color: #3a2a14;"
+                       " selection-color: #ffb04a; }"
+                       "QHeaderView::section { background: #1c2029; color: #9aa3b2; border: none;"
+                       " border-right: 1px solid #2a2f3a; padding: 4px 6px; }"));
+    list_->setCheckChangedCallback([this](int, CReportCtrl&) {
+        if (!fillingRows_) {
+            setApplyEnabled(true);
+        }
+    });
+
+    add_ = makeButton(QStringLiteral("FUNC_ADD"));
+    load_ = makeButton(QStringLiteral("FUNC_LOAD"));
+    delete_ = makeButton(QStringLiteral("FUNC_DELETE"));
+    apply_ = makeButton(QStringLiteral("CONTROL2_APPLY"));
+    ok_ = makeButton(QStringLiteral("CONTROL_OK"));
+    cancel_ = makeButton(QStringLiteral("CONTROL_CANCEL"));
+    connect(add_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onAdd);
+    connect(load_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onLoad);
+    connect(delete_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onDelete);
+    connect(apply_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onApply);
+    connect(ok_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onOk);
+    connect(cancel_, &QAbstractButton::clicked, this, &CVantor_DlgProfile::onCancel);
+    applyLanguage(services_.texts.languageIndex());
+}
+
+CVantor_DlgProfile::~CVantor_DlgProfile() = default;
+
+CPngButton* CVantor_DlgProfile::makeButton(const QString& key) {
+    auto* button = new CPngButton(this);
+    button->setObjectName(key);
+    button->setTextStyle(dialogButtonTextStyle());
+    return button;
+}
+
+QString CVantor_DlgProfile::text(const char* key) const {
+    return services_.texts.text(QString::fromLatin1(key), languageIndex_);
+}
+
+bool CVantor_DlgProfile::prepare() {
+    if (!initialiseSkin()) {
+        return false;
+    }
+    QString error;
+    const QString dir = skinDir();
+    images_.normal =
+        loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_normal.jpg")), &error);
+    images_.over = loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_over.jpg")), &error);
+    images_.down = loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_down.jpg")), &error);
+    if (images_.normal.isNull() || images_.over.isNull() || images_.down.isNull()) {
+        releaseSkin();
+        return false;
+    }
+    images_.disabled = images_.down;
+    images_.selected = images_.down;
+    placeControls();
+    fillRows();
+    ++openCount_;
+    return true;
+}
+
+void CVantor_DlgProfile::placeControls() {
+    const QString ini = skinIniPath();
+    placeControl(*title_, ini, kButtons, u"CONTROL_TITLE");
+    placeControl(*list_, ini, kButtons, u"PROGRAM_LIST");
+    for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
+        placeButton(*button, ini, kButtons, button->objectName(), images_);
+    }
+}
+
+void CVantor_DlgProfile::applyLanguage(int index) {
+    languageIndex_ = index == 1 ? 1 : 0; // any other index is English
+    title_->setText(text("PROFILE_TITLE"));
+    add_->setText(text("PROFILE_ADD"));
+    load_->setText(text("PROFILE_LOAD"));
+    delete_->setText(text("PROFILE_DELETE"));
+    apply_->setText(text("PROFILE_APPLY"));
+    ok_->setText(text("PROFILE_OK"));
+    cancel_->setText(text("PROFILE_CANCLE"));
+    QTreeWidgetItem* header = list_->headerItem();
+    header->setText(kColumnActive, text("PROFILE_COLUMN_ACTIVE"));
+    header->setText(kColumnName, text("PROFILE_COLUMN_NAME"));
+    header->setText(kColumnFolder, text("PROFILE_COLUMN_PATH"));
+    setWindowTitle(title_->text());
+    for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
+        button->redraw();
+    }
+}
+
+void CVantor_DlgProfile::fillRows() {
+    fillingRows_ = true;
+    list_->deleteAllItems();
+    const QString workingCopy = QString::fromStdString(services_.sync.workingCopyPath().string());
+    for (int i = 0; i < model::ProfileSync::profileCount(); ++i) {
+        appendRow(workingCopy);
+    }
+    markRow(services_.sync.activeProfile());
+    fillingRows_ = false;
+    setApplyEnabled(false);
+}
+
+void CVantor_DlgProfile::appendRow(const QString& path) {
+    const QFileInfo info(path);
+    const int row = list_->insertItem(list_->rowCount(), QString());
+    list_->setItemText(row, kColumnName, info.completeBaseName());
+    list_->setItemText(row, kColumnFolder, folderText(info));
+    list_->topLevelItem(row)->setData(kColumnActive, kPathRole, info.absoluteFilePath());
+}
+
+QString CVantor_DlgProfile::rowPath(int row) const {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    return item != nullptr ? item->data(kColumnActive, kPathRole).toString() : QString();
+}
+
+void CVantor_DlgProfile::markRow(int row) {
+    const bool wasFilling = fillingRows_;
+    fillingRows_ = true;
+    for (int r = 0; r < list_->rowCount(); ++r) {
+        list_->setItemStates(r, r == row ? kRowChecked : kRowNotChecked);
+    }
+    fillingRows_ = wasFilling;
+}
+
+int CVantor_DlgProfile::markedRow() const {
+    return list_->findItem(kRowChecked);
+}
+
+bool CVantor_DlgProfile::applyEnabled() const {
+    return apply_->isEnabled();
+}
+
+void CVantor_DlgProfile::setApplyEnabled(bool on) {
+    apply_->setEnabled(on);
+    apply_->redraw();
+}
+
+QString CVantor_DlgProfile::proposedFolder() const {
+    return QString::fromStdString(services_.sync.dataFolder().string());
+}
+
+void CVantor_DlgProfile::onAdd() {
+    FileChoice choice;
+    choice.title = text("PROFILE_ADD");
+    choice.folder = proposedFolder();
+    choice.proposedName = QFileInfo(newProfilePath(choice.folder, text("PROFILE_NEW"))).fileName();
+    choice.filter = kProfileFilter;
+    choice.defaultSuffix = QStringLiteral("kbp");
+    const std::optional<QString> path = services_.files.saveFile(this, choice);
+    if (!path) {
+        return;
+    }
+    std::string error;
+    if (!model::createEmptyProfileFile(path->toStdString(), 0, &error)) {
+        const QString message =
+            settings::formatText(text("PROFILE_CREATE_FAILED"), {QDir::toNativeSeparators(*path)});
+        services_.prompt.inform({"PROFILE_CREATE_FAILED", message.toStdString(), false});
+        return;
+    }
+    appendRow(*path);
+    setApplyEnabled(true);
+}
+
+void CVantor_DlgProfile::onLoad() {
+    FileChoice choice;
+    choice.title = text("PROFILE_LOAD");
+    choice.folder = proposedFolder();
+    choice.proposedName = QStringLiteral("*.kbp");
+    choice.filter = kProfileFilter;
+    choice.defaultSuffix = QStringLiteral("kbp");
+    const std::optional<QString> path = services_.files.openFile(this, choice);
+    if (!path) {
+        return;
+    }
+    appendRow(*path);
+    setApplyEnabled(true);
+}
+
+void CVantor_DlgProfile::onDelete() {
+    const int row = list_->findItem(kRowSelected);
+    if (row < 0) {
+        return;
+    }
+    list_->deleteItem(row, false);
+    setApplyEnabled(true);
+}
+
+void CVantor_DlgProfile::onApply() {
+    if (busy_) {
+        return;
+    }
+    // The rows are stored first: that part never touches the keyboard.
+    const int rows = std::min(list_->rowCount(), settings::kMaxProfileRows);
+    for (int row = 0; row < rows; ++row) {
+        services_.settings.setProfilePath(row + 1, QDir::toNativeSeparators(rowPath(row)));
+    }
+    services_.settings.setProfileCount(rows);
+
+    // Only the first three rows are keyboard profiles.
+    const int marked = markedRow();
+    const int wanted = marked >= 0 && marked < model::ProfileSync::profileCount() ? marked : -1;
+    // The main window's unapplied edits would be dropped by the re-read: the
+    // user decides whether they are applied first.
+    bool applyMainFirst = false;
+    if (host_.hasUnappliedChanges && host_.hasUnappliedChanges()) {
+        applyMainFirst = services_.prompt.askYesNo(
+            {"PROFILE_SELECT_PROMPT", text("PROFILE_SELECT_PROMPT").toStdString(), false});
+    }
+
+    busy_ = true;
+    for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
+        button->setEnabled(false);
+    }
+    auto outcome = std::make_shared<int>(-1);
+    model::ProfileSync& sync = services_.sync;
+    services_.runner.run(
+        this,
+        [&sync, applyMainFirst, wanted, outcome] {
+            if (applyMainFirst) {
+                sync.applyPendingChanges();
+            }
+            if (wanted >= 0) {
+                sync.setActiveProfile(wanted);
+            }
+            sync.syncFromKeyboard();
+            // Show what the keyboard has, not what was asked for.
+            sync.forgetActiveProfile();
+            *outcome = sync.activeProfile();
+        },
+        [this, wanted, outcome] {
+            busy_ = false;
+            for (CPngButton* button : {add_, load_, delete_, ok_, cancel_}) {
+                button->setEnabled(true);
+            }
+            markRow(*outcome);
+            rebuildProfileMenu();
+            setApplyEnabled(false);
+            if (host_.setMainApplyEnabled) {
+                host_.setMainApplyEnabled(false);
+            }
+            const bool changed = wanted < 0 || *outcome == wanted;
+            if (!changed) {
+                services_.prompt.inform(
+                    {"PROFILE_SWITCH_FAILED", text("PROFILE_SWITCH_FAILED").toStdString(), false});
+            }
+            emit applyFinished(wanted >= 0 && changed);
+        });
+}
+
+void CVantor_DlgProfile::rebuildProfileMenu() {
+    const QString name =
+        QFileInfo(QString::fromStdString(services_.sync.workingCopyPath().string()))
+            .completeBaseName();
+    services_.menu.rebuild(text("DEFAULT_PROFILE_NAME"), name, services_.sync.activeProfile());
+    if (host_.profileMenuRebuilt) {
+        host_.profileMenuRebuilt();
+    }
+}
+
+void CVantor_DlgProfile::showProfile(int profile) {
+    markRow(profile);
+    setApplyEnabled(false);
+}
+
+void CVantor_DlgProfile::onOk() {
+    if (!applyEnabled()) {
+        finish(QDialog::Accepted);
+        return;
+    }
+    connect(
+        this, &CVantor_DlgProfile::applyFinished, this, [this] { finish(QDialog::Accepted); },
+        Qt::SingleShotConnection);
+    onApply();
+}
+
+void CVantor_DlgProfile::onCancel() {
+    if (busy_) {
+        return;
+    }
+    setApplyEnabled(false);
+    finish(QDialog::Rejected);
+}
+
+void CVantor_DlgProfile::closeAsCancel() {
+    if (!isOpen()) {
+        return;
+    }
+    if (busy_) {
+        // The running Apply ends quickly once the keyboard is gone.
+        connect(
+            this, &CVantor_DlgProfile::applyFinished, this, [this] { onCancel(); },
+            Qt::SingleShotConnection);
+        return;
+    }
+    onCancel();
+}
+
+void CVantor_DlgProfile::finish(int result) {
+    if (openCount_ > 0) {
+        --openCount_;
+    }
+    releaseSkin();
+    done(result);
+}
+
+void CVantor_DlgProfile::keyPressEvent(QKeyEvent* event) {
+    // Esc is Cancel; Enter does nothing (no button has the focus).
+    if (event->key() == Qt::Key_Escape) {
+        onCancel();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        return;
+    }
+    CBaseDialog::keyPressEvent(event);
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,230 @@
+#include "ui/dialogs/update_dialog.h"
+
+#include "common/user_prompt.h"
+#include "device/command_protocol.h"
+#include "model/profile_sync.h"
+#include "settings/text_table.h"
+#include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/dialog_captions.h"
+#include "ui/dialogs/update_program.h"
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/placement.h"
+#include "ui/toolkit/skin_picture.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <memory>
+
+namespace qv71t::ui {
+namespace {
+
+const QString kButtons = QStringLiteral("BUTTONINFO");
+
+} // namespace
+
+CVantor_DlgUpdate::CVantor_DlgUpdate(UpdateDialogServices services, QString skinIni,
+                                     QString skinDir, QWidget* parent)
+    : CBaseDialog(parent, std::move(skinIni), std::move(skinDir)), services_(std::move(services)) {
+    setObjectName(QStringLiteral("updateDialog"));
+    setModal(true);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("CONTROL_TITLE"));
+    styleDialogTitle(*title_);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("CONTROL_UPText"));
+    styleDialogNote(*note_, true);
+    pathLabel_ = new ColorStatic(this);
+    pathLabel_->setObjectName(QStringLiteral("CONTROL_UPStatic"));
+    pathLabel_->setTextColour(QColor(230, 232, 238));
+    pathLabel_->setIndent(8);
+    // A long path shows its end, where the file name is.
+    pathLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    update_ = makeButton(QStringLiteral("CONTROL_UPButton"));
+    cancelUpdate_ = makeButton(QStringLiteral("CONTROL_CUPButton"));
+    open_ = makeButton(QStringLiteral("CONTROL_OPENButton"));
+    backup_ = makeButton(QStringLiteral("CONTROL_BACKUPButton"));
+    connect(update_, &QAbstractButton::clicked, this, &CVantor_DlgUpdate::onUpdate);
+    connect(cancelUpdate_, &QAbstractButton::clicked, this, &CVantor_DlgUpdate::onCancelUpdate);
+    connect(open_, &QAbstractButton::clicked, this, &CVantor_DlgUpdate::onOpen);
+    connect(backup_, &QAbstractButton::clicked, this, &CVantor_DlgUpdate::onBackup);
+    applyLanguage(services_.texts.languageIndex());
+}
+
+CVantor_DlgUpdate::~CVantor_DlgUpdate() = default;
+
+CPngButton* CVantor_DlgUpdate::makeButton(const QString& key) {
+    auto* button = new CPngButton(this);
+    button->setObjectName(key);
+    button->setTextStyle(dialogButtonTextStyle());
+    return button;
+}
+
+QString CVantor_DlgUpdate::text(const char* key) const {
+    return services_.texts.text(QString::fromLatin1(key), languageIndex_);
+}
+
+void CVantor_DlgUpdate::tell(const char* key) {
+    services_.prompt.inform({key, text(key).toStdString(), false});
+}
+
+bool CVantor_DlgUpdate::prepare() {
+    if (!initialiseSkin()) {
+        return false;
+    }
+    QString error;
+    const QImage normal =
+        loadPictureFile(joinSkinPath(skinDir(), QStringLiteral("update_normal.jpg")), &error);
+    const QImage over =
+        loadPictureFile(joinSkinPath(skinDir(), QStringLiteral("update_over.jpg")), &error);
+    if (normal.isNull() || over.isNull()) {
+        releaseSkin();
+        return false;
+    }
+    images_ = ButtonImages{normal, over, over, over, over};
+    const QString ini = skinIniPath();
+    placeControl(*title_, ini, kButtons, u"CONTROL_TITLE");
+    placeControl(*note_, ini, kButtons, u"CONTROL_UPText");
+    placeControl(*pathLabel_, ini, kButtons, u"CONTROL_UPStatic");
+    for (CPngButton* button : {update_, cancelUpdate_, open_, backup_}) {
+        placeButton(*button, ini, kButtons, button->objectName(), images_);
+    }
+    showPath();
+    return true;
+}
+
+void CVantor_DlgUpdate::applyLanguage(int index) {
+    languageIndex_ = index == 1 ? 1 : 0; // any other index is English
+    title_->setText(text("UPDATE_TITLE"));
+    note_->setText(text("UPDATE_EXPLAIN"));
+    update_->setText(text("UPDATE_UPDATE"));
+    cancelUpdate_->setText(text("UPDATE_CANCEL"));
+    open_->setText(text("UPDATE_OPEN"));
+    backup_->setText(text("UPDATE_BACKUP"));
+    setWindowTitle(title_->text());
+    for (CPngButton* button : {update_, cancelUpdate_, open_, backup_}) {
+        button->redraw();
+    }
+}
+
+void CVantor_DlgUpdate::showPath() {
+    pathLabel_->setText(QDir::toNativeSeparators(updateFilePath_));
+    pathLabel_->setToolTip(pathLabel_->text());
+    update();
+}
+
+void CVantor_DlgUpdate::setBusy(bool busy) {
+    busy_ = busy;
+    for (CPngButton* button : {update_, cancelUpdate_, open_, backup_}) {
+        button->setEnabled(!busy);
+    }
+}
+
+void CVantor_DlgUpdate::onOpen() {
+    if (busy_) {
+        return;
+    }
+    FileChoice choice;
+    choice.title = text("UPDATE_OPEN");
+    choice.folder = services_.packageDir;
+    choice.filter = QStringLiteral("(*.exe);;(*)");
+    const std::optional<QString> path = services_.files.openFile(this, choice);
+    updateFilePath_ = path.value_or(QString());
+    showPath();
+}
+
+void CVantor_DlgUpdate::onUpdate() {
+    if (busy_) {
+        return;
+    }
+    const UpdateProgramCheck check = checkUpdateProgram(updateFilePath_, services_.packageDir);
+    if (check != UpdateProgramCheck::Accepted && check != UpdateProgramCheck::OutsidePackage) {
+        tell("UPDATE_PROMPT_NO_FILE");
+        return;
+    }
+    if (check == UpdateProgramCheck::OutsidePackage) {
+        const QString question = settings::formatText(text("UPDATE_PROMPT_OUTSIDE_PACKAGE"),
+                                                      {QDir::toNativeSeparators(updateFilePath_)});
+        if (!services_.prompt.askYesNo(
+                {"UPDATE_PROMPT_OUTSIDE_PACKAGE", question.toStdString(), false})) {
+            return;
+        }
+    }
+    // The program is started first: when it cannot start, the keyboard is
+    // left as it is instead of waiting in its update mode for nothing.
+    const QString program = updateProgramStartPath(updateFilePath_);
+    updateFilePath_.clear();
+    showPath();
+    if (!services_.launcher.startDetached(program)) {
+        tell("UPDATE_PROMPT_RUN_FAILED");
+        return;
+    }
+    setBusy(true);
+    auto written = std::make_shared<bool>(false);
+    device::CommandProtocol& protocol = services_.protocol;
+    services_.runner.run(
+        this, [&protocol, written] { *written = protocol.enterUpdateMode() == device::STATUS_OK; },
+        [this, written] {
+            setBusy(false);
+            if (!*written) {
+                tell("UPDATE_PROMPT_NO_BOOT");
+                emit workFinished();
+                return;
+            }
+            emit workFinished();
+            finish();
+        });
+}
+
+void CVantor_DlgUpdate::onCancelUpdate() {
+    if (busy_) {
+        return;
+    }
+    updateFilePath_.clear();
+    showPath();
+    finish();
+}
+
+void CVantor_DlgUpdate::onBackup() {
+    if (busy_) {
+        return;
+    }
+    FileChoice choice;
+    choice.title = text("UPDATE_BACKUP");
+    choice.folder = QDir::homePath();
+    choice.proposedName = QStringLiteral("*.kbp");
+    choice.filter = QStringLiteral("(*.kbp);;(*.*)");
+    choice.defaultSuffix = QStringLiteral("kbp");
+    const std::optional<QString> path = services_.files.saveFile(this, choice);
+    if (!path) {
+        return;
+    }
+    setBusy(true);
+    auto saved = std::make_shared<bool>(false);
+    model::ProfileSync& sync = services_.sync;
+    const std::string target = path->toStdString();
+    services_.runner.run(
+        this, [&sync, target, saved] { *saved = sync.writeWorkingConfigToFile(target); },
+        [this, saved] {
+            setBusy(false);
+            tell(*saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
+            emit workFinished();
+        });
+}
+
+void CVantor_DlgUpdate::finish() {
+    releaseSkin();
+    reject();
+}
+
+void CVantor_DlgUpdate::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        onCancelUpdate();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        return;
+    }
+    CBaseDialog::keyPressEvent(event);
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,95 @@
+// The update dialog: choose an update program, optionally save a backup of the
+// key configuration first, then Update starts the program and switches the
+// keyboard into its update mode. The main window opens it from its menu only.
+#pragma once
+
+#include "ui/toolkit/base_dialog.h"
+#include "ui/toolkit/png_button.h"
+
+#include <QLabel>
+#include <QString>
+
+namespace qv71t {
+class UserPrompt;
+}
+namespace qv71t::device {
+class CommandProtocol;
+}
+namespace qv71t::model {
+class ProfileSync;
+}
+namespace qv71t::settings {
+class TextTable;
+}
+
+namespace qv71t::ui {
+
+class ColorStatic;
+class FileChooser;
+class ProgramLauncher;
+class WorkRunner;
+
+struct UpdateDialogServices {
+    device::CommandProtocol& protocol;
+    model::ProfileSync& sync;
+    const settings::TextTable& texts;
+    UserPrompt& prompt;
+    FileChooser& files;
+    ProgramLauncher& launcher;
+    WorkRunner& runner;
+    QString packageDir; // where update programs normally lie
+};
+
+class CVantor_DlgUpdate final : public CBaseDialog {
+    Q_OBJECT
+public:
+    // `skinIni`, `skinDir`: "UpdateDlg.ini" and its folder.
+    CVantor_DlgUpdate(UpdateDialogServices services, QString skinIni, QString skinDir,
+                      QWidget* parent = nullptr);
+    ~CVantor_DlgUpdate() override;
+
+    // Loads the skin and places the controls. False when the skin cannot be loaded.
+    bool prepare();
+    void applyLanguage(int index);
+
+    const QString& updateFilePath() const { return updateFilePath_; }
+    bool isBusy() const { return busy_; }
+
+    void onOpen();
+    void onUpdate();
+    void onCancelUpdate();
+    void onBackup();
+
+signals:
+    // Keyboard or file work of Update or Backup has ended (tests wait for it).
+    void workFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CPngButton* makeButton(const QString& key);
+    void showPath();
+    void setBusy(bool busy);
+    void tell(const char* key);
+    QString text(const char* key) const;
+    void finish();
+
+    UpdateDialogServices services_;
+    int languageIndex_ = 0;
+    bool busy_ = false;
+    // Survives closing and reopening until Update, Cancel update or a
+    // cancelled Open clears it.
+    QString updateFilePath_;
+    ButtonImages images_;
+
+    QLabel* title_;
+    QLabel* note_;
+    ColorStatic* pathLabel_;
+    CPngButton* update_;
+    CPngButton* cancelUpdate_;
+    CPngButton* open_;
+    CPngButton* backup_;
+};
+
+} // namespace qv71t::ui
