@@ -206,10 +206,10 @@ TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcom
     files.answers.push_back(target);
     side->onBackup();
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_PROMPT_BACKUP_OK"});
-    const auto bytes = model::readWholeFile(target.toStdString());
+    const auto bytes = model::readWholeFile(target.toStdString(), model::kMaxProfileFileBytes);
     ASSERT_TRUE(bytes.has_value());
     // The working copy is the keyboard's backup: the file is the same bytes.
-    EXPECT_EQ(*bytes, *model::readWholeFile(rig.sync.workingCopyPath()));
+    EXPECT_EQ(*bytes, *model::readWholeFile(rig.sync.workingCopyPath(), model::kMaxProfileFileBytes));
 
     files.answers.push_back(work.filePath(QStringLiteral("missing/folder/backup.kbp")));
     side->onBackup();

@@ -171,7 +171,7 @@ TEST_F(UpdateDialogTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome
     files.answers.push_back(target);
     dialog->onBackup();
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_BACKUP_OK"});
-    const auto bytes = model::readWholeFile(target.toStdString());
+    const auto bytes = model::readWholeFile(target.toStdString(), model::kMaxProfileFileBytes);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, model::serializeProfileImage(rig.sync.workingConfigCopy()));
 

@@ -32,6 +32,8 @@ const char* checkTextKey(model::ProfileCheck check) {
         return "PROFILE_CHECK_BAD_FORMAT";
     case model::ProfileCheck::Truncated:
         return "PROFILE_CHECK_TRUNCATED";
+    case model::ProfileCheck::TooLarge:
+        return "PROFILE_CHECK_BAD_FORMAT";
     case model::ProfileCheck::Valid:
         break;
     }
@@ -265,7 +267,7 @@ void SideFunctions::onRestore() {
     // Say which check a bad file fails before anything is changed.
     std::string error;
     const std::optional<std::vector<std::uint8_t>> bytes =
-        model::readWholeFile(path->toStdString(), &error);
+        model::readWholeFile(path->toStdString(), model::kMaxProfileFileBytes, &error);
     if (!bytes) {
         tell("PROFILE_CHECK_UNREADABLE", shownPath);
         return;
