@@ -7,6 +7,7 @@
 #include "ui/main/configurator.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
+#include "ui/main/side_functions_part.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
 
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
-    qv71t::ui::LightingPart lightingPart; // outlives the window it is part of
+    qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
+    qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths().helpDir);
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt, keyDialog);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
     }
     prompt.setParentWindow(&configurator.window());
     configurator.window().addPart(lightingPart);
+    configurator.window().addPart(sideFunctionsPart);
+    QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested, &configurator.window(),
+                     [&sideFunctionsPart] { sideFunctionsPart.showAbout(); });
 
     // Every way of ending runs the same orderly exit.
     QApplication::setQuitOnLastWindowClosed(false);

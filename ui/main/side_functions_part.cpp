@@ -1,0 +1,107 @@
+#include "ui/main/side_functions_part.h"
+
+#include "model/key_table.h"
+#include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_model.h"
+#include "settings/ini_file.h"
+#include "ui/main/lighting_panel.h"
+#include "ui/main/main_headings.h"
+#include "ui/main/main_window.h"
+#include "ui/main/side_functions.h"
+
+namespace qv71t::ui {
+
+SideFunctionsPart::SideFunctionsPart(QString helpDir) : helpDir_(std::move(helpDir)) {}
+
+SideFunctionsPart::~SideFunctionsPart() = default;
+
+void SideFunctionsPart::attach(CVantorDlg& window) {
+    window_ = &window;
+    model::LightingModel& lighting = window.lighting();
+    ReportRatePort rate{[&lighting](int value) { return lighting.setReportRate(value); },
+                        [&lighting]() -> std::optional<int> {
+                            if (lighting.readLighting() != 0)
+                                return std::nullopt;
+                            return lighting.state().reportRate;
+                        }};
+    SideFunctionHooks hooks;
+    hooks.markingModeChanged = [this](bool on) { window_->setKeyMarkingMode(on); };
+    hooks.lightingViewOn = [this] {
+        const auto* panel = window_->findChild<LightingPanel*>();
+        return panel != nullptr && panel->lightingViewOn();
+    };
+    hooks.applyLightingDefaults = [this] { window_->lighting().readLighting(); };
+    hooks.pictureKeys = [] {
+        std::vector<model::KeyId> keys;
+        for (const model::KeyPosition& position : model::keyPositionTable())
+            keys.push_back(model::rowToKeyId(position.slot));
+        return keys;
+    };
+    hooks.keysChanged = [this] {
+        window_->refreshKeyButtons();
+        window_->refreshKeyTooltips();
+    };
+    hooks.requestExit = [this] { emit window_->exitRequested(); };
+    // The product's web address comes from the skin; the side functions hand
+    // only http and https addresses to the desktop.
+    settings::CIniFile ini;
+    ini.setFile(window.iniPath());
+    const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
+    side_ = std::make_unique<SideFunctions>(window,
+                                            SideFunctionServices{window.sync(), window.texts(),
+                                                                 window.prompt(), files_, urls_,
+                                                                 runner_},
+                                            std::move(rate), std::move(hooks), helpDir_, webLink);
+    // The update program is chosen in a dialog of its own, which this build
+    // does not open from the main window yet: its menu entry is not offered.
+    side_->updateAction()->setVisible(false);
+    headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
+}
+
+void SideFunctionsPart::retranslate() {
+    if (!side_)
+        return;
+    const int index = window_->texts().languageIndex();
+    side_->applyLanguage(index);
+    headings_->applyLanguage(index);
+}
+
+void SideFunctionsPart::showKeyboardRate() {
+    if (side_ && window_->isConnected())
+        side_->showReportRate(window_->lighting().state().reportRate);
+}
+
+void SideFunctionsPart::profileSynced() {
+    if (!side_)
+        return;
+    side_->resetMarkingMode();
+    showKeyboardRate();
+}
+
+void SideFunctionsPart::profileShown(int) {
+    if (!side_)
+        return;
+    side_->resetMarkingMode();
+    showKeyboardRate();
+}
+
+void SideFunctionsPart::timer(int) {
+    showKeyboardRate();
+}
+
+void SideFunctionsPart::deviceLost() {
+    if (side_)
+        side_->closeAbout();
+}
+
+void SideFunctionsPart::closeDialogs() {
+    if (side_)
+        side_->closeAbout();
+}
+
+void SideFunctionsPart::showAbout() {
+    if (side_)
+        side_->showAbout();
+}
+
+} // namespace qv71t::ui
