@@ -13,7 +13,7 @@ namespace qv71t::ui {
 
 SideFunctionsPart::SideFunctionsPart(QString helpDir) : helpDir_(std::move(helpDir)) {}
 
-SideFunctionsPart::~SideFunctionsPart() = default;
+SideFunctionsPart::~SideFunctionsPart() { delete side_.data(); }
 
 void SideFunctionsPart::attach(CVantorDlg& window) {
     window_ = &window;
@@ -47,7 +47,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
     const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
-    side_ = std::make_unique<SideFunctions>(window,
+    side_ = new SideFunctions(window,
                                             SideFunctionServices{window.sync(), window.texts(),
                                                                  window.prompt(), files_, urls_,
                                                                  runner_},

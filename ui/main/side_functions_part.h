@@ -6,14 +6,15 @@
 
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/main/main_window_parts.h"
+#include "ui/main/side_functions.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
 namespace qv71t::ui {
 
 class MainHeadings;
-class SideFunctions;
 
 class SideFunctionsPart final : public MainWindowPart {
 public:
@@ -31,7 +32,7 @@ public:
 
     // The about box, for the tray's "About".
     void showAbout();
-    SideFunctions* functions() const { return side_.get(); }
+    SideFunctions* functions() const { return side_; }
 
 private:
     void showKeyboardRate();
@@ -41,7 +42,7 @@ private:
     QtFileChooser files_;
     DesktopUrlOpener urls_;
     ThreadPoolRunner runner_;
-    std::unique_ptr<SideFunctions> side_;
+    QPointer<SideFunctions> side_; // a child of the window, which deletes it
     std::unique_ptr<MainHeadings> headings_;
 };
 
