@@ -76,7 +76,11 @@ SideFunctions::SideFunctions(QWidget& window, SideFunctionServices services, Rep
         connect(b, &QAbstractButton::clicked, this, [this] { menu_.popup(QCursor::pos()); });
     }
     if (CPngButton* b = button("MOLVEN_LINK")) {
-        b->setText(link_);
+        // The whole address does not fit the button: it shows the site's name
+        // and tells the whole address in its tooltip.
+        const std::optional<QUrl> address = acceptedWebAddress(link_);
+        b->setText(address ? address->host() : QString());
+        b->setToolTip(address ? address->toString() : QString());
     }
 
     // The menu is built once; its texts follow the language.

@@ -8,6 +8,7 @@
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/side_functions.h"
+#include "ui/toolkit/png_button.h"
 
 namespace qv71t::ui {
 
@@ -55,6 +56,9 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     // The update program is chosen in a dialog of its own, which this build
     // does not open from the main window yet: its menu entry is not offered.
     side_->updateAction()->setVisible(false);
+    // Likewise the profile manager: its button stays hidden until it opens one.
+    if (CPngButton* profiles = window.button(QStringLiteral("FUNC_PROFILES")))
+        profiles->hide();
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
 }
 
