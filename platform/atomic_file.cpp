@@ -79,7 +79,12 @@ std::string temporaryName(const std::string& name, std::mt19937& random) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr std::size_t kSuffix = 7; // '.' and six characters
     const std::size_t room = NAME_MAX - 1 - kSuffix;
-    std::string temp = "." + name.substr(0, room) + ".";
+    // Built piece by piece: `"." + string` trips a false -Wrestrict of GCC 12 at -O3.
+    std::string temp;
+    temp.reserve(NAME_MAX);
+    temp.push_back('.');
+    temp.append(name, 0, room);
+    temp.push_back('.');
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (std::size_t i = 0; i + 1 < kSuffix; ++i) {
         temp.push_back(kLetters[pick(random)]);
