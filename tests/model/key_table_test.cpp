@@ -112,7 +112,13 @@ TEST(KeyTable, ListIndexConversions) {
     EXPECT_EQ(keyIdFromListIndex(0x8001), 0x15E);
     EXPECT_EQ(listIndexOfKey(0x01E), 0);
     EXPECT_EQ(listIndexOfKey(0x055), kNoListIndex);
-    const TextLookup texts = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    // Appended piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict at -O3.
+    const TextLookup texts = [](std::string_view key) {
+        std::string text = "<";
+        text += key;
+        text += '>';
+        return text;
+    };
     EXPECT_EQ(keyNameFromListIndex(0, texts), "<IDS_KEYBOARD_A>");
     EXPECT_EQ(keyNameFromListIndex(111, texts), "");
     EXPECT_EQ(keyNameFromListIndex(0x802D, texts), ""); // F13 has no text key
