@@ -35,51 +35,60 @@ void LightingPart::attach(CVantorDlg& window) {
 }
 
 void LightingPart::retranslate() {
-    if (!panel_)
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (!panelNow)
         return;
-    panel_->retranslate();
-    panel_->refresh(window_->shownProfileIndex());
+    panelNow->retranslate();
+    panelNow->refresh(window_->shownProfileIndex());
 }
 
 void LightingPart::readAndRefresh(model::LightingRead variant) {
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (!panelNow)
+        return;
     model::LightingModel& lighting = window_->lighting();
     lighting.readLighting(variant);
-    panel_->setKeyboardPresent(window_->isConnected());
-    panel_->refresh(window_->shownProfileIndex());
+    panelNow->setKeyboardPresent(window_->isConnected());
+    panelNow->refresh(window_->shownProfileIndex());
     if (lighting.supportsUserSchemes())
         lighting.recomputeBaseColourFlags();
 }
 
 void LightingPart::profileSynced() {
-    if (panel_)
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (panelNow)
         readAndRefresh(model::LightingRead::ProfileChange);
 }
 
 void LightingPart::profileShown(int) {
-    if (!panel_)
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (!panelNow)
         return;
-    panel_->turnLightingViewOff();
+    panelNow->turnLightingViewOff();
     readAndRefresh(model::LightingRead::ProfileChange);
 }
 
 bool LightingPart::keyClicked(int controlId) {
-    if (!panel_ || !panel_->lightingViewOn() || panel_->locked())
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (!panelNow || !panelNow->lightingViewOn() || panelNow->locked())
         return false;
     window_->lighting().paintKey(controlId);
     return true;
 }
 
 void LightingPart::timer(int timerId) {
-    if (!panel_)
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (!panelNow)
         return;
     if (timerId == 1053)
-        panel_->turnLightingViewOff();
+        panelNow->turnLightingViewOff();
     readAndRefresh(model::LightingRead::Plain);
 }
 
 void LightingPart::deviceLost() {
-    if (panel_)
-        panel_->setKeyboardPresent(false);
+    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
+    if (panelNow)
+        panelNow->setKeyboardPresent(false);
 }
 
 } // namespace qv71t::ui

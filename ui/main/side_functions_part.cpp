@@ -14,7 +14,9 @@ namespace qv71t::ui {
 
 SideFunctionsPart::SideFunctionsPart(QString helpDir) : helpDir_(std::move(helpDir)) {}
 
-SideFunctionsPart::~SideFunctionsPart() { delete side_.data(); }
+SideFunctionsPart::~SideFunctionsPart() {
+    delete side_.data();
+}
 
 void SideFunctionsPart::attach(CVantorDlg& window) {
     window_ = &window;
@@ -48,14 +50,14 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
     const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
-    side_ = new SideFunctions(window,
-                                            SideFunctionServices{window.sync(), window.texts(),
-                                                                 window.prompt(), files_, urls_,
-                                                                 runner_},
-                                            std::move(rate), std::move(hooks), helpDir_, webLink);
+    auto* side = new SideFunctions(window,
+                                   SideFunctionServices{window.sync(), window.texts(),
+                                                        window.prompt(), files_, urls_, runner_},
+                                   std::move(rate), std::move(hooks), helpDir_, webLink);
     // The update program is chosen in a dialog of its own, which this build
     // does not open from the main window yet: its menu entry is not offered.
-    side_->updateAction()->setVisible(false);
+    side->updateAction()->setVisible(false);
+    side_ = side;
     // Likewise the profile manager: its button stays hidden until it opens one.
     if (CPngButton* profiles = window.button(QStringLiteral("FUNC_PROFILES")))
         profiles->hide();
@@ -63,29 +65,33 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
 }
 
 void SideFunctionsPart::retranslate() {
-    if (!side_)
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (!sideNow)
         return;
     const int index = window_->texts().languageIndex();
-    side_->applyLanguage(index);
+    sideNow->applyLanguage(index);
     headings_->applyLanguage(index);
 }
 
 void SideFunctionsPart::showKeyboardRate() {
-    if (side_ && window_->isConnected())
-        side_->showReportRate(window_->lighting().state().reportRate);
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (sideNow && window_->isConnected())
+        sideNow->showReportRate(window_->lighting().state().reportRate);
 }
 
 void SideFunctionsPart::profileSynced() {
-    if (!side_)
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (!sideNow)
         return;
-    side_->resetMarkingMode();
+    sideNow->resetMarkingMode();
     showKeyboardRate();
 }
 
 void SideFunctionsPart::profileShown(int) {
-    if (!side_)
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (!sideNow)
         return;
-    side_->resetMarkingMode();
+    sideNow->resetMarkingMode();
     showKeyboardRate();
 }
 
@@ -94,18 +100,21 @@ void SideFunctionsPart::timer(int) {
 }
 
 void SideFunctionsPart::deviceLost() {
-    if (side_)
-        side_->closeAbout();
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (sideNow)
+        sideNow->closeAbout();
 }
 
 void SideFunctionsPart::closeDialogs() {
-    if (side_)
-        side_->closeAbout();
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (sideNow)
+        sideNow->closeAbout();
 }
 
 void SideFunctionsPart::showAbout() {
-    if (side_)
-        side_->showAbout();
+    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
+    if (sideNow)
+        sideNow->showAbout();
 }
 
 } // namespace qv71t::ui
