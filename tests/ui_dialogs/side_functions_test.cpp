@@ -240,7 +240,9 @@ TEST_F(SideFunctionsTest, ASkinLinkThatIsNoWebAddressIsNeverOpened) {
         make(QString::fromLatin1(address));
         side->onLink();
         side->showAbout();
-        side->aboutBox()->link().followLink();
+        CAboutDlg* about = side->aboutBox();
+        ASSERT_NE(about, nullptr);
+        about->link().followLink();
         side->closeAbout();
         QApplication::processEvents();
     }

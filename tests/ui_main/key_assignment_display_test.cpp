@@ -10,7 +10,11 @@ using model::KeyAssignment;
 
 // Every text shows as its key in brackets, so the tooltip tells which texts it used.
 std::string bracketed(std::string_view key) {
-    return "[" + std::string(key) + "]";
+    // Appended piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict at -O3.
+    std::string text = "[";
+    text += key;
+    text += ']';
+    return text;
 }
 
 model::MacroSet twoMacros() {
