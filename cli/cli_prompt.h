@@ -3,6 +3,7 @@
 // answered No, since nobody is there to ask.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "common/user_prompt.h"
@@ -19,7 +20,7 @@ public:
 
     const std::vector<UserMessage>& messages() const { return messages_; }
     // The first message with this text key, or nullptr.
-    const UserMessage* find(const std::string& textKey) const {
+    const UserMessage* find(std::string_view textKey) const {
         for (const UserMessage& message : messages_) {
             if (message.textKey == textKey) return &message;
         }

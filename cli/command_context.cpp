@@ -21,7 +21,7 @@ void CommandContext::print(const QJsonObject& json, const std::string& text) con
 }
 
 std::string CommandContext::text(std::string_view key, std::string_view fallback) const {
-    return model::textOr(texts, key, fallback);
+    return textOr(texts, key, fallback);
 }
 
 } // namespace qv71t::cli

@@ -12,7 +12,7 @@
 
 #include "cli/arguments.h"
 #include "model/lighting/lighting_model.h"
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 namespace qv71t::cli {
 
@@ -24,7 +24,7 @@ struct CommandContext {
     std::ostream& err;
     // Finds and opens the keyboard once; nullptr with the reason in `why`.
     std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
-    model::TextLookup texts;
+    TextLookup texts;
     // The per-user data folder (working copy file) and the lighting files; the
     // folder is made and seeded, as the configurator does, on first use.
     std::function<std::filesystem::path()> dataFolder;

@@ -2,7 +2,7 @@
 
 namespace qv71t::cli {
 
-OpenKeyboard::OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const model::TextLookup& texts)
+OpenKeyboard::OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const TextLookup& texts)
     : backend_(std::move(backend)),
       device_(*backend_),
       protocol_(device_, state_),
@@ -11,7 +11,7 @@ OpenKeyboard::OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const mo
 OpenKeyboard::~OpenKeyboard() { device_.close(); }
 
 std::unique_ptr<OpenKeyboard> OpenKeyboard::open(std::unique_ptr<device::HidBackend> backend,
-                                                 const model::TextLookup& texts, std::string& why) {
+                                                 const TextLookup& texts, std::string& why) {
     if (!backend) {
         why = "no HID interfaces can be listed on this system";
         return nullptr;

@@ -17,7 +17,7 @@
 #include "device/device_events.h"
 #include "device/hid_backend.h"
 #include "device/hid_device.h"
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 namespace qv71t::cli {
 
@@ -26,7 +26,7 @@ public:
     // nullptr with the reason in `why` when no keyboard is attached (or the
     // interface list cannot be read).
     static std::unique_ptr<OpenKeyboard> open(std::unique_ptr<device::HidBackend> backend,
-                                              const model::TextLookup& texts, std::string& why);
+                                              const TextLookup& texts, std::string& why);
     ~OpenKeyboard();
     OpenKeyboard(const OpenKeyboard&) = delete;
     OpenKeyboard& operator=(const OpenKeyboard&) = delete;
@@ -41,7 +41,7 @@ public:
     bool defaultMatrixRead() const { return state_.defaultMatrixRead(); }
 
 private:
-    explicit OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const model::TextLookup& texts);
+    explicit OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const TextLookup& texts);
 
     std::unique_ptr<device::HidBackend> backend_;
     device::HidDevice device_;

@@ -5,6 +5,8 @@
 
 #include "cli/cli_prompt.h"
 #include "cli/profile_diagnosis.h"
+#include "common/text_format.h"
+#include "common/text_keys.h"
 #include "model/profile_file.h"
 
 namespace qv71t::cli {
@@ -24,9 +26,9 @@ std::string formatProblem(const CommandContext& context, const std::string& path
         if (!ec) detail = fileSizeProblem(size);
     }
     std::string line = languageText.empty()
-                           ? model::formatText(context.text("PROFILE_FORMAT_ERROR",
-                                                            "The file %s is not a valid profile file."),
-                                               path)
+                           ? formatText(context.text(text_key::PROFILE_FORMAT_ERROR,
+                                                      "The file %s is not a valid profile file."),
+                                         {path})
                            : languageText;
     if (!detail.empty()) line += " (" + detail + ")";
     return line;
@@ -58,7 +60,7 @@ std::string checkProfileFileForRestore(const CommandContext& context, const std:
     default:
         break;
     }
-    const UserMessage* message = prompt.find("PROFILE_FORMAT_ERROR");
+    const UserMessage* message = prompt.find(text_key::PROFILE_FORMAT_ERROR);
     return formatProblem(context, path, message ? message->text : std::string(), bytes);
 }
 

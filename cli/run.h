@@ -14,7 +14,7 @@ namespace qv71t::cli {
 
 struct CliServices {
     std::function<std::unique_ptr<OpenKeyboard>(std::string& why)> openKeyboard;
-    model::TextLookup texts;
+    TextLookup texts;
     std::function<std::filesystem::path()> dataFolder;
     std::function<model::LightingPaths()> lightingPaths;
 };

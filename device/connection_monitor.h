@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "common/text_lookup.h"
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/connection_state.h"

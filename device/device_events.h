@@ -6,10 +6,6 @@
 // listener's threads.
 #pragma once
 
-#include <functional>
-#include <string>
-#include <string_view>
-
 namespace qv71t::device {
 
 // Tray icon resources.
@@ -41,8 +37,5 @@ public:
     // One of the TIMER_* ids; the window handles it on its own thread.
     virtual void startTimer(int /*timerId*/) {}
 };
-
-// Looks up a language text by key (e.g. "MAIN_DEFAULT_MATRIX_PROMPT").
-using TextLookup = std::function<std::string(std::string_view key)>;
 
 } // namespace qv71t::device

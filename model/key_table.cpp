@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "common/text_format.h"
+#include "common/text_keys.h"
+
 namespace qv71t::model {
 
 namespace {
@@ -318,7 +321,7 @@ std::string keyDisplayName(KeyId id, const TextLookup& texts) {
         if (!name.empty())
             return name;
     }
-    return formatText(textOr(texts, "UNKNOWN_KEY", "Unknown key (0x%04X)"), id);
+    return formatText(textOr(texts, text_key::UNKNOWN_KEY, "Unknown key (0x%04X)"), {id});
 }
 
 DeviceCode deviceCodeOf(KeyId id) {

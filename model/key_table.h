@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 namespace qv71t::model {
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "common/byte_reader.h"
+#include "common/text_format.h"
+#include "common/text_keys.h"
 #include "platform/atomic_file.h"
 
 namespace qv71t::model {
@@ -330,8 +332,8 @@ int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, c
     case ProfileCheck::Truncated:
         break;
     }
-    const std::string format = textOr(texts, "PROFILE_FORMAT_ERROR", "The file %s is not a valid profile file.");
-    prompt.inform(UserMessage{"PROFILE_FORMAT_ERROR", formatText(format, path.string()), false});
+    const std::string format = textOr(texts, text_key::PROFILE_FORMAT_ERROR, "The file %s is not a valid profile file.");
+    prompt.inform(UserMessage{std::string(text_key::PROFILE_FORMAT_ERROR), formatText(format, {path.string()}), false});
     return PROFILE_INVALID;
 }
 

@@ -14,7 +14,7 @@
 
 #include "common/user_prompt.h"
 #include "model/profile_image.h"
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 namespace qv71t::model {
 

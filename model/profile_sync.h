@@ -24,7 +24,7 @@
 #include "device/command_protocol.h"
 #include "model/key_table.h"
 #include "model/profile_image.h"
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 namespace qv71t::model {
 

@@ -9,7 +9,7 @@ packages=(
     libudev-dev
     umockdev libumockdev-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
 )

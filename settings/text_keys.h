@@ -1,30 +1,17 @@
-// The language text keys that the program looks up by name. Key names of the
-// key code table, multimedia names and lighting mode names live with their
-// tables (model/key_table, model/media_keys, model/lighting/mode_catalogue);
-// every other key a window, dialog or message uses is listed here, so that one
-// test can prove that each shipped language file carries all of them.
-// Add a key here when code starts to look it up.
+// Language texts looked up by name: the Qt side of the key table in
+// common/text_keys.h.
 #pragma once
+
+#include "common/text_keys.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <span>
-#include <string_view>
 
 namespace qv71t::settings {
 
 class TextTable;
-
-enum class TextSection { Text, Light, Mode };
-
-struct TextKeyRef {
-    TextSection section;
-    std::string_view key;
-};
-
-// Keys looked up by name in sections "TEXT" and "LIGHT".
-std::span<const TextKeyRef> namedTextKeys();
 
 // Number of keyboard functions, described by "FUNC_KEY_DESC1" onwards.
 inline constexpr int kKeyboardFunctionCount = 11;

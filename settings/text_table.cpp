@@ -4,6 +4,8 @@
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
+#include "common/text_format.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -153,88 +155,24 @@ QString TextTable::modeText(QStringView key, int index) const {
     return lookup(QString::fromLatin1(kModeSection), key, index);
 }
 
-namespace {
-
-QString argumentText(const FormatArg* arg, QChar conversion) {
-    if (arg == nullptr) {
-        return {};
-    }
-    if (const auto* string = std::get_if<QString>(arg)) {
-        return conversion == u'c' ? string->left(1) : *string;
-    }
-    const std::int64_t number = std::get<std::int64_t>(*arg);
-    switch (conversion.unicode()) {
-    case u'u':
-        return QString::number(static_cast<std::uint32_t>(number));
-    case u'x':
-        return QString::number(static_cast<std::uint32_t>(number), 16);
-    case u'X':
-        return QString::number(static_cast<std::uint32_t>(number), 16).toUpper();
-    case u'c':
-        return QChar(static_cast<char16_t>(number));
-    default:
-        return QString::number(number);
-    }
-}
-
-} // namespace
-
 QString formatText(QStringView format, std::initializer_list<FormatArg> args) {
-    static constexpr qsizetype kMaxWidth = 1024; // a width from a file stays small
-    QString out;
-    const FormatArg* next = args.begin();
-    qsizetype i = 0;
-    while (i < format.size()) {
-        const QChar c = format[i];
-        if (c != u'%') {
-            out += c;
-            ++i;
-            continue;
+    // Texts are kept as UTF-8 for as long as the formatting runs.
+    std::vector<QByteArray> texts;
+    texts.reserve(args.size());
+    std::vector<qv71t::FormatArg> utf8Args;
+    utf8Args.reserve(args.size());
+    for (const FormatArg& arg : args) {
+        if (const auto* text = std::get_if<QString>(&arg)) {
+            const QByteArray& bytes = texts.emplace_back(text->toUtf8());
+            utf8Args.emplace_back(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        } else {
+            utf8Args.emplace_back(std::get<std::int64_t>(arg));
         }
-        const qsizetype start = i++;
-        bool leftAlign = false;
-        bool zeroPad = false;
-        while (i < format.size() && (format[i] == u'-' || format[i] == u'0')) {
-            (format[i] == u'-' ? leftAlign : zeroPad) = true;
-            ++i;
-        }
-        qsizetype width = 0;
-        while (i < format.size() && format[i].isDigit() && format[i].unicode() < 128) {
-            width = std::min(kMaxWidth, width * 10 + (format[i].unicode() - u'0'));
-            ++i;
-        }
-        while (i < format.size() && (format[i] == u'h' || format[i] == u'l')) {
-            ++i;
-        }
-        if (i >= format.size()) {
-            out += format.mid(start);
-            break;
-        }
-        const QChar conversion = format[i++];
-        if (conversion == u'%' && i == start + 2) {
-            out += u'%';
-            continue;
-        }
-        if (!QStringView(u"diuxXsc").contains(conversion)) {
-            out += format.mid(start, i - start);
-            continue;
-        }
-        const FormatArg* arg = next != args.end() ? next++ : nullptr;
-        QString piece = argumentText(arg, conversion);
-        if (piece.size() < width) {
-            const QChar fill = (zeroPad && !leftAlign && conversion != u's' && conversion != u'c') ? u'0' : u' ';
-            const QString padding(width - piece.size(), fill);
-            if (leftAlign) {
-                piece += padding;
-            } else if (fill == u'0' && piece.startsWith(u'-')) {
-                piece.insert(1, padding);
-            } else {
-                piece.prepend(padding);
-            }
-        }
-        out += piece;
     }
-    return out;
+    const QByteArray utf8Format = format.toUtf8();
+    const std::string out = qv71t::formatText(
+        std::string_view(utf8Format.constData(), static_cast<std::size_t>(utf8Format.size())), utf8Args);
+    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 } // namespace qv71t::settings

@@ -2,12 +2,15 @@
 // needed, in the language file of the chosen language beside the program.
 #pragma once
 
+#include "common/text_lookup.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <variant>
 
 namespace qv71t::settings {
@@ -17,8 +20,6 @@ class SettingsStore;
 inline constexpr char kTextSection[] = "TEXT";
 inline constexpr char kLightSection[] = "LIGHT";
 inline constexpr char kModeSection[] = "MODE";
-// Shown in place of a text whose file or key is missing.
-inline constexpr char kMissingText[] = "#Error";
 
 inline constexpr std::uint32_t kLanguageEnglish = 1033;           // 0x0409
 inline constexpr std::uint32_t kLanguageChineseSimplified = 2052; // 0x0804
@@ -60,11 +61,17 @@ public:
     [[nodiscard]] QString text(QStringView key) const { return text(key, languageIndex()); }
     [[nodiscard]] QString lightText(QStringView key) const { return lightText(key, languageIndex()); }
     [[nodiscard]] QString modeText(QStringView key) const { return modeText(key, languageIndex()); }
+    // The same by a key constant of common/text_keys.h.
+    [[nodiscard]] QString text(std::string_view key) const { return text(latin1Key(key)); }
+    [[nodiscard]] QString lightText(std::string_view key) const { return lightText(latin1Key(key)); }
 
     [[nodiscard]] QString languageFilePath(int index) const;
     [[nodiscard]] const QString& programDir() const { return programDir_; }
 
 private:
+    static QString latin1Key(std::string_view key) {
+        return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+    }
     [[nodiscard]] QString lookup(QStringView section, QStringView key, int index) const;
 
     QString programDir_;
@@ -72,11 +79,8 @@ private:
     std::function<std::uint32_t()> systemLanguageId_;
 };
 
-// printf-style formatting of a language text used as a format. Understands
-// %d %i %u %x %X %s %c and %% with the flags "-", "0", a width and the length
-// letters h and l (ignored). A conversion without its argument gives nothing;
-// anything unknown is copied as it stands. Safe for any format a language file
-// may hold.
+// The language-text formatter of common/text_format.h for Qt strings: the
+// same rules, with QString texts.
 using FormatArg = std::variant<std::int64_t, QString>;
 QString formatText(QStringView format, std::initializer_list<FormatArg> args);
 

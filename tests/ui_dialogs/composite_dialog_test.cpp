@@ -608,7 +608,7 @@ TEST(MacroPage, TheRecorderTimesActionsFromEventTimeStamps) {
     // Recording with row 1 selected inserts after it, keeping the pause that followed it.
     rig.page().stopRecording();
     rig.child<CReportCtrl>("FUNC_MACRO_LIST2").clearSelection();
-    rig.child<CReportCtrl>("FUNC_MACRO_LIST2").setItemStates(1, kRowSelected | kRowFocused);
+    rig.child<CReportCtrl>("FUNC_MACRO_LIST2").setItemStates(1, RowState::Selected | RowState::Focused);
     rig.page().startRecording(2000);
     rig.key(kEvC, true, false, 2040);
     rig.key(kEvC, false, false, 2100);
@@ -709,7 +709,7 @@ TEST(MacroPage, MovingAndDeletingActions) {
     click(rig.child<CPngButton>("CONTROL_MACRO"));
     CReportCtrl& list = rig.child<CReportCtrl>("FUNC_MACRO_LIST2");
     list.clearSelection();
-    list.setItemStates(2, kRowSelected | kRowFocused);
+    list.setItemStates(2, RowState::Selected | RowState::Focused);
     click(rig.child<CPngButton>("FUNC_MACRO_UP_TOP"));
     auto ids = [&] {
         std::vector<model::KeyId> out;

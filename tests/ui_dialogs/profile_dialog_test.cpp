@@ -56,7 +56,7 @@ TEST_F(ProfileDialogTest, OpensWithThreeRowsAndTheKeyboardsProfileMarked) {
     EXPECT_EQ(dialog->objectName(), QStringLiteral("profileDialog"));
     EXPECT_TRUE(dialog->isOpen());
     ASSERT_EQ(dialog->list().rowCount(), 3);
-    EXPECT_EQ(dialog->list().findItem(kRowChecked), rig.keyboard.activeProfile());
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), rig.keyboard.activeProfile());
     EXPECT_EQ(dialog->list().itemText(0, 1), QStringLiteral("$Profile0"));
     EXPECT_FALSE(dialog->applyEnabled());
     for (const char* name :
@@ -65,11 +65,11 @@ TEST_F(ProfileDialogTest, OpensWithThreeRowsAndTheKeyboardsProfileMarked) {
 }
 
 TEST_F(ProfileDialogTest, ApplyWritesTheRowsAndSwitchesToTheMarkedRow) {
-    dialog->list().setItemStates(2, kRowChecked);
+    dialog->list().setItemStates(2, RowState::Checked);
     EXPECT_TRUE(dialog->applyEnabled()); // a change of the mark enables Apply
     dialog->onApply();
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
-    EXPECT_EQ(dialog->list().findItem(kRowChecked), 2);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 2);
     EXPECT_FALSE(dialog->applyEnabled());
     EXPECT_FALSE(mainApply);
     EXPECT_EQ(profiles.profileCount(), 3);
@@ -85,29 +85,29 @@ TEST_F(ProfileDialogTest, AMarkBeyondTheThirdRowSendsNoProfile) {
     dialog->onLoad();
     ASSERT_EQ(dialog->list().rowCount(), 4);
     const int before = rig.keyboard.activeProfile();
-    dialog->list().setItemStates(3, kRowChecked);
+    dialog->list().setItemStates(3, RowState::Checked);
     dialog->onApply();
     EXPECT_TRUE(deviceInfoWrites().empty());
     EXPECT_EQ(rig.keyboard.activeProfile(), before);
     EXPECT_EQ(profiles.profileCount(), 4);
     EXPECT_EQ(profiles.profilePath(4), extra);
-    EXPECT_EQ(dialog->list().findItem(kRowChecked), before); // the keyboard's profile again
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), before); // the keyboard's profile again
 }
 
 TEST_F(ProfileDialogTest, AFailedSwitchShowsTheKeyboardsProfileAndSaysSo) {
     const int before = rig.keyboard.activeProfile();
     rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_DEVICE_INFO, 1, 0});
-    dialog->list().setItemStates(before == 1 ? 2 : 1, kRowChecked);
+    dialog->list().setItemStates(before == 1 ? 2 : 1, RowState::Checked);
     dialog->onApply();
     EXPECT_EQ(rig.keyboard.activeProfile(), before);
-    EXPECT_EQ(dialog->list().findItem(kRowChecked), before);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), before);
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"PROFILE_SWITCH_FAILED"});
 }
 
 TEST_F(ProfileDialogTest, PendingMainWindowEditsAreAskedAboutFirst) {
     mainPending = true;
     rig.prompt.answer = false;
-    dialog->list().setItemStates(1, kRowChecked);
+    dialog->list().setItemStates(1, RowState::Checked);
     dialog->onApply();
     ASSERT_EQ(rig.prompt.questions.size(), 1u);
     EXPECT_EQ(rig.prompt.questions[0].textKey, "PROFILE_SELECT_PROMPT");
@@ -117,7 +117,7 @@ TEST_F(ProfileDialogTest, PendingMainWindowEditsAreAskedAboutFirst) {
     mainPending = true;
     rig.prompt.answer = true;
     rig.view.applyEnabled = true; // the main window's changes
-    dialog->list().setItemStates(0, kRowChecked);
+    dialog->list().setItemStates(0, RowState::Checked);
     rig.keyboard.clearTraffic();
     dialog->onApply();
     EXPECT_EQ(rig.prompt.questions.size(), 2u);
@@ -163,7 +163,7 @@ TEST_F(ProfileDialogTest, DeleteRemovesTheSelectedRowAndEmptyListKeepsTheProfile
     EXPECT_FALSE(dialog->applyEnabled());
     const int before = rig.keyboard.activeProfile();
     while (dialog->list().rowCount() > 0) {
-        dialog->list().setItemStates(0, kRowSelected);
+        dialog->list().setItemStates(0, RowState::Selected);
         dialog->onDelete();
     }
     EXPECT_TRUE(dialog->applyEnabled());
@@ -174,10 +174,10 @@ TEST_F(ProfileDialogTest, DeleteRemovesTheSelectedRowAndEmptyListKeepsTheProfile
 }
 
 TEST_F(ProfileDialogTest, AProfileSwitchElsewhereMovesTheMarkAndUnplugClosesAsCancel) {
-    dialog->list().setItemStates(2, kRowChecked);
+    dialog->list().setItemStates(2, RowState::Checked);
     ASSERT_TRUE(dialog->applyEnabled());
     dialog->showProfile(1);
-    EXPECT_EQ(dialog->list().findItem(kRowChecked), 1);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 1);
     EXPECT_FALSE(dialog->applyEnabled());
     dialog->closeAsCancel();
     EXPECT_FALSE(dialog->isOpen());

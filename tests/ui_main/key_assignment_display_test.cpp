@@ -80,7 +80,7 @@ TEST(KeyAssignmentDisplay, TooltipAndSelectedStateByAssignmentType) {
 }
 
 TEST(KeyAssignmentDisplay, LongTooltipsAreCutTo259Characters) {
-    const model::TextLookup longTexts = [](std::string_view key) {
+    const TextLookup longTexts = [](std::string_view key) {
         return key == "KEY_PROMPT_SET" ? std::string(300, 'x') : std::string();
     };
     const KeyAssignmentDisplay display = describeKeyAssignment(

@@ -66,7 +66,7 @@ protected:
     std::vector<int> checkedRows()
     {
         std::vector<int> rows;
-        for (int r = list.findItem(kRowChecked); r >= 0; r = list.findItem(kRowChecked, r))
+        for (int r = list.findItem(RowState::Checked); r >= 0; r = list.findItem(RowState::Checked, r))
             rows.push_back(r);
         return rows;
     }
@@ -74,21 +74,21 @@ protected:
 
 TEST_F(ReportCtrlTest, SingleCheckStyleNeverHasTwoCheckedRows)
 {
-    list.setCheckStyle(kCheckSingle);
+    list.setCheckStyle(CheckStyle::Single);
     addRows(5);
     clickAt(checkBoxOf(1));
     EXPECT_EQ(checkedRows(), std::vector<int>{1});
     EXPECT_GE(clicks.count(), 1);
     clickAt(checkBoxOf(3));
     EXPECT_EQ(checkedRows(), std::vector<int>{3});
-    EXPECT_TRUE(list.hasState(3, kRowSelected | kRowFocused));
-    EXPECT_EQ(list.countItems(kRowSelected), 1);
+    EXPECT_TRUE(list.hasState(3, RowState::Selected | RowState::Focused));
+    EXPECT_EQ(list.countItems(RowState::Selected), 1);
 
     clickAt(checkBoxOf(3)); // clearing the checked row leaves none
     EXPECT_TRUE(checkedRows().empty());
 
-    list.setItemStates(0, kRowChecked);
-    list.setItemStates(4, kRowChecked);
+    list.setItemStates(0, RowState::Checked);
+    list.setItemStates(4, RowState::Checked);
     EXPECT_EQ(checkedRows(), std::vector<int>{4});
 }
 
@@ -102,11 +102,11 @@ TEST_F(ReportCtrlTest, IndependentAndReadOnlyCheckStyles)
     EXPECT_EQ(checkedRows(), (std::vector<int>{0, 2}));
     EXPECT_EQ(changed, (std::vector<int>{0, 2}));
 
-    list.setCheckStyle(kCheckReadOnly);
+    list.setCheckStyle(CheckStyle::ReadOnly);
     clickAt(checkBoxOf(1));
     clickAt(checkBoxOf(0));
     EXPECT_EQ(checkedRows(), (std::vector<int>{0, 2}));
-    list.setItemStates(1, kRowChecked); // the program may still set them
+    list.setItemStates(1, RowState::Checked); // the program may still set them
     EXPECT_EQ(checkedRows(), (std::vector<int>{0, 1, 2}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow)
 
     list.setItemTextColour(4, 1, QColor(255, 0, 0));
     list.setItemBackColour(4, -1, QColor(0, 0, 80));
-    list.setItemStates(4, kRowSelected | kRowFocused);
+    list.setItemStates(4, RowState::Selected | RowState::Focused);
     EXPECT_EQ(list.moveToTop(4), 0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("row4"));
     EXPECT_EQ(list.itemText(0, 1), QStringLiteral("40"));
@@ -126,7 +126,7 @@ TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow)
     EXPECT_EQ(list.itemTextColour(0, 1), QColor(255, 0, 0));
     EXPECT_EQ(list.itemBackColour(0, 0), QColor(0, 0, 80));
     EXPECT_EQ(list.itemTextColour(1, 1), list.palette().color(QPalette::Text));
-    EXPECT_TRUE(list.hasState(0, kRowSelected | kRowFocused));
+    EXPECT_TRUE(list.hasState(0, RowState::Selected | RowState::Focused));
     EXPECT_EQ(list.itemText(1, 0), QStringLiteral("row0"));
 
     EXPECT_EQ(list.moveDown(0, 2), 2);
@@ -151,25 +151,25 @@ TEST_F(ReportCtrlTest, DeleteWithNeighbourSelectsTheNextOrThePreviousRow)
     addRows(3);
     ASSERT_TRUE(list.deleteItem(2, true));
     EXPECT_EQ(list.rowCount(), 2);
-    EXPECT_EQ(list.findItem(kRowSelected), 1);
-    EXPECT_TRUE(list.hasState(1, kRowFocused));
+    EXPECT_EQ(list.findItem(RowState::Selected), 1);
+    EXPECT_TRUE(list.hasState(1, RowState::Focused));
 
     addRows(1);
     ASSERT_TRUE(list.deleteItem(0, true));
-    EXPECT_EQ(list.findItem(kRowSelected), 0);
+    EXPECT_EQ(list.findItem(RowState::Selected), 0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("row1"));
-    EXPECT_EQ(list.countItems(kRowSelected), 1);
-    EXPECT_EQ(list.countItems(kRowAll), 2);
+    EXPECT_EQ(list.countItems(RowState::Selected), 1);
+    EXPECT_EQ(list.countItems(RowState::All), 2);
     EXPECT_FALSE(list.deleteItem(5, true));
 }
 
 TEST_F(ReportCtrlTest, FirstClickSelectsAndSecondClickEdits)
 {
-    list.setCheckStyle(kCheckNone);
+    list.setCheckStyle(CheckStyle::None);
     list.setEditable(true);
     addRows(3);
     clickAt(cellCentre(1, 1));
-    EXPECT_TRUE(list.hasState(1, kRowSelected));
+    EXPECT_TRUE(list.hasState(1, RowState::Selected));
     EXPECT_EQ(list.editRow(), -1);
     EXPECT_GE(clicks.count(), 1);
 
@@ -255,7 +255,7 @@ TEST_F(ReportCtrlTest, BeginCallbackCanTakeOverWithAComboOverTheCell)
 
 TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending)
 {
-    list.setCheckStyle(kCheckNone);
+    list.setCheckStyle(CheckStyle::None);
     list.insertItem(0, QStringLiteral("b"));
     list.insertItem(1, QStringLiteral("c"));
     list.insertItem(2, QStringLiteral("a"));

@@ -2,6 +2,7 @@
 // template lighting file) from the key position table.
 //
 //   qv71t-skingen --out <Skins folder> [--preview <folder>]
+#include "icons.h"
 #include "preview.h"
 #include "skin_files.h"
 
@@ -71,13 +72,18 @@ int main(int argc, char** argv)
 
     using namespace qv71t::skingen;
     SkinFiles files;
-    addMainSkin(files);
-    addLightingBitmaps(files);
-    addCompositeSkin(files);
-    addProfileSkin(files);
-    addUpdateSkin(files);
-    addUserLightingTemplate(files);
-    addTrayIcons(files);
+    try {
+        addMainSkin(files);
+        addLightingBitmaps(files);
+        addCompositeSkin(files);
+        addProfileSkin(files);
+        addUpdateSkin(files);
+        addUserLightingTemplate(files);
+        addTrayIcons(files);
+    } catch (const UnknownIcon& e) {
+        std::fprintf(stderr, "qv71t-skingen: %s\n", e.what());
+        return 1;
+    }
 
     QString error;
     const QDir dir(outDir);

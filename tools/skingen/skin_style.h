@@ -2,6 +2,8 @@
 // drawing primitives every dialog picture is made of.
 #pragma once
 
+#include "icons.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -46,13 +48,8 @@ void drawKeycap(QPainter& p, const QRectF& r, const QString& legend, State state
 // Push button face (captions are drawn by the program unless `label` is given).
 void drawButton(QPainter& p, const QRectF& r, State state, const QString& label = QString(),
                 int radius = 7);
-// Square icon button; `icon` names one of the glyphs of drawIcon.
+// Square icon button; `icon` names one of the glyphs of icons.h.
 void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon, bool danger = false);
-// Glyphs: "menu", "help", "minimize", "close", "plus", "minus", "top", "up", "down", "bottom",
-// "trash", "clear", "keyboard", "folder", "web", "share", "chat", "record", "left", "right",
-// "spread", "gather", "brush", "bucket", "check", "macro", "media", "function", "key", "profile",
-// "update", "open", "backup".
-void drawIcon(QPainter& p, const QRectF& r, const QString& icon, const QColor& colour);
 
 // Status light with its label (pictures that do not change with the state).
 void drawIndicator(QPainter& p, const QRectF& r, const QString& label);

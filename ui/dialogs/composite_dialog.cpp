@@ -534,7 +534,7 @@ void CompositeDialog::showCapturedKey() {
         keyField_->clear();
         return;
     }
-    const model::TextLookup lookup = modelLookupOf(services_.texts);
+    const TextLookup lookup = modelLookupOf(services_.texts);
     keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKeyId_, lookup)));
 }
 
@@ -670,7 +670,7 @@ void CompositeDialog::fillLists() {
           "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"})
         mouse << text(key);
     fill(*mouseList_, mouse);
-    const model::TextLookup lookup = modelLookupOf(services_.texts);
+    const TextLookup lookup = modelLookupOf(services_.texts);
     QStringList media;
     for (const model::MediaKey& m : model::kMediaKeys)
         media << QString::fromStdString(model::keyDisplayName(m.keyId, lookup));

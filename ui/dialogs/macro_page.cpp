@@ -64,7 +64,7 @@ MacroPage::MacroPage(QWidget& dialog, const settings::TextTable& texts,
     delete_ = button("FUNC_MACRO_DELETE");
     actions_ = new CReportCtrl(&dialog);
     actions_->setObjectName(QStringLiteral("FUNC_MACRO_LIST2"));
-    actions_->setCheckStyle(kCheckNone);
+    actions_->setCheckStyle(CheckStyle::None);
     actions_->setEditable(true);
     actions_->setSortable(false);
     actions_->setGridLines(true);
@@ -277,7 +277,7 @@ void MacroPage::showMacro() {
 
 void MacroPage::setRowTexts(int row) {
     const model::MacroAction& a = rows_.at(static_cast<std::size_t>(row));
-    const model::TextLookup lookup = modelLookupOf(texts_);
+    const TextLookup lookup = modelLookupOf(texts_);
     actions_->setItemText(row, kKeyColumn,
                           QString::fromStdString(model::keyDisplayName(a.keyId, lookup)));
     actions_->setItemText(row, kDirectionColumn,
@@ -294,12 +294,12 @@ void MacroPage::insertRow(int at, const model::MacroAction&) {
 
 void MacroPage::selectRow(int row) {
     actions_->clearSelection();
-    actions_->setItemStates(row, kRowSelected | kRowFocused);
+    actions_->setItemStates(row, RowState::Selected | RowState::Focused);
     actions_->scrollToItem(actions_->topLevelItem(row));
 }
 
 int MacroPage::selectedRow() const {
-    return actions_->findItem(kRowSelected);
+    return actions_->findItem(RowState::Selected);
 }
 
 void MacroPage::saveCurrentMacro() {
@@ -550,7 +550,7 @@ bool MacroPage::beginCellEdit(int row, int column) {
     cellCombo_ = new CComboBox4ListCtrl(actions_->viewport());
     cellCombo_->setObjectName(QStringLiteral("actionCellEditor"));
     if (column == kKeyColumn) {
-        const model::TextLookup lookup = modelLookupOf(texts_);
+        const TextLookup lookup = modelLookupOf(texts_);
         for (int i = 0; i < kKeyChoiceCount; ++i)
             cellCombo_->addItem(QString::fromStdString(
                 model::keyNameFromListIndex(static_cast<std::uint16_t>(i), lookup)));

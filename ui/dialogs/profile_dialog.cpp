@@ -53,7 +53,7 @@ CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDi
     list_ = new CReportCtrl(this);
     list_->setObjectName(QStringLiteral("PROGRAM_LIST"));
     list_->setGridLines(true);
-    list_->setCheckStyle(kCheckSingle);
+    list_->setCheckStyle(CheckStyle::Single);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->insertColumn(kColumnActive, QString(), Qt::AlignLeft, 60);
     list_->insertColumn(kColumnName, QString(), Qt::AlignLeft, 120);
@@ -179,13 +179,13 @@ void CVantor_DlgProfile::markRow(int row) {
     const bool wasFilling = fillingRows_;
     fillingRows_ = true;
     for (int r = 0; r < list_->rowCount(); ++r) {
-        list_->setItemStates(r, r == row ? kRowChecked : kRowNotChecked);
+        list_->setItemStates(r, r == row ? RowState::Checked : RowState::NotChecked);
     }
     fillingRows_ = wasFilling;
 }
 
 int CVantor_DlgProfile::markedRow() const {
-    return list_->findItem(kRowChecked);
+    return list_->findItem(RowState::Checked);
 }
 
 bool CVantor_DlgProfile::applyEnabled() const {
@@ -239,7 +239,7 @@ void CVantor_DlgProfile::onLoad() {
 }
 
 void CVantor_DlgProfile::onDelete() {
-    const int row = list_->findItem(kRowSelected);
+    const int row = list_->findItem(RowState::Selected);
     if (row < 0) {
         return;
     }

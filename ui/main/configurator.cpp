@@ -9,7 +9,7 @@ namespace qv71t::ui {
 
 namespace {
 
-device::TextLookup lookupOf(const settings::TextTable& texts) {
+TextLookup lookupOf(const settings::TextTable& texts) {
     return [&texts](std::string_view key) {
         return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
             .toStdString();

@@ -18,6 +18,11 @@ void DeviceBridge::requestStop() {
     handledChanged_.notify_all();
 }
 
+int DeviceBridge::callsWaiting() const {
+    std::scoped_lock lock(mutex_);
+    return waiting_;
+}
+
 void DeviceBridge::post(std::function<void()> work) {
     // Queued to this object: discarded if the bridge is gone before it runs.
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
@@ -45,7 +50,9 @@ void DeviceBridge::runAndWait(std::function<void()> work) {
         handledChanged_.notify_all();
     });
     std::unique_lock lock(mutex_);
+    ++waiting_;
     handledChanged_.wait(lock, [&] { return stopping_ || handled_ >= ticket; });
+    --waiting_;
 }
 
 void DeviceBridge::profileSync() {

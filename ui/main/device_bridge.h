@@ -26,6 +26,8 @@ public:
 
     // After this, no call waits for the UI thread any more.
     void requestStop();
+    // Calls from other threads now waiting for the UI thread to handle them.
+    [[nodiscard]] int callsWaiting() const;
 
     // DeviceEvents (any thread)
     void profileSync() override;
@@ -57,11 +59,12 @@ private:
     // Runs `work` on the owner's thread and waits for it, unless stopping.
     void runAndWait(std::function<void()> work);
 
-    std::mutex mutex_; // guards the three fields below
+    mutable std::mutex mutex_; // guards the four fields below
     std::condition_variable handledChanged_;
     bool stopping_ = false;
     std::uint64_t posted_ = 0;
     std::uint64_t handled_ = 0;
+    int waiting_ = 0;
 };
 
 } // namespace qv71t::ui

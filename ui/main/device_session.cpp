@@ -2,7 +2,7 @@
 
 namespace qv71t::ui {
 
-DeviceSession::DeviceSession(std::unique_ptr<device::HidBackend> backend, device::TextLookup texts,
+DeviceSession::DeviceSession(std::unique_ptr<device::HidBackend> backend, TextLookup texts,
                              device::MonitorOptions options)
     : backend_(std::move(backend)), commandDevice_(*backend_), protocol_(commandDevice_, state_),
       monitor_(*backend_, commandDevice_, protocol_, state_, bridge_, bridge_, std::move(texts),

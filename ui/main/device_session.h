@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "common/text_lookup.h"
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
 #include "device/connection_state.h"
@@ -17,7 +18,7 @@ namespace qv71t::ui {
 
 class DeviceSession {
 public:
-    DeviceSession(std::unique_ptr<device::HidBackend> backend, device::TextLookup texts,
+    DeviceSession(std::unique_ptr<device::HidBackend> backend, TextLookup texts,
                   device::MonitorOptions options);
     ~DeviceSession(); // stops the threads if stop() was not called
     DeviceSession(const DeviceSession&) = delete;

@@ -7,7 +7,7 @@ namespace qv71t::ui {
 
 namespace {
 
-QString text(const model::TextLookup& texts, std::string_view key) {
+QString text(const TextLookup& texts, std::string_view key) {
     return texts ? QString::fromStdString(texts(key)) : QString();
 }
 
@@ -25,7 +25,7 @@ QString macroName(const model::MacroSet& macros, std::uint32_t id) {
 KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                                            const model::KeyAssignment& assignment,
                                            const model::MacroSet& macros,
-                                           const model::TextLookup& texts) {
+                                           const TextLookup& texts) {
     KeyAssignmentDisplay display;
     display.tooltip = name;
     if (assignment.type != model::ASSIGN_DEFAULT) {

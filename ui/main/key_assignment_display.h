@@ -6,7 +6,7 @@
 
 #include "model/key_assignment.h"
 #include "model/macro.h"
-#include "model/text_lookup.h"
+#include "common/text_lookup.h"
 
 #include <QString>
 
@@ -26,6 +26,6 @@ inline constexpr qsizetype kKeyTooltipMaxChars = 259;
 KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                                            const model::KeyAssignment& assignment,
                                            const model::MacroSet& macros,
-                                           const model::TextLookup& texts);
+                                           const TextLookup& texts);
 
 } // namespace qv71t::ui

@@ -241,7 +241,7 @@ CPngButton* CVantorDlg::keyButton(int controlId) const {
     return nullptr;
 }
 
-model::TextLookup CVantorDlg::textLookup() const {
+TextLookup CVantorDlg::textLookup() const {
     const settings::TextTable* texts = &services_.texts;
     return [texts](std::string_view key) {
         return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))

@@ -190,7 +190,7 @@ private:
     QString keyName(const KeyButton& key) const;
     void advanceBusyFrame();
     void updatePreviewTimer();
-    model::TextLookup textLookup() const;
+    TextLookup textLookup() const;
 
     MainWindowServices services_;
     MainSkinPictures pictures_;

@@ -110,7 +110,7 @@ int CReportCtrl::insertItem(int index, const QString& firstText)
     item->setData(0, kItemValueRole, QVariant::fromValue<quint32>(0));
     for (int c = 0; c < columnCount(); ++c)
         item->setData(c, Qt::TextAlignmentRole, headerItem()->data(c, Qt::TextAlignmentRole));
-    if (checkStyle_ != kCheckNone)
+    if (checkStyle_ != CheckStyle::None)
         item->setData(0, Qt::CheckStateRole, Qt::Unchecked);
     insertTopLevelItem(at, item);
     return at;
@@ -184,41 +184,41 @@ bool CReportCtrl::isChecked(int index) const
     return item && item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-bool CReportCtrl::hasState(int index, int state) const
+bool CReportCtrl::hasState(int index, RowStates states) const
 {
     const QTreeWidgetItem* item = row(index);
     if (!item)
         return false;
-    if (state == kRowAll)
+    if (states == RowState::All)
         return true;
     const bool selected = item->isSelected();
     const bool checked = isChecked(index);
-    if ((state & kRowSelected) && !selected)
+    if (states.testFlag(RowState::Selected) && !selected)
         return false;
-    if ((state & kRowNotSelected) && selected)
+    if (states.testFlag(RowState::NotSelected) && selected)
         return false;
-    if ((state & kRowChecked) && !checked)
+    if (states.testFlag(RowState::Checked) && !checked)
         return false;
-    if ((state & kRowNotChecked) && checked)
+    if (states.testFlag(RowState::NotChecked) && checked)
         return false;
-    if ((state & kRowFocused) && currentItem() != item)
+    if (states.testFlag(RowState::Focused) && currentItem() != item)
         return false;
     return true;
 }
 
-int CReportCtrl::countItems(int state) const
+int CReportCtrl::countItems(RowStates states) const
 {
     int count = 0;
     for (int r = 0; r < topLevelItemCount(); ++r)
-        if (hasState(r, state))
+        if (hasState(r, states))
             ++count;
     return count;
 }
 
-int CReportCtrl::findItem(int state, int after) const
+int CReportCtrl::findItem(RowStates states, int after) const
 {
     for (int r = std::max(0, after + 1); r < topLevelItemCount(); ++r)
-        if (hasState(r, state))
+        if (hasState(r, states))
             return r;
     return -1;
 }
@@ -231,7 +231,7 @@ void CReportCtrl::setCheckedRaw(int index, bool checked)
 
 void CReportCtrl::applyCheck(int index, bool checked)
 {
-    if (checked && checkStyle_ == kCheckSingle) {
+    if (checked && checkStyle_ == CheckStyle::Single) {
         for (int r = 0; r < topLevelItemCount(); ++r) {
             if (r != index && isChecked(r)) {
                 setCheckedRaw(r, false);
@@ -245,22 +245,22 @@ void CReportCtrl::applyCheck(int index, bool checked)
         checkChanged_(index, *this);
 }
 
-bool CReportCtrl::setItemStates(int index, int states)
+bool CReportCtrl::setItemStates(int index, RowStates states)
 {
     QTreeWidgetItem* item = row(index);
     if (!item)
         return false;
     FlagGuard guard(editingFlag_);
-    if (states & kRowFocused)
+    if (states.testFlag(RowState::Focused))
         setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    if (states & kRowSelected)
+    if (states.testFlag(RowState::Selected))
         item->setSelected(true);
-    else if (states & kRowNotSelected)
+    else if (states.testFlag(RowState::NotSelected))
         item->setSelected(false);
-    if (checkStyle_ != kCheckNone) {
-        if ((states & kRowChecked) && !isChecked(index))
+    if (checkStyle_ != CheckStyle::None) {
+        if (states.testFlag(RowState::Checked) && !isChecked(index))
             applyCheck(index, true);
-        else if ((states & kRowNotChecked) && isChecked(index))
+        else if (states.testFlag(RowState::NotChecked) && isChecked(index))
             applyCheck(index, false);
     }
     return true;
@@ -359,12 +359,12 @@ void CReportCtrl::setGridLines(bool on)
     viewport()->update();
 }
 
-void CReportCtrl::setCheckStyle(int style)
+void CReportCtrl::setCheckStyle(CheckStyle style)
 {
-    checkStyle_ = std::clamp(style, kCheckNone, kCheckReadOnly);
+    checkStyle_ = style;
     for (int r = 0; r < topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = topLevelItem(r);
-        if (checkStyle_ == kCheckNone)
+        if (checkStyle_ == CheckStyle::None)
             item->setData(0, Qt::CheckStateRole, QVariant());
         else if (!item->data(0, Qt::CheckStateRole).isValid())
             item->setData(0, Qt::CheckStateRole, Qt::Unchecked);
@@ -519,7 +519,7 @@ void CReportCtrl::keyPressEvent(QKeyEvent* event)
 
 bool CReportCtrl::hitsCheckIndicator(const QModelIndex& index, const QPoint& pos) const
 {
-    if (!index.isValid() || index.column() != 0 || checkStyle_ == kCheckNone)
+    if (!index.isValid() || index.column() != 0 || checkStyle_ == CheckStyle::None)
         return false;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -554,9 +554,9 @@ void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick)
     if (event->button() == Qt::LeftButton && item && hitsCheckIndicator(index, pos))
         setCheckedRaw(clickedRow, !oldChecked);
 
-    const bool checkChanged = item && checkStyle_ != kCheckNone && isChecked(clickedRow) != oldChecked;
+    const bool checkChanged = item && checkStyle_ != CheckStyle::None && isChecked(clickedRow) != oldChecked;
     if (checkChanged) {
-        if (checkStyle_ == kCheckReadOnly) {
+        if (checkStyle_ == CheckStyle::ReadOnly) {
             setCheckedRaw(clickedRow, oldChecked);
             return;
         }

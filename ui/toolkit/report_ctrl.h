@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QFlags>
 #include <QString>
 #include <QTreeWidget>
 
@@ -15,19 +16,26 @@ class QLineEdit;
 
 namespace qv71t::ui {
 
-// Row state bits of countItems / findItem / setItemStates.
-inline constexpr int kRowAll = 1;
-inline constexpr int kRowSelected = 2;
-inline constexpr int kRowNotSelected = 4;
-inline constexpr int kRowChecked = 8;
-inline constexpr int kRowNotChecked = 16;
-inline constexpr int kRowFocused = 32;
+// Row states of countItems / findItem / hasState / setItemStates. A row
+// matches a combination when it has every state named in it; All matches
+// every row.
+enum class RowState {
+    All = 1,
+    Selected = 2,
+    NotSelected = 4,
+    Checked = 8,
+    NotChecked = 16,
+    Focused = 32,
+};
+Q_DECLARE_FLAGS(RowStates, RowState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(RowStates)
 
-// Check styles.
-inline constexpr int kCheckNone = 0;
-inline constexpr int kCheckIndependent = 1;
-inline constexpr int kCheckSingle = 2;    // checking one row clears all others
-inline constexpr int kCheckReadOnly = 3;  // the user cannot change check marks
+enum class CheckStyle {
+    None,
+    Independent,
+    Single,   // checking one row clears all others
+    ReadOnly, // the user cannot change check marks
+};
 
 // Numbers of the two notifications, kept for owners that route by number.
 inline constexpr int kNotifyClick = 0xA710;
@@ -68,10 +76,10 @@ public:
     bool deleteItem(int row, bool selectNeighbour);
     void deleteAllItems();
 
-    int countItems(int state) const;
-    int findItem(int state, int after = -1) const;
-    bool hasState(int row, int state) const;
-    bool setItemStates(int row, int states);
+    int countItems(RowStates states) const;
+    int findItem(RowStates states, int after = -1) const;
+    bool hasState(int row, RowStates states) const;
+    bool setItemStates(int row, RowStates states);
     bool isChecked(int row) const;
 
     // Row or column -1 means all; an invalid colour restores the default.
@@ -89,8 +97,8 @@ public:
     int moveToBottom(int row);
 
     void setGridLines(bool on);
-    void setCheckStyle(int style);
-    int checkStyle() const { return checkStyle_; }
+    void setCheckStyle(CheckStyle style);
+    CheckStyle checkStyle() const { return checkStyle_; }
     void setEditable(bool on);
     bool isEditable() const { return editable_; }
     void setSortable(bool on) { sortable_ = on; }
@@ -137,7 +145,7 @@ private:
     void finishRunningEdit();
     void setCellColour(int row, int column, int role, const QColor& colour);
 
-    int checkStyle_ = kCheckIndependent;
+    CheckStyle checkStyle_ = CheckStyle::Independent;
     bool editable_ = false;
     bool sortable_ = true;
     bool gridLines_ = false;
