@@ -103,8 +103,8 @@ bool HidDevice::open(const std::string& path, bool forRead, bool forWrite, bool 
 }
 
 bool HidDevice::readInformation(const HidInterfaceInfo& info, const std::string& path) {
-    interfaceNumber_ = hexNumberAfter(path, "&mi_").value_or(0);
-    collectionNumber_ = hexNumberAfter(path, "&col").value_or(0);
+    interfaceNumber_ = hexNumberAfter(path, kInterfaceMarker).value_or(0);
+    collectionNumber_ = hexNumberAfter(path, kCollectionMarker).value_or(0);
     const DescriptorParseResult parsed = parseReportDescriptor(info.reportDescriptor);
     if (!parsed.descriptor) {
         return false;

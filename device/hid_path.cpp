@@ -58,4 +58,33 @@ std::optional<std::uint32_t> hexNumberAfter(std::string_view path, std::string_v
     return static_cast<std::uint32_t>(value);
 }
 
+std::optional<std::uint32_t> hexNumberAt(std::string_view text) {
+    return hexNumberAfter(text, {});
+}
+
+std::string hexDigits(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (static_cast<int>(text.size()) < digits) {
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    }
+    return text;
+}
+
+std::string formatInterfaceMarkers(const InterfaceMarkers& markers) {
+    std::string text = std::string(kVendorMarker) + hexDigits(markers.vendorId, 4) + '&' +
+                       std::string(kProductMarker) + hexDigits(markers.productId, 4);
+    if (markers.interfaceNumber) {
+        text += std::string(kInterfaceMarker) + hexDigits(*markers.interfaceNumber, 2);
+    }
+    if (markers.collection) {
+        text += std::string(kCollectionMarker) + hexDigits(*markers.collection, 2);
+    }
+    return text;
+}
+
 } // namespace qv71t::device

@@ -9,8 +9,8 @@ bool isKeyboardIdPair(std::uint32_t vendorId, std::uint32_t productId) {
 }
 
 bool pathNamesKeyboard(std::string_view path) {
-    const auto vendorId = hexNumberAfter(path, "vid_");
-    const auto productId = hexNumberAfter(path, "pid_");
+    const auto vendorId = hexNumberAfter(path, kVendorMarker);
+    const auto productId = hexNumberAfter(path, kProductMarker);
     return vendorId && productId && isKeyboardIdPair(*vendorId, *productId);
 }
 

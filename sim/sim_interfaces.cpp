@@ -1,7 +1,7 @@
 #include "sim/sim_interfaces.h"
 
-#include <cstdio>
 
+#include "device/hid_path.h"
 #include "sim/sim_keyboard.h"
 
 namespace qv71t::sim {
@@ -61,14 +61,9 @@ platform::vhid::HelloInfo helloInfo(const SimKeyboard& keyboard, SimInterface wh
 }
 
 std::string interfaceMarkers(const SimKeyboard& keyboard, SimInterface which) {
-    char text[64];
-    std::snprintf(text, sizeof text, "vid_%04x&pid_%04x&mi_%02x&col%02x",
-                  static_cast<unsigned>(keyboard.vendorId()),
-                  static_cast<unsigned>(keyboard.productId()),
-                  static_cast<unsigned>(kInterfaceNumber),
-                  static_cast<unsigned>(which == SimInterface::Command ? kCommandCollection
-                                                                       : kNotificationCollection));
-    return text;
+    return device::formatInterfaceMarkers(
+        {keyboard.vendorId(), keyboard.productId(), kInterfaceNumber,
+         which == SimInterface::Command ? kCommandCollection : kNotificationCollection});
 }
 
 } // namespace qv71t::sim

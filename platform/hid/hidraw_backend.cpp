@@ -65,7 +65,7 @@ std::optional<NodeIdentity> identityOf(udev_device* hidraw) {
     udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface");
     if (usbInterface != nullptr) {
         if (const char* number = udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber")) {
-            identity.interfaceNumber = device::hexNumberAfter(std::string("n") + number, "n");
+            identity.interfaceNumber = device::hexNumberAt(number);
         }
     }
     return identity;
@@ -83,12 +83,6 @@ UdevPtr<udev_device> deviceOfNode(udev* context, const std::string& node) {
 std::vector<std::uint8_t> readFileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
 }
 
 class HidrawConnection final : public device::HidConnection {
@@ -268,16 +262,14 @@ std::optional<std::vector<std::string>> HidrawBackend::enumeratePaths() {
         // The descriptor from sysfs needs no access to the node itself.
         const auto descriptor = device::parseReportDescriptor(readFileBytes(identity->hidSyspath + "/report_descriptor"));
         const std::size_t collections = descriptor.descriptor ? descriptor.descriptor->collections.size() : 1;
-        std::string markers = "vid_" + hex(identity->vendorId, 4) + "&pid_" + hex(identity->productId, 4);
-        if (identity->interfaceNumber) {
-            markers += "&mi_" + hex(*identity->interfaceNumber, 2);
-        }
+        device::InterfaceMarkers markers{identity->vendorId, identity->productId, identity->interfaceNumber, {}};
         std::vector<std::string> paths;
         if (collections <= 1) {
-            paths.push_back(std::string(kPathPrefix) + markers + "#" + node);
+            paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) + "#" + node);
         } else {
             for (std::size_t c = 1; c <= collections && c <= 0xFF; ++c) {
-                paths.push_back(std::string(kPathPrefix) + markers + "&col" + hex(static_cast<unsigned>(c), 2) + "#" + node);
+                markers.collection = static_cast<std::uint32_t>(c);
+                paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) + "#" + node);
             }
         }
         nodes.emplace_back(udev_list_entry_get_name(entry), std::move(paths));
@@ -325,7 +317,7 @@ std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& pa
     const UdevPtr<udev_device> hidraw = deviceOfNode(context.get(), node);
     udev_device* usb = hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device") : nullptr;
     if (const char* bcd = usb ? udev_device_get_sysattr_value(usb, "bcdDevice") : nullptr) {
-        info.version = static_cast<std::uint16_t>(device::hexNumberAfter(std::string("n") + bcd, "n").value_or(0));
+        info.version = static_cast<std::uint16_t>(device::hexNumberAt(bcd).value_or(0));
     }
     const auto parsed = device::parseReportDescriptor(info.reportDescriptor);
     const bool prependReportId = parsed.descriptor && !parsed.descriptor->usesReportIds;
@@ -344,8 +336,8 @@ bool HidrawBackend::isPresent(const std::string& path) {
     if (!identity) {
         return false;
     }
-    return device::hexNumberAfter(path, "vid_") == identity->vendorId &&
-           device::hexNumberAfter(path, "pid_") == identity->productId;
+    return device::hexNumberAfter(path, device::kVendorMarker) == identity->vendorId &&
+           device::hexNumberAfter(path, device::kProductMarker) == identity->productId;
 }
 
 device::InterfaceAccess HidrawBackend::checkAccess(const std::string& path) {

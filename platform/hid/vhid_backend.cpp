@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "device/hid_path.h"
 #include "platform/hid/fd_wait.h"
 
 namespace qv71t::platform {
@@ -305,23 +306,16 @@ private:
     Signal interrupt_;
 };
 
-std::string hex4(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
-
 } // namespace
 
 VhidBackend::VhidBackend(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::string VhidBackend::pathFor(const vhid::HelloInfo& hello, const std::string& socketFile) {
-    std::string path = std::string(kPathPrefix) + "vid_" + hex4(hello.vendorId, 4) + "&pid_" + hex4(hello.productId, 4) +
-                       "&mi_" + hex4(hello.interfaceNumber, 2);
+    device::InterfaceMarkers markers{hello.vendorId, hello.productId, hello.interfaceNumber, {}};
     if (hello.collection != 0) {
-        path += "&col" + hex4(hello.collection, 2);
+        markers.collection = hello.collection;
     }
-    return path + "#" + socketFile;
+    return std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) + "#" + socketFile;
 }
 
 std::string VhidBackend::socketFileOf(const std::string& path) {

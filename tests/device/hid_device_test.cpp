@@ -45,6 +45,33 @@ TEST(HidPath, MarkersAreReadCaseInsensitivelyAndEndAtANonHexCharacter) {
     }
 }
 
+TEST(HidPath, MarkersAreWrittenInOneFormThatReadsBack) {
+    struct Case {
+        InterfaceMarkers markers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{0x0C45, 0x7903, 1, 2}, "vid_0c45&pid_7903&mi_01&col02"},
+        {{0x320F, 0x505B, 0x0A, std::nullopt}, "vid_320f&pid_505b&mi_0a"},
+        {{0x0001, 0x0002, std::nullopt, std::nullopt}, "vid_0001&pid_0002"},
+        {{0xFFFF, 0xFFFF, 0x1FF, 0x100}, "vid_ffff&pid_ffff&mi_1ff&col100"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = formatInterfaceMarkers(c.markers);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(hexNumberAfter(text, kVendorMarker), c.markers.vendorId) << text;
+        EXPECT_EQ(hexNumberAfter(text, kProductMarker), c.markers.productId) << text;
+        EXPECT_EQ(hexNumberAfter(text, kInterfaceMarker), c.markers.interfaceNumber) << text;
+        EXPECT_EQ(hexNumberAfter(text, kCollectionMarker), c.markers.collection) << text;
+    }
+    EXPECT_EQ(hexDigits(0, 2), "00");
+    EXPECT_EQ(hexDigits(0xABCDE, 2), "abcde");
+    EXPECT_EQ(hexNumberAt("0105"), 0x105u);
+    EXPECT_EQ(hexNumberAt("1f\n"), 0x1Fu);
+    EXPECT_EQ(hexNumberAt("x1"), std::nullopt);
+    EXPECT_EQ(hexNumberAt(""), std::nullopt);
+}
+
 TEST(HidDevice, NoInterfacesGivesAnEmptyListAndNoNextPath) {
     FakeHidBackend backend;
     HidDevice device(backend);
