@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <span>
 
@@ -27,10 +26,12 @@ QByteArray readSeed(const QString& path) {
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
-    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             static_cast<std::size_t>(bytes.size()));
+    const std::span<const std::uint8_t> view(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        static_cast<std::size_t>(bytes.size()));
     std::string error;
-    if (!platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view, &error)) {
+    if (!platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view,
+                                       &error)) {
         qCWarning(lcApp) << "cannot write" << path << QString::fromStdString(error);
         return false;
     }
@@ -92,7 +93,8 @@ UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome) {
         qCWarning(lcApp) << "cannot create a folder in" << dataHome;
         return UserDataResult::Failed;
     }
-    const QByteArray seed = readSeed(lightingFileName(paths.defaultLightingPrefix, kSeedLightingFileNumber));
+    const QByteArray seed =
+        readSeed(lightingFileName(paths.defaultLightingPrefix, kSeedLightingFileNumber));
     const QString stagingPrefix = staging.path() + QStringLiteral("/UserDengColor_");
     for (int i = 0; i < kUserLightingFileCount; ++i) {
         if (!writeBytes(lightingFileName(stagingPrefix, i), seed)) {

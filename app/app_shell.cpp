@@ -11,19 +11,19 @@ Q_LOGGING_CATEGORY(lcApp, "qv71t.app", QtWarningMsg)
 
 namespace {
 
-std::unique_ptr<settings::SettingsStore> openOrClosed(std::unique_ptr<settings::SettingsStore> store) {
+std::unique_ptr<settings::SettingsStore>
+openOrClosed(std::unique_ptr<settings::SettingsStore> store) {
     return store ? std::move(store) : std::make_unique<settings::SettingsStore>();
 }
 
 } // namespace
 
-AppShell::AppShell(const QString& exePath, const QString& runtimeDir, std::unique_ptr<settings::SettingsStore> appKey,
+AppShell::AppShell(const QString& exePath, const QString& runtimeDir,
+                   std::unique_ptr<settings::SettingsStore> appKey,
                    std::unique_ptr<settings::SettingsStore> profileStore)
-    : paths_(computeAppPaths(exePath)),
-      appKey_(openOrClosed(std::move(appKey))),
+    : paths_(computeAppPaths(exePath)), appKey_(openOrClosed(std::move(appKey))),
       profileStore_(openOrClosed(std::move(profileStore))),
-      texts_(paths_.programDir, appKey_.get()),
-      instance_(runtimeDir) {
+      texts_(paths_.programDir, appKey_.get()), instance_(runtimeDir) {
     connect(&instance_.server(), &InstanceServer::requestReceived, this, &AppShell::handleRequest);
     exit_.setHook(ExitStep::ReleaseInstance, [this] { instance_.release(); });
 }

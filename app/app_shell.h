@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QStringList>
-
 #include <memory>
 
 namespace qv71t::settings {
@@ -26,7 +25,8 @@ public:
     // `exePath`: the program's own path; `runtimeDir`: where the instance lock
     // and channel live; `appKey`: the program's registry key and
     // `profileStore` the framework's settings store (null: closed).
-    AppShell(const QString& exePath, const QString& runtimeDir, std::unique_ptr<settings::SettingsStore> appKey,
+    AppShell(const QString& exePath, const QString& runtimeDir,
+             std::unique_ptr<settings::SettingsStore> appKey,
              std::unique_ptr<settings::SettingsStore> profileStore = nullptr);
     ~AppShell() override;
 

@@ -2,9 +2,8 @@
 // their own fields as they need them.
 #pragma once
 
-#include <QPointer>
 #include <QObject>
-
+#include <QPointer>
 #include <atomic>
 
 namespace qv71t::app {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <vector>
 
 namespace qv71t::app {

@@ -43,8 +43,10 @@ void ExitSequence::requestExit() {
     started_ = true;
     for (std::size_t i = 0; i < hooks_.size(); ++i) {
         const auto step = static_cast<ExitStep>(i);
-        qCInfo(lcApp).noquote() << "exit step:" << QString::fromUtf8(exitStepName(step).data(),
-                                                                       static_cast<qsizetype>(exitStepName(step).size()));
+        qCInfo(lcApp).noquote() << "exit step:"
+                                << QString::fromUtf8(
+                                       exitStepName(step).data(),
+                                       static_cast<qsizetype>(exitStepName(step).size()));
         if (hooks_[i]) {
             hooks_[i]();
         }

@@ -11,16 +11,16 @@ namespace qv71t::app {
 
 enum class ExitStep {
     HideMainWindow,
-    CloseDialogs,            // about box, profile manager, composite key dialog
-    ReleaseInstance,         // instance lock and the hand-over channel
-    StopMacroRecording,      // recording and playback stopped and awaited
+    CloseDialogs,       // about box, profile manager, composite key dialog
+    ReleaseInstance,    // instance lock and the hand-over channel
+    StopMacroRecording, // recording and playback stopped and awaited
     CloseNamedEvents,
-    RemoveTrayIcon,          // and disable the main window
+    RemoveTrayIcon, // and disable the main window
     EmptyPlaybackQueue,
-    StopDeviceThreads,       // connection monitor and notification listener stopped and joined
-    FreeConfiguration,       // under assignmentLock, then applyLock
+    StopDeviceThreads, // connection monitor and notification listener stopped and joined
+    FreeConfiguration, // under assignmentLock, then applyLock
     CloseDriverChannel,
-    EndMainDialog,           // release the skin images and end the main dialog
+    EndMainDialog, // release the skin images and end the main dialog
 };
 
 inline constexpr std::size_t kExitStepCount = 11;

@@ -78,13 +78,15 @@ void InstanceServer::acceptConnections() {
                 }
                 return;
             }
-            const std::optional<InstanceRequest> request = parseRequestLine(socket->readLine(kMaxLineBytes + 1));
+            const std::optional<InstanceRequest> request =
+                parseRequestLine(socket->readLine(kMaxLineBytes + 1));
             if (!request) {
                 qCWarning(lcApp) << "instance: ignored a malformed request";
                 socket->disconnectFromServer();
                 return;
             }
-            qCInfo(lcApp) << "instance: received" << (*request == InstanceRequest::Open ? "open" : "kill");
+            qCInfo(lcApp) << "instance: received"
+                          << (*request == InstanceRequest::Open ? "open" : "kill");
             QPointer<QLocalSocket> guard(socket);
             emit requestReceived(*request);
             if (guard) {

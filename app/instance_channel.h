@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-
 #include <optional>
 
 namespace qv71t::app {
@@ -52,7 +51,7 @@ private:
 // Hands `request` to the running copy listening at `socketPath`. Returns true
 // when a running copy took it (whether or not it answered in time), false when
 // none could be reached within `connectTimeoutMs`.
-bool sendToRunningInstance(const QString& socketPath, InstanceRequest request, int connectTimeoutMs = 1000,
-                           int answerTimeoutMs = 10000);
+bool sendToRunningInstance(const QString& socketPath, InstanceRequest request,
+                           int connectTimeoutMs = 1000, int answerTimeoutMs = 10000);
 
 } // namespace qv71t::app

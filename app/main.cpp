@@ -12,14 +12,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <cstdio>
 
 namespace {
 
 // A broken installation: said on stderr and, where a user can see it, in a box.
 void reportSkinError(const QString& error) {
-    const QString text = QStringLiteral("The program's skin pictures could not be loaded:\n%1").arg(error);
+    const QString text =
+        QStringLiteral("The program's skin pictures could not be loaded:\n%1").arg(error);
     std::fprintf(stderr, "qv71t-keyboard: %s\n", qPrintable(text));
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         QMessageBox::critical(nullptr, QStringLiteral("QV71T RurarIZE Keyboard"), text);
@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV71T RurarIZE Keyboard"));
 
-    qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(), qv71t::app::instanceRuntimeDir(),
-                               qv71t::app::AppShell::openAppKey(), qv71t::app::AppShell::openProfileStore());
-    if (shell.start(QCoreApplication::arguments().mid(1)) == qv71t::app::InstanceDecision::HandedOver) {
+    qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(),
+                               qv71t::app::instanceRuntimeDir(), qv71t::app::AppShell::openAppKey(),
+                               qv71t::app::AppShell::openProfileStore());
+    if (shell.start(QCoreApplication::arguments().mid(1)) ==
+        qv71t::app::InstanceDecision::HandedOver) {
         return 0;
     }
     shell.initUserData(qv71t::app::userDataHome());
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths().helpDir);
-    qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt, keyDialog);
+    qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
+                                         keyDialog);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
         return 3;
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
     prompt.setParentWindow(&configurator.window());
     configurator.window().addPart(lightingPart);
     configurator.window().addPart(sideFunctionsPart);
-    QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested, &configurator.window(),
+    QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,
+                     &configurator.window(),
                      [&sideFunctionsPart] { sideFunctionsPart.showAbout(); });
 
     // Every way of ending runs the same orderly exit.
@@ -64,8 +68,9 @@ int main(int argc, char** argv) {
     qv71t::app::TerminationSignal termination;
     QObject::connect(&termination, &qv71t::app::TerminationSignal::terminationRequested, &shell,
                      &qv71t::app::AppShell::requestExit);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, [&shell] { shell.requestExit(); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &shell, [&shell] { shell.requestExit(); },
+        Qt::DirectConnection);
 
     configurator.start();
 

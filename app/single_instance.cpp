@@ -19,7 +19,8 @@ constexpr int kHandOverRetryMs = 100;
 
 } // namespace
 
-InstanceDecision runInstanceCheck(const QStringList& arguments, AppState& state, const InstanceOps& ops) {
+InstanceDecision runInstanceCheck(const QStringList& arguments, AppState& state,
+                                  const InstanceOps& ops) {
     state.autoOpenDone.store(0);
     for (const Switch s : parseSwitches(arguments)) {
         if (s == Switch::Kill) {
@@ -40,7 +41,8 @@ InstanceDecision runInstanceCheck(const QStringList& arguments, AppState& state,
         // The holder may have ended (or only probed the lock) meanwhile.
         lock = ops.acquireLock();
         if (lock != LockResult::Acquired) {
-            qCWarning(lcApp) << "instance: the lock is held but no running copy answers; starting anyway";
+            qCWarning(lcApp)
+                << "instance: the lock is held but no running copy answers; starting anyway";
         }
     }
     if (lock == LockResult::Acquired && ops.becomeRunning) {

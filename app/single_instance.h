@@ -8,16 +8,15 @@
 
 #include <QLockFile>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
 namespace qv71t::app {
 
 enum class LockResult {
-    Acquired,     // this copy is the running one
-    HeldByOther,  // a live process holds it
-    Unavailable,  // no lock could be taken (no runtime folder, I/O error)
+    Acquired,    // this copy is the running one
+    HeldByOther, // a live process holds it
+    Unavailable, // no lock could be taken (no runtime folder, I/O error)
 };
 
 // What the instance check needs from the system; SingleInstance gives the
@@ -40,7 +39,8 @@ enum class InstanceDecision {
 // one (and this copy ends); each "/Start" sets autoOpenDone. Then the lock:
 // if another copy holds it and answers, it is told to open and this copy
 // ends; otherwise this copy runs and starts the companion program.
-InstanceDecision runInstanceCheck(const QStringList& arguments, AppState& state, const InstanceOps& ops);
+InstanceDecision runInstanceCheck(const QStringList& arguments, AppState& state,
+                                  const InstanceOps& ops);
 
 // The real lock and channel, both in the user's private runtime folder.
 class SingleInstance {

@@ -11,20 +11,25 @@ namespace {
 
 std::optional<std::uint8_t> parseDirection(const std::string& text) {
     // The first of each pair is the left / first picture of the lighting panel.
-    if (text == "left" || text == "up" || text == "out") return std::uint8_t{0xFF};
-    if (text == "right" || text == "down" || text == "in") return std::uint8_t{0x00};
+    if (text == "left" || text == "up" || text == "out")
+        return std::uint8_t{0xFF};
+    if (text == "right" || text == "down" || text == "in")
+        return std::uint8_t{0x00};
     return std::nullopt;
 }
 
 std::optional<bool> parseOnOff(const std::string& text) {
-    if (text == "on") return true;
-    if (text == "off") return false;
+    if (text == "on")
+        return true;
+    if (text == "off")
+        return false;
     return std::nullopt;
 }
 
 const OptionSpec* findOption(std::string_view name) {
     for (const OptionSpec& option : optionTable()) {
-        if (option.name == name) return &option;
+        if (option.name == name)
+            return &option;
     }
     return nullptr;
 }
@@ -32,7 +37,8 @@ const OptionSpec* findOption(std::string_view name) {
 std::string joinWords(const std::vector<std::string>& words, std::size_t count) {
     std::string joined;
     for (std::size_t i = 0; i < count && i < words.size(); ++i) {
-        if (i > 0) joined += ' ';
+        if (i > 0)
+            joined += ' ';
         joined += words[i];
     }
     return joined;
@@ -41,7 +47,8 @@ std::string joinWords(const std::vector<std::string>& words, std::size_t count) 
 // The command named by the leading words (two-word commands first); sets `used`.
 const CommandSpec* resolveCommand(const std::vector<std::string>& words, std::size_t& used) {
     for (std::size_t count : {std::size_t{2}, std::size_t{1}}) {
-        if (words.size() < count) continue;
+        if (words.size() < count)
+            continue;
         const std::string candidate = joinWords(words, count);
         for (const CommandSpec& spec : commandTable()) {
             if (spec.words == candidate) {
@@ -56,7 +63,8 @@ const CommandSpec* resolveCommand(const std::vector<std::string>& words, std::si
 bool isCommandGroup(std::string_view word) {
     for (const CommandSpec& spec : commandTable()) {
         const std::size_t space = spec.words.find(' ');
-        if (space != std::string_view::npos && spec.words.substr(0, space) == word) return true;
+        if (space != std::string_view::npos && spec.words.substr(0, space) == word)
+            return true;
     }
     return false;
 }
@@ -65,8 +73,10 @@ std::string groupChoices(std::string_view group) {
     std::string choices;
     for (const CommandSpec& spec : commandTable()) {
         const std::size_t space = spec.words.find(' ');
-        if (space == std::string_view::npos || spec.words.substr(0, space) != group) continue;
-        if (!choices.empty()) choices += " or ";
+        if (space == std::string_view::npos || spec.words.substr(0, space) != group)
+            continue;
+        if (!choices.empty())
+            choices += " or ";
         choices += spec.words.substr(space + 1);
     }
     return choices;
@@ -77,7 +87,8 @@ std::string applyOption(OptionBit bit, const std::string& value, Invocation& inv
     const auto bad = [&](std::string_view expected) {
         std::string name;
         for (const OptionSpec& option : optionTable()) {
-            if (option.bit == bit) name = option.name;
+            if (option.bit == bit)
+                name = option.name;
         }
         return "invalid value '" + value + "' for --" + name + " (expected " +
                std::string(expected) + ")";
@@ -123,23 +134,30 @@ std::optional<int> parseIntInRange(const std::string& text, int low, int high) {
         digits.remove_prefix(2);
         base = 16;
     }
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    if (digits.empty() || digits.size() > 9)
+        return std::nullopt;
     int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    if (value < low || value > high) return std::nullopt;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (error != std::errc{} || end != digits.data() + digits.size())
+        return std::nullopt;
+    if (value < low || value > high)
+        return std::nullopt;
     return value;
 }
 
 std::optional<Rgb> parseRgb(const std::string& text) {
     std::string_view hex = text;
-    if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-    if (hex.size() != 6) return std::nullopt;
+    if (!hex.empty() && hex.front() == '#')
+        hex.remove_prefix(1);
+    if (hex.size() != 6)
+        return std::nullopt;
     std::uint8_t parts[3]{};
     for (std::size_t i = 0; i < 3; ++i) {
         const char* first = hex.data() + 2 * i;
         const auto [end, error] = std::from_chars(first, first + 2, parts[i], 16);
-        if (error != std::errc{} || end != first + 2) return std::nullopt;
+        if (error != std::errc{} || end != first + 2)
+            return std::nullopt;
     }
     return Rgb{parts[0], parts[1], parts[2]};
 }
@@ -170,29 +188,35 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        bool* flag = name == "json" ? &inv.json
-                     : name == "help" ? &inv.help
+        bool* flag = name == "json"      ? &inv.json
+                     : name == "help"    ? &inv.help
                      : name == "version" ? &inv.version
                                          : nullptr;
         if (flag) {
-            if (value) return UsageError{"--" + name + " takes no value"};
+            if (value)
+                return UsageError{"--" + name + " takes no value"};
             *flag = true;
             continue;
         }
         const OptionSpec* option = findOption(name);
-        if (!option) return UsageError{"unknown option --" + name};
+        if (!option)
+            return UsageError{"unknown option --" + name};
         if (!value) {
-            if (i + 1 >= args.size()) return UsageError{"--" + name + " needs a value"};
+            if (i + 1 >= args.size())
+                return UsageError{"--" + name + " needs a value"};
             value = args[++i];
         }
         for (const auto& earlier : given) {
-            if (earlier.first == option) return UsageError{"--" + name + " is given twice"};
+            if (earlier.first == option)
+                return UsageError{"--" + name + " is given twice"};
         }
         given.emplace_back(option, *value);
     }
 
-    if (inv.help || inv.version) return inv;
-    if (words.empty()) return UsageError{"no command given"};
+    if (inv.help || inv.version)
+        return inv;
+    if (words.empty())
+        return UsageError{"no command given"};
 
     std::size_t used = 0;
     const CommandSpec* spec = resolveCommand(words, used);
@@ -207,7 +231,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     const auto count = static_cast<int>(inv.operands.size());
     if (count < spec->minOperands || count > spec->maxOperands) {
         std::string usage = "usage: qv71tctl " + std::string(spec->words);
-        if (!spec->operands.empty()) usage += " " + std::string(spec->operands);
+        if (!spec->operands.empty())
+            usage += " " + std::string(spec->operands);
         return UsageError{usage};
     }
     for (const auto& [option, value] : given) {
@@ -221,7 +246,8 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
     }
     if (spec->id == CommandId::Profile && !inv.operands.empty()) {
         inv.profile = parseIntInRange(inv.operands[0], 0, 2);
-        if (!inv.profile) return UsageError{"profile must be 0, 1 or 2, not '" + inv.operands[0] + "'"};
+        if (!inv.profile)
+            return UsageError{"profile must be 0, 1 or 2, not '" + inv.operands[0] + "'"};
     }
     if (spec->id == CommandId::LightSet && !inv.light.any()) {
         return UsageError{"'light set' needs at least one field to change"};

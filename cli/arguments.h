@@ -5,13 +5,13 @@
 // Every value is range-checked here, so a command never starts with bad input.
 #pragma once
 
+#include "cli/command_table.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include "cli/command_table.h"
 
 namespace qv71t::cli {
 
@@ -24,17 +24,17 @@ struct Rgb {
 
 // Lighting fields of "light set", each present only when given.
 struct LightChanges {
-    std::optional<int> mode;       // mode code 1-255
-    std::optional<int> brightness; // 0-24
-    std::optional<int> speed;      // the keyboard's speed value 0-24
+    std::optional<int> mode;               // mode code 1-255
+    std::optional<int> brightness;         // 0-24
+    std::optional<int> speed;              // the keyboard's speed value 0-24
     std::optional<std::uint8_t> direction; // 0xFF (left/up/out) or 0x00 (right/down/in)
     std::optional<Rgb> colour;
     std::optional<bool> multicolour;
     std::optional<int> colourChoice; // 0-3
     std::optional<int> reportRate;   // 0-3
     bool any() const {
-        return mode || brightness || speed || direction || colour || multicolour ||
-               colourChoice || reportRate;
+        return mode || brightness || speed || direction || colour || multicolour || colourChoice ||
+               reportRate;
     }
 };
 

@@ -3,10 +3,10 @@
 // answered No, since nobody is there to ask.
 #pragma once
 
+#include "common/user_prompt.h"
+
 #include <string_view>
 #include <vector>
-
-#include "common/user_prompt.h"
 
 namespace qv71t::cli {
 
@@ -22,7 +22,8 @@ public:
     // The first message with this text key, or nullptr.
     const UserMessage* find(std::string_view textKey) const {
         for (const UserMessage& message : messages_) {
-            if (message.textKey == textKey) return &message;
+            if (message.textKey == textKey)
+                return &message;
         }
         return nullptr;
     }

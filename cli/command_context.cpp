@@ -8,7 +8,8 @@ int CommandContext::fail(const std::string& message, int status) const {
     std::string line = message;
     // One line whatever the text holds.
     for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '\n' || c == '\r')
+            c = ' ';
     }
     err << "qv71tctl: " << line << '\n';
     err.flush();

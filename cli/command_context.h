@@ -3,16 +3,16 @@
 // to `err`, and return an exit status (cli/exit_codes.h).
 #pragma once
 
+#include "cli/arguments.h"
+#include "common/text_lookup.h"
+#include "model/lighting/lighting_model.h"
+
 #include <QJsonObject>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-
-#include "cli/arguments.h"
-#include "model/lighting/lighting_model.h"
-#include "common/text_lookup.h"
 
 namespace qv71t::cli {
 

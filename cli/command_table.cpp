@@ -51,20 +51,20 @@ constexpr std::array kCommands{
 };
 
 constexpr std::array kOptions{
-    OptionSpec{OPT_PROFILE, "profile"},
-    OptionSpec{OPT_MODE, "mode"},
-    OptionSpec{OPT_BRIGHTNESS, "brightness"},
-    OptionSpec{OPT_SPEED, "speed"},
-    OptionSpec{OPT_DIRECTION, "direction"},
-    OptionSpec{OPT_COLOUR, "colour"},
-    OptionSpec{OPT_MULTICOLOUR, "multicolour"},
-    OptionSpec{OPT_COLOUR_CHOICE, "colour-choice"},
+    OptionSpec{OPT_PROFILE, "profile"},         OptionSpec{OPT_MODE, "mode"},
+    OptionSpec{OPT_BRIGHTNESS, "brightness"},   OptionSpec{OPT_SPEED, "speed"},
+    OptionSpec{OPT_DIRECTION, "direction"},     OptionSpec{OPT_COLOUR, "colour"},
+    OptionSpec{OPT_MULTICOLOUR, "multicolour"}, OptionSpec{OPT_COLOUR_CHOICE, "colour-choice"},
     OptionSpec{OPT_REPORT_RATE, "report-rate"},
 };
 
 } // namespace
 
-std::span<const CommandSpec> commandTable() { return kCommands; }
-std::span<const OptionSpec> optionTable() { return kOptions; }
+std::span<const CommandSpec> commandTable() {
+    return kCommands;
+}
+std::span<const OptionSpec> optionTable() {
+    return kOptions;
+}
 
 } // namespace qv71t::cli

@@ -9,13 +9,12 @@
 namespace qv71t::cli {
 
 std::string helpText() {
-    std::string text =
-        "Usage: qv71tctl [--json] COMMAND [ARGUMENTS] [OPTIONS]\n"
-        "Reads and changes the configuration of a QV71T RurarIZE Keyboard.\n"
-        "With QV71T_VHID_DIR set, the keyboard is looked for among the virtual HID\n"
-        "interfaces of that folder instead of the system's hidraw devices.\n"
-        "\n"
-        "Commands:\n";
+    std::string text = "Usage: qv71tctl [--json] COMMAND [ARGUMENTS] [OPTIONS]\n"
+                       "Reads and changes the configuration of a QV71T RurarIZE Keyboard.\n"
+                       "With QV71T_VHID_DIR set, the keyboard is looked for among the virtual HID\n"
+                       "interfaces of that folder instead of the system's hidraw devices.\n"
+                       "\n"
+                       "Commands:\n";
     for (const CommandSpec& spec : commandTable()) {
         text += "  ";
         text += spec.words;
@@ -23,24 +22,26 @@ std::string helpText() {
             text += ' ';
             text += spec.operands;
         }
-        if (spec.options & OPT_PROFILE) text += " [--profile N]";
+        if (spec.options & OPT_PROFILE)
+            text += " [--profile N]";
         text += "\n      ";
         text += spec.summary;
         text += "\n      example: ";
         text += spec.example;
         text += '\n';
     }
-    text +=
-        "\n"
-        "Global options (before or after the command):\n"
-        "  --json       print the result as one JSON document\n"
-        "  --help       show this help\n"
-        "  --version    show the program version\n"
-        "\n"
-        "Exit status: 0 success, 1 device or file failure, 2 usage error.\n";
+    text += "\n"
+            "Global options (before or after the command):\n"
+            "  --json       print the result as one JSON document\n"
+            "  --help       show this help\n"
+            "  --version    show the program version\n"
+            "\n"
+            "Exit status: 0 success, 1 device or file failure, 2 usage error.\n";
     return text;
 }
 
-std::string versionText() { return std::string("qv71tctl ") + QV71T_VERSION + "\n"; }
+std::string versionText() {
+    return std::string("qv71tctl ") + QV71T_VERSION + "\n";
+}
 
 } // namespace qv71t::cli

@@ -1,12 +1,12 @@
 #include "cli/key_assignment_syntax.h"
 
+#include "cli/arguments.h"
+#include "model/key_assignment.h"
+#include "model/key_table.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
-
-#include "cli/arguments.h"
-#include "model/key_table.h"
-#include "model/key_assignment.h"
 
 namespace qv71t::cli {
 
@@ -33,10 +33,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kNameAlia
 }};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        const auto lower = [](char c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
     }
     return true;
 }
@@ -44,13 +48,15 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // Key id of a display name: an exact match first, then one that differs in case only.
 model::KeyId keyIdOfName(std::string_view name) {
     for (const auto& [alias, target] : kNameAliases) {
-        if (equalsIgnoringCase(name, alias)) name = target;
+        if (equalsIgnoringCase(name, alias))
+            name = target;
     }
     const auto& table = model::keyTable();
     for (bool exact : {true, false}) {
         for (unsigned row = 0; row < table.size(); ++row) {
             const std::string_view display = table[row].displayName;
-            if (display.empty()) continue;
+            if (display.empty())
+                continue;
             if (exact ? display == name : equalsIgnoringCase(display, name)) {
                 return model::rowToKeyId(row);
             }
@@ -59,8 +65,10 @@ model::KeyId keyIdOfName(std::string_view name) {
     return 0;
 }
 
-std::optional<int> numberAfter(const std::string& word, std::string_view prefix, int low, int high) {
-    if (word.size() <= prefix.size() || word.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+std::optional<int> numberAfter(const std::string& word, std::string_view prefix, int low,
+                               int high) {
+    if (word.size() <= prefix.size() || word.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
     return parseIntInRange(word.substr(prefix.size()), low, high);
 }
 
@@ -75,7 +83,8 @@ std::optional<unsigned> slotOfKeyWord(const std::string& word) {
         return kFirstGKeySlot + static_cast<unsigned>(word[1] - '1');
     }
     const model::KeyId id = keyIdOfName(word);
-    if (id == 0) return std::nullopt;
+    if (id == 0)
+        return std::nullopt;
     return model::keyIdToRow(id);
 }
 
@@ -89,24 +98,30 @@ std::string keyWordOfSlot(unsigned slot) {
     if (slot < model::kKeyTableRows) {
         const std::string_view name = model::keyTable()[slot].displayName;
         // A name shared by two rows (Right Shift) names the first one only.
-        if (!name.empty() && slotOfKeyWord(std::string(name)) == slot) return std::string(name);
+        if (!name.empty() && slotOfKeyWord(std::string(name)) == slot)
+            return std::string(name);
     }
     return "slot:" + std::to_string(slot);
 }
 
 std::optional<AssignmentChoice> parseAssignmentWord(const std::string& word) {
     using namespace model;
-    if (word == "default") return AssignmentChoice{ASSIGN_DEFAULT, 0};
-    if (word == "disabled") return AssignmentChoice{ASSIGN_DISABLED, 0};
-    if (word == "stop-macro") return AssignmentChoice{ASSIGN_STOP_MACRO, 0};
+    if (word == "default")
+        return AssignmentChoice{ASSIGN_DEFAULT, 0};
+    if (word == "disabled")
+        return AssignmentChoice{ASSIGN_DISABLED, 0};
+    if (word == "stop-macro")
+        return AssignmentChoice{ASSIGN_STOP_MACRO, 0};
     if (word.rfind("key:", 0) == 0) {
         const KeyId id = keyIdOfName(std::string_view(word).substr(4));
-        if (id == 0) return std::nullopt;
+        if (id == 0)
+            return std::nullopt;
         return AssignmentChoice{ASSIGN_KEY, id};
     }
     if (word.rfind("mouse:", 0) == 0) {
         for (const auto& [name, id] : kMouseWords) {
-            if (word.substr(6) == name) return AssignmentChoice{ASSIGN_KEY, id};
+            if (word.substr(6) == name)
+                return AssignmentChoice{ASSIGN_KEY, id};
         }
         return std::nullopt;
     }
@@ -125,17 +140,26 @@ std::optional<AssignmentChoice> parseAssignmentWord(const std::string& word) {
 std::string assignmentWord(std::uint16_t type, std::uint32_t value) {
     using namespace model;
     switch (type) {
-    case ASSIGN_DEFAULT: return "default";
-    case ASSIGN_DISABLED: return "disabled";
-    case ASSIGN_STOP_MACRO: return "stop-macro";
-    case ASSIGN_PROGRAM: return "program";
-    case ASSIGN_TEXT: return "text";
-    case ASSIGN_MACRO: return "macro:" + std::to_string(value);
-    case ASSIGN_MEDIA: return "media:" + std::to_string(value);
-    case ASSIGN_FUNCTION: return "function:" + std::to_string(value);
+    case ASSIGN_DEFAULT:
+        return "default";
+    case ASSIGN_DISABLED:
+        return "disabled";
+    case ASSIGN_STOP_MACRO:
+        return "stop-macro";
+    case ASSIGN_PROGRAM:
+        return "program";
+    case ASSIGN_TEXT:
+        return "text";
+    case ASSIGN_MACRO:
+        return "macro:" + std::to_string(value);
+    case ASSIGN_MEDIA:
+        return "media:" + std::to_string(value);
+    case ASSIGN_FUNCTION:
+        return "function:" + std::to_string(value);
     case ASSIGN_KEY:
         for (const auto& [name, id] : kMouseWords) {
-            if (value == id) return "mouse:" + std::string(name);
+            if (value == id)
+                return "mouse:" + std::string(name);
         }
         if (value < 0x200) {
             if (const KeyInfo* info = keyInfoOf(static_cast<KeyId>(value));

@@ -1,9 +1,9 @@
 #include "cli/keyboard_session.h"
 
-#include <QTemporaryDir>
-
 #include "cli/exit_codes.h"
 #include "model/profile_file.h"
+
+#include <QTemporaryDir>
 
 namespace qv71t::cli {
 
@@ -14,12 +14,13 @@ bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentitie
         status = context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
         return false;
     }
-    sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(), context.texts,
-                                                view, context.dataFolder());
+    sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(),
+                                                context.texts, view, context.dataFolder());
     // The read at connection may have failed; the sync tries once more.
     if (needsKeyIdentities && !sync->ensureDefaultMatrix()) {
-        status = context.fail("the keyboard does not answer (its default key matrix could not be read)",
-                              EXIT_FAILURE_DEVICE_OR_FILE);
+        status =
+            context.fail("the keyboard does not answer (its default key matrix could not be read)",
+                         EXIT_FAILURE_DEVICE_OR_FILE);
         return false;
     }
     return true;
@@ -32,9 +33,11 @@ std::optional<model::ProfileImage> KeyboardSession::readConfiguration(std::strin
         return std::nullopt;
     }
     const std::filesystem::path path = folder.filePath("keyboard.kbp").toStdString();
-    if (!sync->backupKeyboardToFile(path, &why)) return std::nullopt;
+    if (!sync->backupKeyboardToFile(path, &why))
+        return std::nullopt;
     auto image = model::loadProfileFile(path, &why);
-    if (!image) why = "the keyboard's configuration could not be read back: " + why;
+    if (!image)
+        why = "the keyboard's configuration could not be read back: " + why;
     return image;
 }
 

@@ -2,14 +2,14 @@
 // for the commands that read or write the key configuration.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include "cli/command_context.h"
 #include "cli/open_keyboard.h"
 #include "model/profile_image.h"
 #include "model/profile_sync.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace qv71t::cli {
 

@@ -1,10 +1,4 @@
 // qv71tctl: the keyboard's configuration from the command line.
-#include <QCoreApplication>
-#include <QDir>
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "app/app_paths.h"
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
@@ -13,6 +7,12 @@
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <iostream>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace qv71t;
@@ -20,7 +20,8 @@ using namespace qv71t;
 // The language the user chose in the configurator; without a stored choice
 // the system language decides, and nothing is written to the user's settings.
 settings::SettingsStore* storedLanguageChoice(settings::SettingsStore& appKey) {
-    const auto stored = appKey.number({}, QString::fromLatin1(settings::settingSpec(settings::SettingId::LanguageId).name));
+    const auto stored = appKey.number(
+        {}, QString::fromLatin1(settings::settingSpec(settings::SettingId::LanguageId).name));
     return stored && *stored != 0 ? &appKey : nullptr;
 }
 
@@ -29,7 +30,8 @@ settings::SettingsStore* storedLanguageChoice(settings::SettingsStore& appKey) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
 
     app::AppPaths paths = app::computeAppPaths(QCoreApplication::applicationFilePath());
     const auto appKey = settings::SettingsStore::openAppKey();
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
 
     cli::CliServices services;
     services.texts = [&texts](std::string_view key) {
-        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))).toStdString();
+        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+            .toStdString();
     };
     services.openKeyboard = [&services](std::string& why) {
         return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why);
@@ -51,10 +54,13 @@ int main(int argc, char** argv) {
         }
         return paths;
     };
-    services.dataFolder = [&]() { return std::filesystem::path(userPaths().userDataDir.toStdString()); };
+    services.dataFolder = [&]() {
+        return std::filesystem::path(userPaths().userDataDir.toStdString());
+    };
     services.lightingPaths = [&]() {
         const app::AppPaths& p = userPaths();
-        return model::LightingPaths{p.userLightingPrefix, p.defaultLightingPrefix, p.userSettingsIni};
+        return model::LightingPaths{p.userLightingPrefix, p.defaultLightingPrefix,
+                                    p.userSettingsIni};
     };
     return cli::runCli(args, std::cout, std::cerr, services);
 }

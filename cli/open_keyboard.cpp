@@ -3,12 +3,12 @@
 namespace qv71t::cli {
 
 OpenKeyboard::OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const TextLookup& texts)
-    : backend_(std::move(backend)),
-      device_(*backend_),
-      protocol_(device_, state_),
+    : backend_(std::move(backend)), device_(*backend_), protocol_(device_, state_),
       monitor_(*backend_, device_, protocol_, state_, events_, prompt_, texts) {}
 
-OpenKeyboard::~OpenKeyboard() { device_.close(); }
+OpenKeyboard::~OpenKeyboard() {
+    device_.close();
+}
 
 std::unique_ptr<OpenKeyboard> OpenKeyboard::open(std::unique_ptr<device::HidBackend> backend,
                                                  const TextLookup& texts, std::string& why) {

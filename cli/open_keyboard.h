@@ -6,18 +6,18 @@
 // runs one scan instead of its thread, so it never waits for an absent keyboard.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "cli/cli_prompt.h"
+#include "common/text_lookup.h"
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
 #include "device/connection_state.h"
 #include "device/device_events.h"
 #include "device/hid_backend.h"
 #include "device/hid_device.h"
-#include "common/text_lookup.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace qv71t::cli {
 

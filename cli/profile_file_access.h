@@ -2,13 +2,13 @@
 // when a file is refused.
 #pragma once
 
+#include "cli/command_context.h"
+#include "model/profile_image.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "cli/command_context.h"
-#include "model/profile_image.h"
 
 namespace qv71t::cli {
 

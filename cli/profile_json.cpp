@@ -1,13 +1,13 @@
 #include "cli/profile_json.h"
 
+#include "cli/key_assignment_syntax.h"
+#include "model/key_table.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 #include <cmath>
 #include <set>
-
-#include "cli/key_assignment_syntax.h"
-#include "model/key_table.h"
 
 namespace qv71t::cli {
 
@@ -21,7 +21,9 @@ using model::ProfileImage;
 constexpr char kFormatName[] = "qv71t-profile";
 constexpr int kFormatVersion = 1;
 
-QString toQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString toQString(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
 
 // JSON carries UTF-8: a string with a lone surrogate would not come back the same.
 bool survivesJson(const std::u16string& text) {
@@ -41,9 +43,11 @@ QString unitsToHex(const char16_t* units, std::size_t count) {
 
 bool hexToUnits(const QString& hex, std::u16string& units) {
     const QByteArray text = hex.toLatin1();
-    if (text.size() % 4 != 0) return false;
+    if (text.size() % 4 != 0)
+        return false;
     for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
     }
     const QByteArray bytes = QByteArray::fromHex(text);
     units.clear();
@@ -58,20 +62,24 @@ bool tableHasExtraKeyLabels(const model::AssignmentTable& table) {
     std::size_t labelled = 0;
     for (std::size_t slot = model::kFirstExtraKeySlot;
          slot < model::kFirstExtraKeySlot + model::kExtraKeySlotCount; ++slot) {
-        if (table[slot].label == model::extraKeyLabel(slot)) ++labelled;
+        if (table[slot].label == model::extraKeyLabel(slot))
+            ++labelled;
     }
     return labelled * 2 > model::kExtraKeySlotCount;
 }
 
 KeyAssignment untouchedSlot(std::size_t slot, bool extraKeyLabels) {
     KeyAssignment a;
-    if (extraKeyLabels) a.label = model::extraKeyLabel(slot);
+    if (extraKeyLabels)
+        a.label = model::extraKeyLabel(slot);
     return a;
 }
 
 QJsonValue directionValue(std::uint16_t direction) {
-    if (direction == model::MACRO_PRESS) return QStringLiteral("press");
-    if (direction == model::MACRO_RELEASE) return QStringLiteral("release");
+    if (direction == model::MACRO_PRESS)
+        return QStringLiteral("press");
+    if (direction == model::MACRO_RELEASE)
+        return QStringLiteral("release");
     return static_cast<int>(direction);
 }
 
@@ -79,8 +87,10 @@ QJsonObject actionToJson(const MacroAction& action) {
     QJsonObject object;
     object["delayMs"] = action.delayMs;
     object["keyId"] = action.keyId;
-    if (const model::KeyInfo* info = model::keyInfoOf(action.keyId); info && !info->displayName.empty()) {
-        object["key"] = QString::fromUtf8(info->displayName.data(), static_cast<qsizetype>(info->displayName.size()));
+    if (const model::KeyInfo* info = model::keyInfoOf(action.keyId);
+        info && !info->displayName.empty()) {
+        object["key"] = QString::fromUtf8(info->displayName.data(),
+                                          static_cast<qsizetype>(info->displayName.size()));
     }
     object["direction"] = directionValue(action.direction);
     return object;
@@ -94,9 +104,12 @@ QJsonObject slotToJson(std::size_t slot, const KeyAssignment& a, const KeyAssign
     object["type"] = a.type;
     object["value"] = static_cast<qint64>(a.value);
     object["assignment"] = QString::fromStdString(assignmentWord(a.type, a.value));
-    if (a.label != untouched.label) object["label"] = a.label;
-    if (a.mark != 0) object["mark"] = static_cast<qint64>(a.mark);
-    if (a.reserved != 0) object["reserved"] = static_cast<qint64>(a.reserved);
+    if (a.label != untouched.label)
+        object["label"] = a.label;
+    if (a.mark != 0)
+        object["mark"] = static_cast<qint64>(a.mark);
+    if (a.reserved != 0)
+        object["reserved"] = static_cast<qint64>(a.reserved);
     if (model::carriesSlotString(a.type) && !text.empty()) {
         if (survivesJson(text)) {
             object["text"] = toQString(text);
@@ -115,7 +128,8 @@ QJsonObject macroToJson(const MacroRecord& record) {
     object["cycles"] = record.cycles;
     QJsonArray actions;
     const auto used = record.usedActions();
-    for (const MacroAction& action : used) actions.append(actionToJson(action));
+    for (const MacroAction& action : used)
+        actions.append(actionToJson(action));
     object["actions"] = actions;
 
     // The rest only when a file carries it.
@@ -124,19 +138,26 @@ QJsonObject macroToJson(const MacroRecord& record) {
     if (canonical.name != record.name || !survivesJson(name)) {
         object["rawName"] = unitsToHex(record.name.data(), record.name.size());
     }
-    if (record.pad != 0) object["pad"] = record.pad;
-    if (record.isNew != 0) object["isNew"] = record.isNew;
-    if (record.reserved1 != 0) object["reserved1"] = record.reserved1;
-    if (record.reserved2 != 0) object["reserved2"] = record.reserved2;
-    if (record.actionCount != used.size()) object["actionCount"] = record.actionCount;
+    if (record.pad != 0)
+        object["pad"] = record.pad;
+    if (record.isNew != 0)
+        object["isNew"] = record.isNew;
+    if (record.reserved1 != 0)
+        object["reserved1"] = record.reserved1;
+    if (record.reserved2 != 0)
+        object["reserved2"] = record.reserved2;
+    if (record.actionCount != used.size())
+        object["actionCount"] = record.actionCount;
     QJsonArray stale;
     for (std::size_t i = used.size(); i < record.actions.size(); ++i) {
-        if (record.actions[i] == MacroAction{}) continue;
+        if (record.actions[i] == MacroAction{})
+            continue;
         QJsonObject entry = actionToJson(record.actions[i]);
         entry["index"] = static_cast<int>(i);
         stale.append(entry);
     }
-    if (!stale.isEmpty()) object["staleActions"] = stale;
+    if (!stale.isEmpty())
+        object["staleActions"] = stale;
     return object;
 }
 
@@ -146,12 +167,14 @@ public:
     explicit JsonReader(std::string& error) : error_(error) {}
 
     bool fail(const QString& where, const std::string& what) {
-        if (error_.empty()) error_ = where.toStdString() + ": " + what;
+        if (error_.empty())
+            error_ = where.toStdString() + ": " + what;
         return false;
     }
 
     bool object(const QJsonValue& value, const QString& where, QJsonObject& out) {
-        if (!value.isObject()) return fail(where, "must be an object");
+        if (!value.isObject())
+            return fail(where, "must be an object");
         out = value.toObject();
         return true;
     }
@@ -159,12 +182,14 @@ public:
     bool array(const QJsonObject& parent, const QString& key, const QString& where, QJsonArray& out,
                bool required) {
         if (!parent.contains(key)) {
-            if (required) return fail(where, "member \"" + key.toStdString() + "\" is missing");
+            if (required)
+                return fail(where, "member \"" + key.toStdString() + "\" is missing");
             out = {};
             return true;
         }
         const QJsonValue value = parent.value(key);
-        if (!value.isArray()) return fail(where + "." + key, "must be an array");
+        if (!value.isArray())
+            return fail(where + "." + key, "must be an array");
         out = value.toArray();
         return true;
     }
@@ -174,14 +199,16 @@ public:
     bool integer(const QJsonObject& parent, const QString& key, const QString& where, T& out,
                  long long low, long long high, bool required, T fallback = T{}) {
         if (!parent.contains(key)) {
-            if (required) return fail(where, "member \"" + key.toStdString() + "\" is missing");
+            if (required)
+                return fail(where, "member \"" + key.toStdString() + "\" is missing");
             out = fallback;
             return true;
         }
         const QJsonValue value = parent.value(key);
         const double number = value.toDouble();
         // Range first: converting a double outside long long's range is undefined.
-        if (!value.isDouble() || !(number >= static_cast<double>(low) && number <= static_cast<double>(high)) ||
+        if (!value.isDouble() ||
+            !(number >= static_cast<double>(low) && number <= static_cast<double>(high)) ||
             number != std::trunc(number)) {
             return fail(where + "." + key, "must be a whole number from " + std::to_string(low) +
                                                " to " + std::to_string(high));
@@ -193,12 +220,14 @@ public:
     bool string(const QJsonObject& parent, const QString& key, const QString& where, QString& out,
                 bool required) {
         if (!parent.contains(key)) {
-            if (required) return fail(where, "member \"" + key.toStdString() + "\" is missing");
+            if (required)
+                return fail(where, "member \"" + key.toStdString() + "\" is missing");
             out.clear();
             return true;
         }
         const QJsonValue value = parent.value(key);
-        if (!value.isString()) return fail(where + "." + key, "must be a string");
+        if (!value.isString())
+            return fail(where + "." + key, "must be a string");
         out = value.toString();
         return true;
     }
@@ -210,7 +239,8 @@ public:
             return true;
         }
         const QJsonValue value = parent.value(key);
-        if (!value.isBool()) return fail(where + "." + key, "must be true or false");
+        if (!value.isBool())
+            return fail(where + "." + key, "must be true or false");
         out = value.toBool();
         return true;
     }
@@ -219,11 +249,15 @@ private:
     std::string& error_;
 };
 
-bool readAction(JsonReader& in, const QJsonValue& value, const QString& where, MacroAction& action) {
+bool readAction(JsonReader& in, const QJsonValue& value, const QString& where,
+                MacroAction& action) {
     QJsonObject object;
-    if (!in.object(value, where, object)) return false;
-    if (!in.integer(object, "delayMs", where, action.delayMs, INT32_MIN, INT32_MAX, true)) return false;
-    if (!in.integer(object, "keyId", where, action.keyId, 0, 0xFFFF, true)) return false;
+    if (!in.object(value, where, object))
+        return false;
+    if (!in.integer(object, "delayMs", where, action.delayMs, INT32_MIN, INT32_MAX, true))
+        return false;
+    if (!in.integer(object, "keyId", where, action.keyId, 0, 0xFFFF, true))
+        return false;
     const QJsonValue direction = object.value("direction");
     if (direction.isString() && direction.toString() == "press") {
         action.direction = model::MACRO_PRESS;
@@ -237,7 +271,8 @@ bool readAction(JsonReader& in, const QJsonValue& value, const QString& where, M
 
 bool readMacro(JsonReader& in, const QJsonValue& value, const QString& where, MacroRecord& record) {
     QJsonObject object;
-    if (!in.object(value, where, object)) return false;
+    if (!in.object(value, where, object))
+        return false;
     QString name;
     QString rawName;
     QJsonArray actions;
@@ -265,7 +300,8 @@ bool readMacro(JsonReader& in, const QJsonValue& value, const QString& where, Ma
         std::copy(units.begin(), units.end(), record.name.begin());
     } else {
         const std::u16string text = name.toStdU16String();
-        if (text.size() > model::kMacroNameMaxChars) return in.fail(where + ".name", "is longer than 249 characters");
+        if (text.size() > model::kMacroNameMaxChars)
+            return in.fail(where + ".name", "is longer than 249 characters");
         record.setName(text);
     }
     for (qsizetype i = 0; i < actions.size(); ++i) {
@@ -286,7 +322,8 @@ bool readMacro(JsonReader& in, const QJsonValue& value, const QString& where, Ma
         QJsonObject entry;
         std::size_t index = 0;
         if (!in.object(stale[i], at, entry) ||
-            !in.integer(entry, "index", at, index, actions.size(), model::MAX_MACRO_ACTIONS - 1, true) ||
+            !in.integer(entry, "index", at, index, actions.size(), model::MAX_MACRO_ACTIONS - 1,
+                        true) ||
             !readAction(in, stale[i], at, record.actions[index])) {
             return false;
         }
@@ -302,7 +339,8 @@ bool readSlot(JsonReader& in, const QJsonValue& value, const QString& where, std
         !in.integer(object, "slot", where, slot, 0, model::kAssignmentSlots - 1, true)) {
         return false;
     }
-    if (!seen.insert(slot).second) return in.fail(where + ".slot", "slot " + std::to_string(slot) + " is listed twice");
+    if (!seen.insert(slot).second)
+        return in.fail(where + ".slot", "slot " + std::to_string(slot) + " is listed twice");
     KeyAssignment a = untouchedSlot(slot, extraKeyLabels);
     QString text;
     QString units;
@@ -319,12 +357,14 @@ bool readSlot(JsonReader& in, const QJsonValue& value, const QString& where, std
     if (!units.isEmpty() && !hexToUnits(units, string)) {
         return in.fail(where + ".textUnits", "must be hexadecimal UTF-16 units");
     }
-    if (string.find(u'\0') != std::u16string::npos) return in.fail(where + ".text", "must not hold a NUL character");
+    if (string.find(u'\0') != std::u16string::npos)
+        return in.fail(where + ".text", "must not hold a NUL character");
     if (!string.empty() && !model::carriesSlotString(a.type)) {
         return in.fail(where + ".text", "is only for program (type 3) and text (type 6) slots");
     }
     if (string.size() > model::kMaxSlotStringUnits) {
-        return in.fail(where + ".text", "is longer than " + std::to_string(model::kMaxSlotStringUnits) +
+        return in.fail(where + ".text", "is longer than " +
+                                            std::to_string(model::kMaxSlotStringUnits) +
                                             " UTF-16 units");
     }
     image.slot(table, slot) = a;
@@ -340,7 +380,8 @@ bool readTable(JsonReader& in, const QJsonValue& value, const QString& where, Pr
         !in.integer(object, "table", where, table, 0, model::kAssignmentTableCount - 1, true)) {
         return false;
     }
-    if (!tablesSeen.insert(table).second) return in.fail(where + ".table", "table " + std::to_string(table) + " is listed twice");
+    if (!tablesSeen.insert(table).second)
+        return in.fail(where + ".table", "table " + std::to_string(table) + " is listed twice");
     bool labels = false;
     QJsonArray slotList;
     if (!in.boolean(object, "extraKeyLabels", where, labels, table == 0) ||
@@ -352,7 +393,8 @@ bool readTable(JsonReader& in, const QJsonValue& value, const QString& where, Pr
     }
     std::set<std::size_t> seen;
     for (qsizetype i = 0; i < slotList.size(); ++i) {
-        if (!readSlot(in, slotList[i], where + ".slots[" + QString::number(i) + "]", table, labels, image, seen)) {
+        if (!readSlot(in, slotList[i], where + ".slots[" + QString::number(i) + "]", table, labels,
+                      image, seen)) {
             return false;
         }
     }
@@ -376,7 +418,8 @@ QJsonObject profileToJson(const ProfileImage& image) {
     if (image.identification != model::kIdentificationBlock) {
         header["identification"] = QString::fromLatin1(
             QByteArray(reinterpret_cast<const char*>(image.identification.data()),
-                       static_cast<qsizetype>(image.identification.size())).toHex());
+                       static_cast<qsizetype>(image.identification.size()))
+                .toHex());
     }
     document["header"] = header;
 
@@ -387,7 +430,8 @@ QJsonObject profileToJson(const ProfileImage& image) {
         for (std::size_t s = 0; s < model::kAssignmentSlots; ++s) {
             const KeyAssignment& a = image.slot(t, s);
             const KeyAssignment untouched = untouchedSlot(s, labels);
-            if (a == untouched) continue;
+            if (a == untouched)
+                continue;
             slotList.append(slotToJson(s, a, untouched, image.slotString(t, s)));
         }
         QJsonObject table;
@@ -399,7 +443,8 @@ QJsonObject profileToJson(const ProfileImage& image) {
     document["tables"] = tables;
 
     QJsonArray macros;
-    for (const MacroRecord& record : image.macros) macros.append(macroToJson(record));
+    for (const MacroRecord& record : image.macros)
+        macros.append(macroToJson(record));
     document["macros"] = macros;
     return document;
 }
@@ -409,19 +454,22 @@ std::optional<ProfileImage> profileFromJson(const QJsonObject& document, std::st
     JsonReader in(error);
     QString format;
     int version = 0;
-    if (!in.string(document, "format", "document", format, true)) return std::nullopt;
+    if (!in.string(document, "format", "document", format, true))
+        return std::nullopt;
     if (format != kFormatName) {
         in.fail("document.format", "must be \"" + std::string(kFormatName) + "\"");
         return std::nullopt;
     }
-    if (!in.integer(document, "version", "document", version, kFormatVersion, kFormatVersion, true)) {
+    if (!in.integer(document, "version", "document", version, kFormatVersion, kFormatVersion,
+                    true)) {
         return std::nullopt;
     }
 
     auto image = std::make_unique<ProfileImage>(model::emptyProfileImage());
     QJsonObject header;
     if (document.contains("header")) {
-        if (!in.object(document.value("header"), "header", header)) return std::nullopt;
+        if (!in.object(document.value("header"), "header", header))
+            return std::nullopt;
     }
     QString identification;
     if (!in.integer(header, "flag", "header", image->flag, 0, 1, false) ||
@@ -439,7 +487,8 @@ std::optional<ProfileImage> profileFromJson(const QJsonObject& document, std::st
     }
 
     QJsonArray tables;
-    if (!in.array(document, "tables", "document", tables, false)) return std::nullopt;
+    if (!in.array(document, "tables", "document", tables, false))
+        return std::nullopt;
     std::set<std::size_t> tablesSeen;
     for (qsizetype i = 0; i < tables.size(); ++i) {
         if (!readTable(in, tables[i], "tables[" + QString::number(i) + "]", *image, tablesSeen)) {
@@ -448,7 +497,8 @@ std::optional<ProfileImage> profileFromJson(const QJsonObject& document, std::st
     }
 
     QJsonArray macros;
-    if (!in.array(document, "macros", "document", macros, false)) return std::nullopt;
+    if (!in.array(document, "macros", "document", macros, false))
+        return std::nullopt;
     if (macros.size() > static_cast<qsizetype>(model::MAX_MACROS)) {
         in.fail("macros", "holds more than 100 macros");
         return std::nullopt;
@@ -456,7 +506,8 @@ std::optional<ProfileImage> profileFromJson(const QJsonObject& document, std::st
     image->macros.reserve(static_cast<std::size_t>(macros.size()));
     for (qsizetype i = 0; i < macros.size(); ++i) {
         MacroRecord record;
-        if (!readMacro(in, macros[i], "macros[" + QString::number(i) + "]", record)) return std::nullopt;
+        if (!readMacro(in, macros[i], "macros[" + QString::number(i) + "]", record))
+            return std::nullopt;
         image->macros.push_back(record);
     }
     return std::optional<ProfileImage>(std::move(*image));

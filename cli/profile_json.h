@@ -24,11 +24,11 @@
 // file byte for byte.
 #pragma once
 
+#include "model/profile_image.h"
+
 #include <QJsonObject>
 #include <optional>
 #include <string>
-
-#include "model/profile_image.h"
 
 namespace qv71t::cli {
 

@@ -1,11 +1,11 @@
 #include "cli/run.h"
 
-#include <exception>
-#include <new>
-
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
+
+#include <exception>
+#include <new>
 
 namespace qv71t::cli {
 
@@ -13,18 +13,30 @@ namespace {
 
 int dispatch(CommandId id, const CommandContext& context) {
     switch (id) {
-    case CommandId::Info: return runInfo(context);
-    case CommandId::Backup: return runBackup(context);
-    case CommandId::Restore: return runRestore(context);
-    case CommandId::Profile: return runProfile(context);
-    case CommandId::LightGet: return runLightGet(context);
-    case CommandId::LightSet: return runLightSet(context);
-    case CommandId::Keys: return runKeys(context);
-    case CommandId::KeySet: return runKeySet(context);
-    case CommandId::Macros: return runMacros(context);
-    case CommandId::Export: return runExport(context);
-    case CommandId::Import: return runImport(context);
-    case CommandId::FileCheck: return runFileCheck(context);
+    case CommandId::Info:
+        return runInfo(context);
+    case CommandId::Backup:
+        return runBackup(context);
+    case CommandId::Restore:
+        return runRestore(context);
+    case CommandId::Profile:
+        return runProfile(context);
+    case CommandId::LightGet:
+        return runLightGet(context);
+    case CommandId::LightSet:
+        return runLightSet(context);
+    case CommandId::Keys:
+        return runKeys(context);
+    case CommandId::KeySet:
+        return runKeySet(context);
+    case CommandId::Macros:
+        return runMacros(context);
+    case CommandId::Export:
+        return runExport(context);
+    case CommandId::Import:
+        return runImport(context);
+    case CommandId::FileCheck:
+        return runFileCheck(context);
     }
     return EXIT_USAGE;
 }
@@ -47,8 +59,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << versionText();
         return EXIT_OK;
     }
-    const CommandContext context{invocation, out, err, services.openKeyboard, services.texts,
-                                 services.dataFolder, services.lightingPaths};
+    const CommandContext context{invocation,
+                                 out,
+                                 err,
+                                 services.openKeyboard,
+                                 services.texts,
+                                 services.dataFolder,
+                                 services.lightingPaths};
     try {
         return dispatch(*invocation.command, context);
     } catch (const std::bad_alloc&) {

@@ -2,13 +2,13 @@
 // (no exit(), no global streams): main() passes the real ones in.
 #pragma once
 
+#include "cli/command_context.h"
+
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "cli/command_context.h"
 
 namespace qv71t::cli {
 

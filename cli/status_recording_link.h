@@ -32,7 +32,8 @@ public:
 
 private:
     int keep(int status) {
-        if (status != 1 && firstFailure_ == 1) firstFailure_ = status;
+        if (status != 1 && firstFailure_ == 1)
+            firstFailure_ = status;
         return status;
     }
 

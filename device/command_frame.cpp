@@ -1,7 +1,7 @@
-#include <algorithm>
-
 #include "common/byte_reader.h"
 #include "device/command_protocol.h"
+
+#include <algorithm>
 
 namespace qv71t::device {
 
@@ -17,12 +17,12 @@ Report buildCommandFrame(std::uint8_t command, std::uint8_t length, std::uint16_
                          std::span<const std::uint8_t> payload) {
     Report frame{};
     ByteWriter writer(frame);
-    writer.writeU8(0x04);  // report id
-    writer.writeU16(0);    // checksum, filled in last
+    writer.writeU8(0x04); // report id
+    writer.writeU16(0);   // checksum, filled in last
     writer.writeU8(command);
     writer.writeU8(length);
     writer.writeU16(address);
-    writer.writeU8(0);     // reserved
+    writer.writeU8(0); // reserved
     writer.writeBytes(payload.first(std::min(payload.size(), kPayloadBytes)));
     writer.seek(1);
     writer.writeU16(frameChecksum(frame));

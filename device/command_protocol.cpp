@@ -1,10 +1,10 @@
 #include "device/command_protocol.h"
 
+#include "device/hid_device.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
-
-#include "device/hid_device.h"
 
 namespace qv71t::device {
 namespace {
@@ -18,13 +18,18 @@ constexpr int kKeyColourBlockBytes = 512;
 
 int replyStatus(const Report& reply) {
     switch (reply[kReplyStatusByte]) {
-    case 0xFF: return STATUS_DEVICE_FF;
-    case 0xFE: return STATUS_DEVICE_FE;
-    default: return STATUS_OK;
+    case 0xFF:
+        return STATUS_DEVICE_FF;
+    case 0xFE:
+        return STATUS_DEVICE_FE;
+    default:
+        return STATUS_OK;
     }
 }
 
-bool fitsAddress(std::size_t address) { return address <= 0xFFFF; }
+bool fitsAddress(std::size_t address) {
+    return address <= 0xFFFF;
+}
 
 } // namespace
 
@@ -96,11 +101,13 @@ bool CommandProtocol::settleOwedReplies() {
     const auto waitEnd =
         lastUnansweredAttempt_ + std::chrono::milliseconds(kReadTimeoutMs + kLateReplyGraceMs);
     while (owedReplies_ > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - Clock::now());
         if (left.count() <= 0) {
             break; // never coming
         }
-        const TransferResult result = device_.readReport(stale, received, static_cast<int>(left.count()));
+        const TransferResult result =
+            device_.readReport(stale, received, static_cast<int>(left.count()));
         if (result == TransferResult::Ok) {
             --owedReplies_;
         } else if (result != TransferResult::TimedOut) {
@@ -145,7 +152,8 @@ int CommandProtocol::endTransfer() {
 int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> block) {
     Report reply{};
     std::scoped_lock lock(protocolLock_);
-    const int status = commandLocked(buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0), reply);
+    const int status =
+        commandLocked(buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0), reply);
     if (status == STATUS_OK) {
         std::copy_n(reply.begin() + kReplyDataOffset, kDeviceInfoBytes, block.begin());
     }
@@ -155,19 +163,22 @@ int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> bl
 int CommandProtocol::writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block) {
     Report reply{};
     std::scoped_lock lock(protocolLock_);
-    return commandLocked(buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block), reply);
+    return commandLocked(buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block),
+                         reply);
 }
 
-int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, int length, int address) {
+int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, int length,
+                                    int address) {
     if (length < 0 || length > static_cast<int>(kPayloadBytes) || address < 0 ||
         !fitsAddress(static_cast<std::size_t>(address))) {
         return STATUS_BAD_ARGUMENT;
     }
     Report reply{};
     std::scoped_lock lock(protocolLock_);
-    const int status = commandLocked(buildCommandFrame(CMD_READ_PARAMETERS, static_cast<std::uint8_t>(length),
-                                                       static_cast<std::uint16_t>(address)),
-                                     reply);
+    const int status =
+        commandLocked(buildCommandFrame(CMD_READ_PARAMETERS, static_cast<std::uint8_t>(length),
+                                        static_cast<std::uint16_t>(address)),
+                      reply);
     if (status == STATUS_OK) {
         std::copy_n(reply.begin() + kReplyDataOffset, kPayloadBytes, out.begin());
     }
@@ -176,17 +187,20 @@ int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, 
 
 int CommandProtocol::writeParameters(std::span<const std::uint8_t> data, int address) {
     // More than one frame holds would be cut silently; refuse it instead.
-    if (data.size() > kPayloadBytes || address < 0 || !fitsAddress(static_cast<std::size_t>(address))) {
+    if (data.size() > kPayloadBytes || address < 0 ||
+        !fitsAddress(static_cast<std::size_t>(address))) {
         return STATUS_BAD_ARGUMENT;
     }
     Report reply{};
     std::scoped_lock lock(protocolLock_);
-    return commandLocked(buildCommandFrame(CMD_WRITE_PARAMETERS, static_cast<std::uint8_t>(data.size()),
+    return commandLocked(buildCommandFrame(CMD_WRITE_PARAMETERS,
+                                           static_cast<std::uint8_t>(data.size()),
                                            static_cast<std::uint16_t>(address), data),
                          reply);
 }
 
-int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int profile, int entryIndex) {
+int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int profile,
+                                     int entryIndex) {
     if (data.size() > kPayloadBytes || profile < 0 || entryIndex < 0) {
         return STATUS_BAD_ARGUMENT;
     }
@@ -197,12 +211,14 @@ int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int pro
     }
     Report reply{};
     std::scoped_lock lock(protocolLock_);
-    return commandLocked(buildCommandFrame(CMD_WRITE_KEY_COLOURS, static_cast<std::uint8_t>(data.size()),
+    return commandLocked(buildCommandFrame(CMD_WRITE_KEY_COLOURS,
+                                           static_cast<std::uint8_t>(data.size()),
                                            static_cast<std::uint16_t>(address), data),
                          reply);
 }
 
-int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress, std::span<std::uint8_t> readInto,
+int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress,
+                                     std::span<std::uint8_t> readInto,
                                      std::span<const std::uint8_t> writeFrom, std::size_t total) {
     if (static_cast<std::size_t>(baseAddress) + total > 0x10000) {
         return STATUS_BAD_ARGUMENT; // the last chunk's address would not fit 16 bits
@@ -214,13 +230,14 @@ int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAdd
         const auto address = static_cast<std::uint16_t>(baseAddress + offset);
         const std::span<const std::uint8_t> payload =
             writeFrom.empty() ? std::span<const std::uint8_t>{} : writeFrom.subspan(offset, length);
-        const int status =
-            commandLocked(buildCommandFrame(command, static_cast<std::uint8_t>(length), address, payload), reply);
+        const int status = commandLocked(
+            buildCommandFrame(command, static_cast<std::uint8_t>(length), address, payload), reply);
         if (status != STATUS_OK) {
             return status;
         }
         if (!readInto.empty()) {
-            std::copy_n(reply.begin() + kReplyDataOffset, length, readInto.begin() + static_cast<std::ptrdiff_t>(offset));
+            std::copy_n(reply.begin() + kReplyDataOffset, length,
+                        readInto.begin() + static_cast<std::ptrdiff_t>(offset));
         }
     }
     return STATUS_OK;
@@ -231,7 +248,8 @@ int CommandProtocol::readKeyMatrix(std::span<std::uint8_t> layerBuffer, int laye
     if (layer < 0 || layer >= kMatrixLayers || layerBuffer.size() < layerBytes) {
         return STATUS_BAD_ARGUMENT;
     }
-    return chunkedTransfer(CMD_READ_KEY_MATRIX, static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
+    return chunkedTransfer(CMD_READ_KEY_MATRIX,
+                           static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
                            layerBuffer.first(layerBytes), {}, layerBytes);
 }
 
@@ -240,7 +258,8 @@ int CommandProtocol::writeKeyMatrix(std::span<const std::uint8_t> layerBuffer, i
     if (layer < 0 || layer >= kMatrixLayers || layerBuffer.size() < layerBytes) {
         return STATUS_BAD_ARGUMENT;
     }
-    return chunkedTransfer(CMD_WRITE_KEY_MATRIX, static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
+    return chunkedTransfer(CMD_WRITE_KEY_MATRIX,
+                           static_cast<std::uint16_t>(static_cast<std::size_t>(layer) * layerBytes),
                            {}, layerBuffer.first(layerBytes), layerBytes);
 }
 

@@ -4,13 +4,13 @@
 // report as its reply. Functions return the status codes below.
 #pragma once
 
+#include "device/connection_state.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
-
-#include "device/connection_state.h"
 
 namespace qv71t::device {
 
@@ -66,11 +66,11 @@ public:
     int writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block);
     int readParameters(std::span<std::uint8_t, kPayloadBytes> out, int length, int address);
     int writeParameters(std::span<const std::uint8_t> data, int address);
-    int readKeyMatrix(std::span<std::uint8_t> layerBuffer, int layer);         // matrixLayerBytes
-    int writeKeyMatrix(std::span<const std::uint8_t> layerBuffer, int layer);  // matrixLayerBytes
+    int readKeyMatrix(std::span<std::uint8_t> layerBuffer, int layer);        // matrixLayerBytes
+    int writeKeyMatrix(std::span<const std::uint8_t> layerBuffer, int layer); // matrixLayerBytes
     int readMacroMemory(std::span<std::uint8_t> buffer);                      // byte count = size
     int writeMacroMemory(std::span<const std::uint8_t> buffer);
-    int readDefaultMatrix(std::span<std::uint8_t> buffer);                    // matrixLayerBytes
+    int readDefaultMatrix(std::span<std::uint8_t> buffer); // matrixLayerBytes
     int writeKeyColours(std::span<const std::uint8_t> data, int profile, int entryIndex);
     int enterUpdateMode();
 
@@ -95,8 +95,9 @@ private:
     int exchangeLocked(std::span<const std::uint8_t> request, Report& reply);
     int commandLocked(const Report& frame, Report& reply);
     bool settleOwedReplies();
-    int chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress, std::span<std::uint8_t> readInto,
-                        std::span<const std::uint8_t> writeFrom, std::size_t total);
+    int chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress,
+                        std::span<std::uint8_t> readInto, std::span<const std::uint8_t> writeFrom,
+                        std::size_t total);
 
     HidDevice& device_;
     ConnectionState& state_;

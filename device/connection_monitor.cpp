@@ -1,28 +1,24 @@
 #include "device/connection_monitor.h"
 
+#include "device/interface_matching.h"
+
 #include <array>
 #include <cstdio>
 #include <exception>
 
-#include "device/interface_matching.h"
-
 namespace qv71t::device {
 
-ConnectionMonitor::ConnectionMonitor(HidBackend& backend, HidDevice& commandDevice, CommandProtocol& protocol,
-                                     ConnectionState& state, DeviceEvents& events, UserPrompt& prompt,
-                                     TextLookup texts, MonitorOptions options)
-    : backend_(backend),
-      device_(commandDevice),
-      protocol_(protocol),
-      state_(state),
-      events_(events),
-      prompt_(prompt),
-      texts_(std::move(texts)),
-      options_(options),
-      autoOpenDone_(options.startedWithStart),
-      wait_(backend) {}
+ConnectionMonitor::ConnectionMonitor(HidBackend& backend, HidDevice& commandDevice,
+                                     CommandProtocol& protocol, ConnectionState& state,
+                                     DeviceEvents& events, UserPrompt& prompt, TextLookup texts,
+                                     MonitorOptions options)
+    : backend_(backend), device_(commandDevice), protocol_(protocol), state_(state),
+      events_(events), prompt_(prompt), texts_(std::move(texts)), options_(options),
+      autoOpenDone_(options.startedWithStart), wait_(backend) {}
 
-ConnectionMonitor::~ConnectionMonitor() { stop(); }
+ConnectionMonitor::~ConnectionMonitor() {
+    stop();
+}
 
 void ConnectionMonitor::start() {
     if (!thread_.joinable()) {
@@ -56,7 +52,8 @@ void ConnectionMonitor::run() {
         try {
             return work();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "qv71t: connection monitor (%s): %s; trying again\n", step, error.what());
+            std::fprintf(stderr, "qv71t: connection monitor (%s): %s; trying again\n", step,
+                         error.what());
             return true;
         }
     };

@@ -8,11 +8,6 @@
 // and needs no thread.
 #pragma once
 
-#include <atomic>
-#include <mutex>
-#include <string>
-#include <thread>
-
 #include "common/text_lookup.h"
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
@@ -21,10 +16,16 @@
 #include "device/hid_device.h"
 #include "device/interruptible_wait.h"
 
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
 namespace qv71t::device {
 
 struct MonitorOptions {
-    bool startedWithStart = false; // "/Start": stay in the tray, never open the window automatically
+    bool startedWithStart =
+        false; // "/Start": stay in the tray, never open the window automatically
 };
 
 class ConnectionMonitor {
@@ -36,8 +37,8 @@ public:
     // Every reference must outlive the monitor. `commandDevice` is the device
     // `protocol` talks through; the monitor is the only one that opens and closes it.
     ConnectionMonitor(HidBackend& backend, HidDevice& commandDevice, CommandProtocol& protocol,
-                      ConnectionState& state, DeviceEvents& events, UserPrompt& prompt, TextLookup texts,
-                      MonitorOptions options = {});
+                      ConnectionState& state, DeviceEvents& events, UserPrompt& prompt,
+                      TextLookup texts, MonitorOptions options = {});
     ~ConnectionMonitor();
     ConnectionMonitor(const ConnectionMonitor&) = delete;
     ConnectionMonitor& operator=(const ConnectionMonitor&) = delete;

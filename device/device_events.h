@@ -15,8 +15,9 @@ inline constexpr int TRAY_ICON_NOTICE = 142;
 
 // Zero-delay timers of the main window started by keyboard notifications.
 inline constexpr int TIMER_LIGHTING_REREAD = 1051; // code 0x0401: re-read the lighting parameters
-inline constexpr int TIMER_FIXED_MODE = 1053;      // code 0x0402: keyboard switched to its fixed mode
-inline constexpr int TIMER_FULL_REREAD = 1054;     // code 0x0403: re-read everything (as a reconnection)
+inline constexpr int TIMER_FIXED_MODE = 1053; // code 0x0402: keyboard switched to its fixed mode
+inline constexpr int TIMER_FULL_REREAD =
+    1054; // code 0x0403: re-read everything (as a reconnection)
 
 class DeviceEvents {
 public:

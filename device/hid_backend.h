@@ -88,7 +88,9 @@ public:
     // The presence check: does the interface still exist? Never opens it for I/O.
     virtual bool isPresent(const std::string& path) = 0;
     // Tries whether the interface can be opened, without keeping it open.
-    virtual InterfaceAccess checkAccess(const std::string& /*path*/) { return InterfaceAccess::Unknown; }
+    virtual InterfaceAccess checkAccess(const std::string& /*path*/) {
+        return InterfaceAccess::Unknown;
+    }
     // A watcher for arrivals and removals; nullptr when the backend has none, in
     // which case callers poll.
     virtual std::unique_ptr<HidChangeWatcher> watchChanges() { return nullptr; }

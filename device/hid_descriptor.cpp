@@ -1,21 +1,28 @@
 #include "device/hid_descriptor.h"
 
+#include "common/byte_reader.h"
+
 #include <algorithm>
 #include <map>
-
-#include "common/byte_reader.h"
 
 namespace qv71t::device {
 namespace {
 
-constexpr std::size_t kMaxCaps = 4096;          // per descriptor; real devices have a few dozen
+constexpr std::size_t kMaxCaps = 4096; // per descriptor; real devices have a few dozen
 constexpr std::size_t kMaxGlobalStack = 16;
-constexpr std::uint32_t kMaxReportBits = 8u * 4096u; // a report longer than the transport allows is bad data
-constexpr std::size_t kMaxUsages = 1024;        // local usages before one main item
+constexpr std::uint32_t kMaxReportBits =
+    8u * 4096u;                          // a report longer than the transport allows is bad data
+constexpr std::size_t kMaxUsages = 1024; // local usages before one main item
 
 enum ItemType : std::uint8_t { kMain = 0, kGlobal = 1, kLocal = 2 };
 
-enum MainTag : std::uint8_t { kInput = 0x8, kOutput = 0x9, kCollection = 0xA, kFeature = 0xB, kEndCollection = 0xC };
+enum MainTag : std::uint8_t {
+    kInput = 0x8,
+    kOutput = 0x9,
+    kCollection = 0xA,
+    kFeature = 0xB,
+    kEndCollection = 0xC
+};
 
 enum GlobalTag : std::uint8_t {
     kUsagePage = 0x0,
@@ -58,9 +65,12 @@ struct LocalState {
 
 std::int32_t signExtend(std::uint32_t value, std::size_t bytes) {
     switch (bytes) {
-    case 1: return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
-    case 2: return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-    default: return static_cast<std::int32_t>(value);
+    case 1:
+        return static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
+    case 2:
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+    default:
+        return static_cast<std::int32_t>(value);
     }
 }
 
@@ -119,7 +129,8 @@ public:
 
 private:
     static DescriptorParseResult fail(const std::string& what, std::size_t offset) {
-        return DescriptorParseResult{std::nullopt, what + " (at byte " + std::to_string(offset) + ")"};
+        return DescriptorParseResult{std::nullopt,
+                                     what + " (at byte " + std::to_string(offset) + ")"};
     }
 
     std::string mainItem(std::uint8_t tag, std::uint32_t data) {
@@ -143,10 +154,17 @@ private:
                 --depth_;
             }
             break;
-        case kInput: error = dataItem(ReportType::Input, data); break;
-        case kOutput: error = dataItem(ReportType::Output, data); break;
-        case kFeature: error = dataItem(ReportType::Feature, data); break;
-        default: break; // reserved main items carry no fields
+        case kInput:
+            error = dataItem(ReportType::Input, data);
+            break;
+        case kOutput:
+            error = dataItem(ReportType::Output, data);
+            break;
+        case kFeature:
+            error = dataItem(ReportType::Feature, data);
+            break;
+        default:
+            break; // reserved main items carry no fields
         }
         local_ = LocalState{};
         return error;
@@ -154,14 +172,22 @@ private:
 
     std::string globalItem(std::uint8_t tag, std::uint32_t data, std::size_t size) {
         switch (tag) {
-        case kUsagePage: global_.usagePage = static_cast<std::uint16_t>(data & 0xFFFF); break;
-        case kLogicalMin: global_.logicalMin = signExtend(data, size); break;
+        case kUsagePage:
+            global_.usagePage = static_cast<std::uint16_t>(data & 0xFFFF);
+            break;
+        case kLogicalMin:
+            global_.logicalMin = signExtend(data, size);
+            break;
         case kLogicalMax:
             global_.logicalMax = signExtend(data, size);
             global_.logicalMaxUnsigned = data;
             break;
-        case kPhysicalMin: global_.physicalMin = signExtend(data, size); break;
-        case kPhysicalMax: global_.physicalMax = signExtend(data, size); break;
+        case kPhysicalMin:
+            global_.physicalMin = signExtend(data, size);
+            break;
+        case kPhysicalMax:
+            global_.physicalMax = signExtend(data, size);
+            break;
         case kReportSize:
             if (data == 0 || data > 32) {
                 return "report size must be 1 to 32 bits";
@@ -194,7 +220,8 @@ private:
             global_ = stack_.back();
             stack_.pop_back();
             break;
-        default: break; // unit, unit exponent and reserved tags do not change the layout
+        default:
+            break; // unit, unit exponent and reserved tags do not change the layout
         }
         return {};
     }
@@ -207,9 +234,14 @@ private:
             }
             local_.usages.push_back(localUsage(data, size));
             break;
-        case kUsageMin: local_.usageMin = localUsage(data, size); break;
-        case kUsageMax: local_.usageMax = localUsage(data, size); break;
-        default: break; // designators, strings and delimiters are not used
+        case kUsageMin:
+            local_.usageMin = localUsage(data, size);
+            break;
+        case kUsageMax:
+            local_.usageMax = localUsage(data, size);
+            break;
+        default:
+            break; // designators, strings and delimiters are not used
         }
         return {};
     }
@@ -227,7 +259,9 @@ private:
         return usage;
     }
 
-    std::uint16_t pageOf(const LocalUsage& usage) const { return usage.page != 0 ? usage.page : global_.usagePage; }
+    std::uint16_t pageOf(const LocalUsage& usage) const {
+        return usage.page != 0 ? usage.page : global_.usagePage;
+    }
 
     std::string dataItem(ReportType type, std::uint32_t flags) {
         if (depth_ == 0 || result_.collections.empty()) {
@@ -244,7 +278,8 @@ private:
         const std::uint32_t offset = used;
         used += bits;
         ReportCaps& caps = result_.collections.back().reports[static_cast<std::size_t>(type)];
-        if (std::find(caps.reportIds.begin(), caps.reportIds.end(), global_.reportId) == caps.reportIds.end()) {
+        if (std::find(caps.reportIds.begin(), caps.reportIds.end(), global_.reportId) ==
+            caps.reportIds.end()) {
             caps.reportIds.push_back(global_.reportId);
             std::sort(caps.reportIds.begin(), caps.reportIds.end());
         }
@@ -256,7 +291,8 @@ private:
         }
         std::int32_t logicalMax = global_.logicalMax;
         if (global_.logicalMin >= 0 && logicalMax < 0) {
-            logicalMax = static_cast<std::int32_t>(std::min<std::uint32_t>(global_.logicalMaxUnsigned, 0x7FFFFFFF));
+            logicalMax = static_cast<std::int32_t>(
+                std::min<std::uint32_t>(global_.logicalMaxUnsigned, 0x7FFFFFFF));
         }
         if (!variable || global_.reportSize == 1) {
             return addButtons(caps, offset, variable, logicalMax);
@@ -264,7 +300,8 @@ private:
         return addValues(caps, offset, logicalMax);
     }
 
-    std::string addButtons(ReportCaps& caps, std::uint32_t offset, bool variable, std::int32_t logicalMax) {
+    std::string addButtons(ReportCaps& caps, std::uint32_t offset, bool variable,
+                           std::int32_t logicalMax) {
         ButtonCap cap;
         cap.reportId = global_.reportId;
         cap.isArray = !variable;
@@ -284,7 +321,8 @@ private:
         // one repeats), array fields index into the list.
         if (variable) {
             for (std::uint16_t i = 0; i < cap.reportCount; ++i) {
-                const LocalUsage& usage = local_.usages[std::min<std::size_t>(i, local_.usages.size() - 1)];
+                const LocalUsage& usage =
+                    local_.usages[std::min<std::size_t>(i, local_.usages.size() - 1)];
                 ButtonCap one = cap;
                 one.usagePage = pageOf(usage);
                 one.usageMin = one.usageMax = usage.id;
@@ -312,7 +350,8 @@ private:
         if (usages.empty()) {
             const LocalUsage first = *local_.usageMin;
             const std::uint16_t last = std::max(local_.usageMin->id, local_.usageMax->id);
-            for (std::uint32_t id = first.id; id <= last && usages.size() < global_.reportCount; ++id) {
+            for (std::uint32_t id = first.id; id <= last && usages.size() < global_.reportCount;
+                 ++id) {
                 usages.push_back({first.page, static_cast<std::uint16_t>(id)});
             }
         }
@@ -325,7 +364,8 @@ private:
             cap.bitSize = static_cast<std::uint16_t>(global_.reportSize);
             cap.bitOffset = offset + static_cast<std::uint32_t>(i) * global_.reportSize;
             // The last usage covers the fields left over.
-            cap.reportCount = static_cast<std::uint16_t>(i + 1 == count ? global_.reportCount - i : 1);
+            cap.reportCount =
+                static_cast<std::uint16_t>(i + 1 == count ? global_.reportCount - i : 1);
             cap.logicalMin = global_.logicalMin;
             cap.logicalMax = logicalMax;
             cap.physicalMin = global_.physicalMin;
@@ -337,8 +377,7 @@ private:
         return {};
     }
 
-    template <typename Cap>
-    std::string push(std::vector<Cap>& list, const Cap& cap) {
+    template <typename Cap> std::string push(std::vector<Cap>& list, const Cap& cap) {
         if (++capCount_ > kMaxCaps) {
             return "too many capabilities";
         }
@@ -409,7 +448,8 @@ DescriptorParseResult parseReportDescriptor(std::span<const std::uint8_t> bytes)
     return Parser{}.run(bytes);
 }
 
-std::optional<std::vector<std::uint16_t>> reportUsages(const ReportCaps& caps, std::uint16_t usagePage,
+std::optional<std::vector<std::uint16_t>> reportUsages(const ReportCaps& caps,
+                                                       std::uint16_t usagePage,
                                                        std::span<const std::uint8_t> report) {
     if (report.empty()) {
         return std::nullopt;
@@ -491,12 +531,14 @@ std::size_t maxUsageListLength(const ReportCaps& caps, std::uint16_t usagePage) 
         }
         if (cap.isArray) {
             const std::uint64_t key = (std::uint64_t{cap.reportId} << 32) | cap.bitOffset;
-            if (std::find(arrayFieldsSeen.begin(), arrayFieldsSeen.end(), key) == arrayFieldsSeen.end()) {
+            if (std::find(arrayFieldsSeen.begin(), arrayFieldsSeen.end(), key) ==
+                arrayFieldsSeen.end()) {
                 arrayFieldsSeen.push_back(key);
                 length += cap.reportCount;
             }
         } else {
-            length += std::min<std::size_t>(cap.reportCount, static_cast<std::size_t>(cap.usageMax - cap.usageMin) + 1);
+            length += std::min<std::size_t>(
+                cap.reportCount, static_cast<std::size_t>(cap.usageMax - cap.usageMin) + 1);
         }
     }
     return length;

@@ -61,7 +61,9 @@ struct TopLevelCollection {
     std::uint16_t usage = 0;
     std::array<ReportCaps, kReportTypeCount> reports;
 
-    const ReportCaps& caps(ReportType type) const { return reports[static_cast<std::size_t>(type)]; }
+    const ReportCaps& caps(ReportType type) const {
+        return reports[static_cast<std::size_t>(type)];
+    }
 };
 
 struct ReportDescriptor {
@@ -80,8 +82,8 @@ DescriptorParseResult parseReportDescriptor(std::span<const std::uint8_t> bytes)
 // set bits of variable button fields, valid indices of array fields. Usage 0
 // ("no control") is never returned. nullopt when no button field of that page
 // belongs to the report's id.
-std::optional<std::vector<std::uint16_t>> reportUsages(const ReportCaps& caps, std::uint16_t usagePage,
-                                                       std::span<const std::uint8_t> report);
+std::optional<std::vector<std::uint16_t>>
+reportUsages(const ReportCaps& caps, std::uint16_t usagePage, std::span<const std::uint8_t> report);
 
 // The raw (unsigned) and logical-signed value of one value field; nullopt when the
 // report is too short or carries another report id.

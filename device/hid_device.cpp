@@ -1,9 +1,9 @@
 #include "device/hid_device.h"
 
+#include "device/hid_path.h"
+
 #include <algorithm>
 #include <chrono>
-
-#include "device/hid_path.h"
 
 namespace qv71t::device {
 namespace {
@@ -12,11 +12,13 @@ using Clock = std::chrono::steady_clock;
 
 // The collection an interface path stands for: "&colNN" picks among several
 // top-level collections; a descriptor with one collection is that collection.
-std::optional<TopLevelCollection> pickCollection(const ReportDescriptor& descriptor, std::uint32_t collectionNumber) {
+std::optional<TopLevelCollection> pickCollection(const ReportDescriptor& descriptor,
+                                                 std::uint32_t collectionNumber) {
     if (descriptor.collections.empty()) {
         return std::nullopt;
     }
-    if (descriptor.collections.size() > 1 && collectionNumber >= 1 && collectionNumber <= descriptor.collections.size()) {
+    if (descriptor.collections.size() > 1 && collectionNumber >= 1 &&
+        collectionNumber <= descriptor.collections.size()) {
         return descriptor.collections[collectionNumber - 1];
     }
     return descriptor.collections.front();
@@ -81,7 +83,8 @@ std::shared_ptr<HidConnection> HidDevice::connection() const {
     return connection_;
 }
 
-bool HidDevice::open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive) {
+bool HidDevice::open(const std::string& path, bool forRead, bool forWrite, bool overlapped,
+                     bool exclusive) {
     close();
     const OpenMode mode{forRead, forWrite, overlapped, exclusive};
     std::shared_ptr<HidConnection> opened = backend_.open(path, mode);
@@ -152,9 +155,12 @@ void HidDevice::close() {
     }
 }
 
-bool HidDevice::isPresent(const std::string& path) { return backend_.isPresent(path); }
+bool HidDevice::isPresent(const std::string& path) {
+    return backend_.isPresent(path);
+}
 
-TransferResult HidDevice::readReport(std::span<std::uint8_t> buffer, std::size_t& bytesRead, int timeoutMs) {
+TransferResult HidDevice::readReport(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+                                     int timeoutMs) {
     bytesRead = 0;
     const std::shared_ptr<HidConnection> conn = connection();
     if (!conn) {
@@ -175,14 +181,17 @@ TransferResult HidDevice::readReport(std::span<std::uint8_t> buffer, std::size_t
         }
         // An interface node can carry the reports of several top-level
         // collections; a report of another collection is not ours.
-        const bool ours = received > 0 && (ownIds.empty() || ownIds == std::vector<std::uint8_t>{0} ||
-                                           std::find(ownIds.begin(), ownIds.end(), buffer[0]) != ownIds.end());
+        const bool ours =
+            received > 0 && (ownIds.empty() || ownIds == std::vector<std::uint8_t>{0} ||
+                             std::find(ownIds.begin(), ownIds.end(), buffer[0]) != ownIds.end());
         if (ours) {
             bytesRead = received;
             return TransferResult::Ok;
         }
         if (timeoutMs >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             if (left <= 0) {
                 return TransferResult::TimedOut;
             }
@@ -208,7 +217,8 @@ bool HidDevice::read(std::span<std::uint8_t> buffer, std::size_t* bytesRead, int
     return ok;
 }
 
-bool HidDevice::write(std::span<const std::uint8_t> report, std::size_t* bytesWritten, int timeoutMs) {
+bool HidDevice::write(std::span<const std::uint8_t> report, std::size_t* bytesWritten,
+                      int timeoutMs) {
     if (bytesWritten != nullptr) {
         *bytesWritten = 0;
     }
@@ -246,7 +256,8 @@ bool HidDevice::unpackReport(std::span<const std::uint8_t> report, ReportType ty
             std::size_t kept = 0;
             if (usages) {
                 for (std::uint16_t usage : *usages) {
-                    if (usage >= item.usageMin && usage <= item.usageMax && kept < item.usages.size()) {
+                    if (usage >= item.usageMin && usage <= item.usageMax &&
+                        kept < item.usages.size()) {
                         item.usages[kept++] = usage;
                     }
                 }

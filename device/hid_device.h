@@ -7,6 +7,9 @@
 // markers and the transfer rules.
 #pragma once
 
+#include "device/hid_backend.h"
+#include "device/hid_descriptor.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -15,9 +18,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "device/hid_backend.h"
-#include "device/hid_descriptor.h"
 
 namespace qv71t::device {
 
@@ -62,7 +62,8 @@ public:
     void freePaths();
     std::size_t pathCount() const { return paths_.size(); }
 
-    bool open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive);
+    bool open(const std::string& path, bool forRead, bool forWrite, bool overlapped,
+              bool exclusive);
     bool isOpen() const;
     void close();
     // Asks the backend whether the interface behind `path` still exists; never opens it.
@@ -73,7 +74,8 @@ public:
     bool read(std::span<std::uint8_t> buffer, std::size_t* bytesRead, int timeoutMs);
     bool write(std::span<const std::uint8_t> report, std::size_t* bytesWritten, int timeoutMs);
     // The same with the reason of a failure.
-    TransferResult readReport(std::span<std::uint8_t> buffer, std::size_t& bytesRead, int timeoutMs);
+    TransferResult readReport(std::span<std::uint8_t> buffer, std::size_t& bytesRead,
+                              int timeoutMs);
     TransferResult writeReport(std::span<const std::uint8_t> report, int timeoutMs);
     // Drops input reports already waiting (replies that came after their timeout).
     void discardPendingInput();

@@ -5,7 +5,8 @@
 namespace qv71t::device {
 
 bool isKeyboardIdPair(std::uint32_t vendorId, std::uint32_t productId) {
-    return (vendorId == 0x0C45 && productId == 0x7903) || (vendorId == 0x320F && productId == 0x505B);
+    return (vendorId == 0x0C45 && productId == 0x7903) ||
+           (vendorId == 0x320F && productId == 0x505B);
 }
 
 bool pathNamesKeyboard(std::string_view path) {

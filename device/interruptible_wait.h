@@ -4,13 +4,13 @@
 // poll).
 #pragma once
 
+#include "device/hid_backend.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-
-#include "device/hid_backend.h"
 
 namespace qv71t::device {
 

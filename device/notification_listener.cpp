@@ -7,10 +7,13 @@
 
 namespace qv71t::device {
 
-NotificationListener::NotificationListener(HidBackend& backend, ConnectionState& state, DeviceEvents& events)
+NotificationListener::NotificationListener(HidBackend& backend, ConnectionState& state,
+                                           DeviceEvents& events)
     : state_(state), events_(events), device_(backend), wait_(backend) {}
 
-NotificationListener::~NotificationListener() { stop(); }
+NotificationListener::~NotificationListener() {
+    stop();
+}
 
 void NotificationListener::start() {
     if (!thread_.joinable()) {
@@ -69,7 +72,8 @@ bool NotificationListener::listenPass() {
 }
 
 void NotificationListener::listen(const std::string&) {
-    std::vector<std::uint8_t> report(std::max<std::size_t>(device_.reportLength(ReportType::Input), 1));
+    std::vector<std::uint8_t> report(
+        std::max<std::size_t>(device_.reportLength(ReportType::Input), 1));
     // stop() sets the flag before it closes the device: either the check sees it,
     // or the close cancels the read below.
     while (!wait_.stopRequested()) {
@@ -77,7 +81,8 @@ void NotificationListener::listen(const std::string&) {
         if (!device_.read(report, &received, -1)) {
             break; // unplugged or stopped
         }
-        if (!device_.unpackReport(std::span<const std::uint8_t>(report).first(received), ReportType::Input)) {
+        if (!device_.unpackReport(std::span<const std::uint8_t>(report).first(received),
+                                  ReportType::Input)) {
             continue;
         }
         for (const HidDataItem& item : device_.dataItems(ReportType::Input)) {
@@ -94,12 +99,23 @@ void NotificationListener::listen(const std::string&) {
 
 void NotificationListener::dispatch(std::uint16_t code) {
     switch (code) {
-    case 0x0401: events_.startTimer(TIMER_LIGHTING_REREAD); break;
-    case 0x0402: events_.startTimer(TIMER_FIXED_MODE); break;
-    case 0x0403: events_.startTimer(TIMER_FULL_REREAD); break;
-    case 0x1811: changeTrayIcon(TRAY_ICON_NOTICE); break;
-    case 0x1810: changeTrayIcon(state_.connectionIcon.load()); break;
-    default: break;
+    case 0x0401:
+        events_.startTimer(TIMER_LIGHTING_REREAD);
+        break;
+    case 0x0402:
+        events_.startTimer(TIMER_FIXED_MODE);
+        break;
+    case 0x0403:
+        events_.startTimer(TIMER_FULL_REREAD);
+        break;
+    case 0x1811:
+        changeTrayIcon(TRAY_ICON_NOTICE);
+        break;
+    case 0x1810:
+        changeTrayIcon(state_.connectionIcon.load());
+        break;
+    default:
+        break;
     }
 }
 
@@ -121,7 +137,9 @@ void NotificationListener::changeTrayIcon(int icon) {
     iconThreads_.push_back(IconThread{std::move(thread), std::move(done)});
 }
 
-void NotificationListener::waitForIconChanges() { joinIconThreads(false); }
+void NotificationListener::waitForIconChanges() {
+    joinIconThreads(false);
+}
 
 void NotificationListener::joinIconThreads(bool onlyFinished) {
     std::vector<IconThread> joining;

@@ -7,17 +7,17 @@
 // thread it started.
 #pragma once
 
+#include "device/connection_state.h"
+#include "device/device_events.h"
+#include "device/hid_device.h"
+#include "device/interruptible_wait.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "device/connection_state.h"
-#include "device/device_events.h"
-#include "device/hid_device.h"
-#include "device/interruptible_wait.h"
 
 namespace qv71t::device {
 

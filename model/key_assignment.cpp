@@ -11,7 +11,8 @@ std::uint16_t extraKeyLabel(std::size_t slot) {
 
 void initAssignmentTable(AssignmentTable& table) {
     table.fill(KeyAssignment{});
-    for (std::size_t slot = kFirstExtraKeySlot; slot < kFirstExtraKeySlot + kExtraKeySlotCount; ++slot)
+    for (std::size_t slot = kFirstExtraKeySlot; slot < kFirstExtraKeySlot + kExtraKeySlotCount;
+         ++slot)
         table[slot].label = extraKeyLabel(slot);
 }
 

@@ -1,11 +1,11 @@
 // What one key does in one profile, as the program and its files hold it.
 #pragma once
 
+#include "common/byte_reader.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "common/byte_reader.h"
 
 namespace qv71t::model {
 
@@ -26,7 +26,7 @@ struct KeyAssignment {
     std::uint16_t type = ASSIGN_DEFAULT;
     std::uint16_t label = 0; // extra-key label, or the cycles typed for a macro; never sent
     std::uint32_t value = 0;
-    std::uint32_t mark = 0;  // picture marking flag of the main window; never sent
+    std::uint32_t mark = 0; // picture marking flag of the main window; never sent
     std::uint32_t reserved = 0;
     friend bool operator==(const KeyAssignment&, const KeyAssignment&) = default;
 };

@@ -1,9 +1,9 @@
 #include "model/key_matrix.h"
 
+#include "model/media_keys.h"
+
 #include <algorithm>
 #include <array>
-
-#include "model/media_keys.h"
 
 namespace qv71t::model {
 
@@ -15,8 +15,14 @@ struct ModifierBit {
 };
 
 constexpr std::array<ModifierBit, 8> kModifiers = {{
-    {0x01, 0x01D}, {0x02, 0x02A}, {0x04, 0x038}, {0x08, 0x15B},
-    {0x10, 0x11D}, {0x20, 0x036}, {0x40, 0x138}, {0x80, 0x15C},
+    {0x01, 0x01D},
+    {0x02, 0x02A},
+    {0x04, 0x038},
+    {0x08, 0x15B},
+    {0x10, 0x11D},
+    {0x20, 0x036},
+    {0x40, 0x138},
+    {0x80, 0x15C},
 }};
 
 struct MouseEntry {
@@ -26,7 +32,11 @@ struct MouseEntry {
 };
 
 constexpr std::array<MouseEntry, 5> kMouseEntries = {{
-    {0x171, 0x01, 0x01}, {0x172, 0x01, 0x02}, {0x173, 0x01, 0x04}, {0x161, 0x05, 0x01}, {0x162, 0x05, 0xFF},
+    {0x171, 0x01, 0x01},
+    {0x172, 0x01, 0x02},
+    {0x173, 0x01, 0x04},
+    {0x161, 0x05, 0x01},
+    {0x162, 0x05, 0xFF},
 }};
 
 KeyId mouseKeyId(std::uint8_t sub, std::uint8_t value) {
@@ -36,8 +46,12 @@ KeyId mouseKeyId(std::uint8_t sub, std::uint8_t value) {
     return 0;
 }
 
-std::uint8_t lowByte(unsigned v) { return static_cast<std::uint8_t>(v & 0xFF); }
-std::uint8_t highByte(unsigned v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
+std::uint8_t lowByte(unsigned v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+std::uint8_t highByte(unsigned v) {
+    return static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
 
 } // namespace
 
@@ -71,9 +85,11 @@ KeyId keyIdOfDefaultEntry(MatrixEntry e) {
             return keyIdFromDeviceCode({DEVICE_KIND_KEYBOARD, e.value});
         return modifierKeyId(e.value);
     case MATRIX_CONSUMER:
-        return keyIdFromDeviceCode({DEVICE_KIND_CONSUMER, static_cast<std::uint16_t>(e.sub + 256u * e.value)});
+        return keyIdFromDeviceCode(
+            {DEVICE_KIND_CONSUMER, static_cast<std::uint16_t>(e.sub + 256u * e.value)});
     case MATRIX_SYSTEM:
-        return keyIdFromDeviceCode({DEVICE_KIND_SYSTEM, static_cast<std::uint16_t>(e.sub + 256u * e.value)});
+        return keyIdFromDeviceCode(
+            {DEVICE_KIND_SYSTEM, static_cast<std::uint16_t>(e.sub + 256u * e.value)});
     case MATRIX_EXTRA_KEY:
         return e.sub == 0xA2 && e.value >= 1 ? static_cast<KeyId>(511 + e.value) : KeyId{0};
     default:
@@ -88,10 +104,12 @@ MatrixEntry encodeKeyEntry(KeyId id) {
         if (m.id == id)
             return {MATRIX_MOUSE, m.sub, m.value};
     const DeviceCode code = deviceCodeOf(id);
-    return {MATRIX_KEYBOARD, 0x02, code.kind == DEVICE_KIND_KEYBOARD ? lowByte(code.value) : std::uint8_t{0}};
+    return {MATRIX_KEYBOARD, 0x02,
+            code.kind == DEVICE_KIND_KEYBOARD ? lowByte(code.value) : std::uint8_t{0}};
 }
 
-MatrixEntry encodeAssignment(const KeyAssignment& a, MatrixEntry defaultEntry, const MacroSlotLookup& macroSlotOf) {
+MatrixEntry encodeAssignment(const KeyAssignment& a, MatrixEntry defaultEntry,
+                             const MacroSlotLookup& macroSlotOf) {
     switch (a.type) {
     case ASSIGN_DISABLED:
     case ASSIGN_TEXT:
@@ -120,8 +138,10 @@ MatrixEntry encodeAssignment(const KeyAssignment& a, MatrixEntry defaultEntry, c
     }
 }
 
-std::vector<std::uint8_t> buildMatrixLayer(const AssignmentTable& table, std::span<const std::uint8_t> defaultMatrix,
-                                           MatrixGeometry geometry, const MacroSlotLookup& macroSlotOf) {
+std::vector<std::uint8_t> buildMatrixLayer(const AssignmentTable& table,
+                                           std::span<const std::uint8_t> defaultMatrix,
+                                           MatrixGeometry geometry,
+                                           const MacroSlotLookup& macroSlotOf) {
     std::vector<std::uint8_t> layer(geometry.layerBytes, 0);
     std::copy_n(defaultMatrix.begin(), std::min(defaultMatrix.size(), layer.size()), layer.begin());
     const std::size_t positions = std::min(geometry.keyCount, layer.size() / kMatrixEntryBytes);
@@ -141,7 +161,8 @@ std::vector<std::uint8_t> buildMatrixLayer(const AssignmentTable& table, std::sp
     return layer;
 }
 
-AssignmentTable decodeMatrixLayer(std::span<const std::uint8_t> layer, std::span<const std::uint8_t> defaultMatrix,
+AssignmentTable decodeMatrixLayer(std::span<const std::uint8_t> layer,
+                                  std::span<const std::uint8_t> defaultMatrix,
                                   std::size_t keyCount) {
     AssignmentTable table;
     initAssignmentTable(table);
@@ -170,7 +191,8 @@ AssignmentTable decodeMatrixLayer(std::span<const std::uint8_t> layer, std::span
             }
             break;
         case MATRIX_CONSUMER:
-            if (const auto index = mediaIndexOfUsage(static_cast<std::uint16_t>(e.sub + 256u * e.value))) {
+            if (const auto index =
+                    mediaIndexOfUsage(static_cast<std::uint16_t>(e.sub + 256u * e.value))) {
                 a.type = ASSIGN_MEDIA;
                 a.value = static_cast<std::uint32_t>(*index);
             }

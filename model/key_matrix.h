@@ -6,14 +6,14 @@
 // keyboard's default matrix; positions without identity are never rewritten.
 #pragma once
 
+#include "model/key_assignment.h"
+#include "model/key_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <vector>
-
-#include "model/key_assignment.h"
-#include "model/key_table.h"
 
 namespace qv71t::model {
 
@@ -30,7 +30,7 @@ inline constexpr std::size_t kMaxLayerBytes = 512;
 enum MatrixKind : std::uint8_t {
     MATRIX_NONE = 0x00,
     MATRIX_MOUSE = 0x01,
-    MATRIX_KEYBOARD = 0x02,  // sub 1 modifier bits, sub 2 keyboard usage
+    MATRIX_KEYBOARD = 0x02, // sub 1 modifier bits, sub 2 keyboard usage
     MATRIX_CONSUMER = 0x03,
     MATRIX_SYSTEM = 0x04,
     MATRIX_MACRO = 0x05,     // sub 1 play, 2 stop, 5 keyboard function
@@ -56,17 +56,20 @@ std::uint8_t modifierBitOf(KeyId id);
 MatrixEntry encodeKeyEntry(KeyId id);
 // The entry an assignment writes at a position whose default entry is `defaultEntry`.
 using MacroSlotLookup = std::function<std::size_t(std::uint32_t macroId)>;
-MatrixEntry encodeAssignment(const KeyAssignment& a, MatrixEntry defaultEntry, const MacroSlotLookup& macroSlotOf);
+MatrixEntry encodeAssignment(const KeyAssignment& a, MatrixEntry defaultEntry,
+                             const MacroSlotLookup& macroSlotOf);
 
 // A layer of geometry.layerBytes bytes: the default layer with every position
 // that has an identity replaced by what its slot says. `defaultMatrix` must hold
 // at least geometry.layerBytes bytes (shorter input is padded with zeros).
 std::vector<std::uint8_t> buildMatrixLayer(const AssignmentTable& table,
                                            std::span<const std::uint8_t> defaultMatrix,
-                                           MatrixGeometry geometry, const MacroSlotLookup& macroSlotOf);
+                                           MatrixGeometry geometry,
+                                           const MacroSlotLookup& macroSlotOf);
 
 // The assignment table a layer read back from the keyboard stands for.
 AssignmentTable decodeMatrixLayer(std::span<const std::uint8_t> layer,
-                                  std::span<const std::uint8_t> defaultMatrix, std::size_t keyCount);
+                                  std::span<const std::uint8_t> defaultMatrix,
+                                  std::size_t keyCount);
 
 } // namespace qv71t::model

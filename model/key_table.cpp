@@ -1,9 +1,9 @@
 #include "model/key_table.h"
 
-#include <optional>
-
 #include "common/text_format.h"
 #include "common/text_keys.h"
+
+#include <optional>
 
 namespace qv71t::model {
 
@@ -20,29 +20,38 @@ constexpr std::uint8_t usbUsageOf(std::uint8_t deviceCode) {
     return deviceCode >= 0x04 && deviceCode <= 0xE7 ? deviceCode : 0;
 }
 
-constexpr KeyRow other(KeyId id, std::string_view textKey, std::string_view name, std::uint16_t list,
-                       std::uint8_t device, std::uint8_t vk, std::uint8_t code = 0) {
-    return {id, {code, vk, list, name, CATEGORY_OTHER, vk, usbUsageOf(device), device, {}, textKey}};
+constexpr KeyRow other(KeyId id, std::string_view textKey, std::string_view name,
+                       std::uint16_t list, std::uint8_t device, std::uint8_t vk,
+                       std::uint8_t code = 0) {
+    return {id,
+            {code, vk, list, name, CATEGORY_OTHER, vk, usbUsageOf(device), device, {}, textKey}};
 }
 
-constexpr KeyRow letter(KeyId id, std::string_view textKey, std::string_view name, std::uint16_t list,
-                        std::uint8_t device) {
+constexpr KeyRow letter(KeyId id, std::string_view textKey, std::string_view name,
+                        std::uint16_t list, std::uint8_t device) {
     const auto upper = static_cast<std::uint8_t>(name[0]);
     const auto lower = static_cast<std::uint8_t>(upper + ('a' - 'A'));
-    return {id, {lower, upper, list, name, CATEGORY_LETTER, upper, usbUsageOf(device), device, name, textKey}};
+    return {id,
+            {lower, upper, list, name, CATEGORY_LETTER, upper, usbUsageOf(device), device, name,
+             textKey}};
 }
 
-constexpr KeyRow shifted(KeyId id, std::string_view textKey, std::string_view name, std::uint16_t list,
-                         std::uint8_t device, std::uint8_t vk, std::string_view shiftedName) {
+constexpr KeyRow shifted(KeyId id, std::string_view textKey, std::string_view name,
+                         std::uint16_t list, std::uint8_t device, std::uint8_t vk,
+                         std::string_view shiftedName) {
     const auto code = static_cast<std::uint8_t>(name[0]);
-    return {id, {code, vk, list, name, CATEGORY_SHIFTED, vk, usbUsageOf(device), device, shiftedName, textKey}};
+    return {id,
+            {code, vk, list, name, CATEGORY_SHIFTED, vk, usbUsageOf(device), device, shiftedName,
+             textKey}};
 }
 
-constexpr KeyRow numpad(KeyId id, std::string_view textKey, std::string_view name, std::uint16_t list,
-                        std::uint8_t device, std::uint8_t vk, std::uint8_t altVk,
-                        std::string_view secondName) {
+constexpr KeyRow numpad(KeyId id, std::string_view textKey, std::string_view name,
+                        std::uint16_t list, std::uint8_t device, std::uint8_t vk,
+                        std::uint8_t altVk, std::string_view secondName) {
     const auto code = static_cast<std::uint8_t>(name[4]); // "Num 7" -> '7'
-    return {id, {code, vk, list, name, CATEGORY_NUMPAD_DUAL, altVk, usbUsageOf(device), device, secondName, textKey}};
+    return {id,
+            {code, vk, list, name, CATEGORY_NUMPAD_DUAL, altVk, usbUsageOf(device), device,
+             secondName, textKey}};
 }
 
 constexpr KeyRow kRows[] = {
@@ -205,7 +214,9 @@ constexpr KeyRow kRows[] = {
     other(0x17E, "IDS_KEYBOARD_FUNC_CALENDAR", "Calendar", 0x8011, 0x00, 0x9F, 0xF2),
 };
 
-constexpr unsigned rowOf(KeyId id) { return id < 0x100 ? id : id - 0x80u; }
+constexpr unsigned rowOf(KeyId id) {
+    return id < 0x100 ? id : id - 0x80u;
+}
 
 constexpr std::array<KeyInfo, kKeyTableRows> buildKeyTable() {
     std::array<KeyInfo, kKeyTableRows> table{};
@@ -227,12 +238,11 @@ struct VirtualKeyOverride {
 
 constexpr VirtualKeyOverride kVirtualKeyOverrides[] = {
     {0x10, 0x2A, false}, {0x11, 0x1D, false}, {0x12, 0x38, false}, {0x0D, 0x1C, false},
-    {0xA1, 0x36, false}, {0x2C, 0xB7, false},
-    {0x01, 0x00, true},  {0x02, 0x00, true},  {0x04, 0x00, true},
-    {0x88, 0x00, true},  {0x89, 0x00, true},  {0x8A, 0x00, true},
+    {0xA1, 0x36, false}, {0x2C, 0xB7, false}, {0x01, 0x00, true},  {0x02, 0x00, true},
+    {0x04, 0x00, true},  {0x88, 0x00, true},  {0x89, 0x00, true},  {0x8A, 0x00, true},
     {0x97, 0x00, true},  {0x98, 0x00, true},  {0x99, 0x00, true},  {0x9A, 0x00, true},
-    {0x9B, 0x00, true},  {0x9E, 0x00, true},  {0x9F, 0x00, true},
-    {0x8B, 0xD2, true},  {0x8C, 0xD3, true},  {0x9C, 0xD4, true},  {0x9D, 0xD5, true},
+    {0x9B, 0x00, true},  {0x9E, 0x00, true},  {0x9F, 0x00, true},  {0x8B, 0xD2, true},
+    {0x8C, 0xD3, true},  {0x9C, 0xD4, true},  {0x9D, 0xD5, true},
 };
 
 constexpr std::array<VirtualKeyEntry, 256> buildVirtualKeyTable() {
@@ -265,9 +275,15 @@ constexpr std::array<std::uint16_t, 32> kConsumerUsages = {
 
 } // namespace
 
-const std::array<KeyInfo, kKeyTableRows>& keyTable() { return kKeyTable; }
-const std::array<VirtualKeyEntry, 256>& virtualKeyTable() { return kVirtualKeyTable; }
-const std::array<std::uint16_t, 32>& consumerUsageTable() { return kConsumerUsages; }
+const std::array<KeyInfo, kKeyTableRows>& keyTable() {
+    return kKeyTable;
+}
+const std::array<VirtualKeyEntry, 256>& virtualKeyTable() {
+    return kVirtualKeyTable;
+}
+const std::array<std::uint16_t, 32>& consumerUsageTable() {
+    return kConsumerUsages;
+}
 
 KeyId rowToKeyId(unsigned row) {
     return static_cast<KeyId>(row < 128 ? row : row + 128);
@@ -370,7 +386,9 @@ KeyId keyIdFromVirtualKey(std::uint8_t virtualKey) {
     return rowToKeyId(kVirtualKeyTable[virtualKey].row);
 }
 
-std::uint8_t codeFromVirtualKey(std::uint8_t virtualKey) { return kVirtualKeyTable[virtualKey].code; }
+std::uint8_t codeFromVirtualKey(std::uint8_t virtualKey) {
+    return kVirtualKeyTable[virtualKey].code;
+}
 
 bool isSpecialCaptureKey(KeyId id) {
     return id == 0x054 || id == 0x071 || id == 0x072 || id == 0x137;

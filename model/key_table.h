@@ -10,13 +10,13 @@
 // returns 0 (or an empty string) when nothing matches.
 #pragma once
 
+#include "common/text_lookup.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "common/text_lookup.h"
 
 namespace qv71t::model {
 
@@ -36,16 +36,16 @@ enum KeyCategory : std::uint8_t {
 
 // One row of the key code table.
 struct KeyInfo {
-    std::uint8_t code = 0;            // character or private code
-    std::uint8_t virtualKey = 0;      // Windows virtual-key code (or private value, 0xFF)
+    std::uint8_t code = 0;       // character or private code
+    std::uint8_t virtualKey = 0; // Windows virtual-key code (or private value, 0xFF)
     std::uint16_t listIndex = kNoListIndex;
-    std::string_view displayName;     // built-in English name (UTF-8)
+    std::string_view displayName; // built-in English name (UTF-8)
     std::uint8_t category = CATEGORY_OTHER;
-    std::uint8_t altVirtualKey = 0;   // second function of a numeric-pad key, else virtualKey
-    std::uint8_t usbUsage = 0;        // kept for reference; no conversion reads it
-    std::uint8_t deviceCode = 0;      // how the key matrix names the key; 0 for none
-    std::string_view shiftedName;     // character with Shift, or the numeric-pad second function
-    std::string_view textKey;         // language text key of the display name; empty for empty rows
+    std::uint8_t altVirtualKey = 0; // second function of a numeric-pad key, else virtualKey
+    std::uint8_t usbUsage = 0;      // kept for reference; no conversion reads it
+    std::uint8_t deviceCode = 0;    // how the key matrix names the key; 0 for none
+    std::string_view shiftedName;   // character with Shift, or the numeric-pad second function
+    std::string_view textKey;       // language text key of the display name; empty for empty rows
 };
 
 // {code, row, unused} indexed by virtual-key code.

@@ -16,7 +16,8 @@ void MacroRecord::setName(std::u16string_view text) {
 }
 
 std::span<const MacroAction> MacroRecord::usedActions() const {
-    return std::span<const MacroAction>(actions).first(std::min<std::size_t>(actionCount, MAX_MACRO_ACTIONS));
+    return std::span<const MacroAction>(actions).first(
+        std::min<std::size_t>(actionCount, MAX_MACRO_ACTIONS));
 }
 
 bool MacroRecord::appendAction(MacroAction action) {
@@ -52,8 +53,9 @@ bool readMacroRecord(ByteReader& in, MacroRecord& r) {
             return false;
         unit = static_cast<char16_t>(v);
     }
-    if (!(in.readU8(r.cycles) && in.readU8(r.pad) && in.readU16(r.isNew) && in.readU16(r.reserved1) &&
-          in.readU16(r.id) && in.readU16(r.actionCount) && in.readU16(r.reserved2)))
+    if (!(in.readU8(r.cycles) && in.readU8(r.pad) && in.readU16(r.isNew) &&
+          in.readU16(r.reserved1) && in.readU16(r.id) && in.readU16(r.actionCount) &&
+          in.readU16(r.reserved2)))
         return false;
     for (MacroAction& a : r.actions)
         if (!(in.readI32(a.delayMs) && in.readU16(a.keyId) && in.readU16(a.direction)))
@@ -63,7 +65,8 @@ bool readMacroRecord(ByteReader& in, MacroRecord& r) {
 
 std::uint16_t allocateMacroId(const MacroSet& list) {
     for (std::uint16_t id = 1; id <= MAX_MACROS; ++id) {
-        const bool used = std::any_of(list.begin(), list.end(), [id](const MacroRecord& r) { return r.id == id; });
+        const bool used = std::any_of(list.begin(), list.end(),
+                                      [id](const MacroRecord& r) { return r.id == id; });
         if (!used)
             return id;
     }
@@ -94,7 +97,8 @@ MacroRecord newMacroRecord(std::u16string_view name, const MacroSet& list) {
     return r;
 }
 
-std::vector<ChangedSlot> commitMacroSet(AssignmentTables& tables, MacroSet& set, const MacroSet& edited) {
+std::vector<ChangedSlot> commitMacroSet(AssignmentTables& tables, MacroSet& set,
+                                        const MacroSet& edited) {
     std::vector<ChangedSlot> changed;
     for (std::size_t t = 0; t < tables.size(); ++t) {
         for (std::size_t s = 0; s < tables[t].size(); ++s) {
@@ -102,8 +106,9 @@ std::vector<ChangedSlot> commitMacroSet(AssignmentTables& tables, MacroSet& set,
             if (a.type != ASSIGN_MACRO)
                 continue;
             if (a.value != 0) {
-                const auto it = std::find_if(edited.begin(), edited.end(),
-                                             [&a](const MacroRecord& r) { return r.id == a.value; });
+                const auto it =
+                    std::find_if(edited.begin(), edited.end(),
+                                 [&a](const MacroRecord& r) { return r.id == a.value; });
                 if (it == edited.end() || it->isNew == 1) {
                     a.type = ASSIGN_DEFAULT;
                     changed.push_back({t, s});

@@ -5,6 +5,9 @@
 // the actions past actionCount included), so a file loads and saves unchanged.
 #pragma once
 
+#include "common/byte_reader.h"
+#include "model/key_assignment.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/byte_reader.h"
-#include "model/key_assignment.h"
-
 namespace qv71t::model {
 
 inline constexpr std::size_t MAX_MACROS = 100;
 inline constexpr std::size_t MAX_MACRO_ACTIONS = 4000;
 inline constexpr std::int32_t MAX_ACTION_DELAY_MS = 40000;
-inline constexpr std::size_t kMacroNameUnits = 250;   // with the terminating NUL
+inline constexpr std::size_t kMacroNameUnits = 250; // with the terminating NUL
 inline constexpr std::size_t kMacroNameMaxChars = 249;
 inline constexpr std::size_t kMacroActionBytes = 8;
 inline constexpr std::size_t kMacroRecordBytes = 32512;
@@ -47,10 +47,10 @@ struct MacroRecord {
     std::uint16_t reserved2 = 0;
     std::array<MacroAction, MAX_MACRO_ACTIONS> actions{};
 
-    std::u16string nameText() const;           // up to the first NUL
-    void setName(std::u16string_view text);    // cut to 249 units
+    std::u16string nameText() const;                  // up to the first NUL
+    void setName(std::u16string_view text);           // cut to 249 units
     std::span<const MacroAction> usedActions() const; // actionCount capped at 4000
-    bool appendAction(MacroAction action);     // false when the list is full
+    bool appendAction(MacroAction action);            // false when the list is full
     friend bool operator==(const MacroRecord&, const MacroRecord&) = default;
 };
 
@@ -80,6 +80,7 @@ struct ChangedSlot {
 // of `tables`: a slot naming an id that is gone or belongs to a new record
 // falls back to ASSIGN_DEFAULT; a macro slot with id 0 takes the first
 // record's id. Returns the changed slots (the main window is then modified).
-std::vector<ChangedSlot> commitMacroSet(AssignmentTables& tables, MacroSet& set, const MacroSet& edited);
+std::vector<ChangedSlot> commitMacroSet(AssignmentTables& tables, MacroSet& set,
+                                        const MacroSet& edited);
 
 } // namespace qv71t::model

@@ -1,17 +1,18 @@
 #include "model/macro_bank.h"
 
-#include <algorithm>
-#include <string>
-
 #include "common/byte_reader.h"
 #include "model/key_matrix.h"
+
+#include <algorithm>
+#include <string>
 
 namespace qv71t::model {
 
 namespace {
 
 std::size_t nameLengthOf(const MacroRecord& r) {
-    return static_cast<std::size_t>(std::find(r.name.begin(), r.name.end(), u'\0') - r.name.begin());
+    return static_cast<std::size_t>(std::find(r.name.begin(), r.name.end(), u'\0') -
+                                    r.name.begin());
 }
 
 KeyId keyIdOfActionCode(std::uint8_t kind, std::uint8_t byte2, std::uint8_t byte3) {
@@ -49,12 +50,18 @@ ActionCode actionCodeOf(KeyId id) {
         return {IMAGE_KIND_KEYBOARD, 0x02, d};
     case DEVICE_KIND_MOUSE:
         switch (d) {
-        case 0xF1: return {IMAGE_KIND_MOUSE, 0x01, 0x01};
-        case 0xF2: return {IMAGE_KIND_MOUSE, 0x01, 0x02};
-        case 0xF3: return {IMAGE_KIND_MOUSE, 0x01, 0x04};
-        case 0xF4: return {IMAGE_KIND_MOUSE, 0x05, 0x01};
-        case 0xF5: return {IMAGE_KIND_MOUSE, 0x05, 0xFF};
-        default: return {IMAGE_KIND_MOUSE, 0x00, 0x00};
+        case 0xF1:
+            return {IMAGE_KIND_MOUSE, 0x01, 0x01};
+        case 0xF2:
+            return {IMAGE_KIND_MOUSE, 0x01, 0x02};
+        case 0xF3:
+            return {IMAGE_KIND_MOUSE, 0x01, 0x04};
+        case 0xF4:
+            return {IMAGE_KIND_MOUSE, 0x05, 0x01};
+        case 0xF5:
+            return {IMAGE_KIND_MOUSE, 0x05, 0xFF};
+        default:
+            return {IMAGE_KIND_MOUSE, 0x00, 0x00};
         }
     case DEVICE_KIND_SYSTEM:
         return {IMAGE_KIND_SYSTEM, d, 0x00};
@@ -65,7 +72,8 @@ ActionCode actionCodeOf(KeyId id) {
 
 std::uint16_t actionTiming(const MacroAction& action, std::uint8_t imageKind) {
     // Negative pauses are not produced by the editors; they travel as 0.
-    const std::uint32_t units = action.delayMs > 0 ? static_cast<std::uint32_t>(action.delayMs / 10) : 0u;
+    const std::uint32_t units =
+        action.delayMs > 0 ? static_cast<std::uint32_t>(action.delayMs / 10) : 0u;
     std::uint32_t timing = (units & 0x0FFFu) | ((imageKind & 0x7u) << 12);
     if (action.direction != MACRO_RELEASE)
         timing |= 0x8000u;
@@ -117,7 +125,8 @@ std::size_t macroBankDeclaredSize(std::span<const std::uint8_t> header) {
     return total;
 }
 
-MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image, std::u16string_view newNamePrefix) {
+MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image,
+                                std::u16string_view newNamePrefix) {
     MacroBankDecode result;
     ByteReader header(image);
     std::uint16_t magic = 0;
@@ -129,7 +138,8 @@ MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image, std::u16str
         result.damaged = true;
         return result;
     }
-    const std::span<const std::uint8_t> data = image.first(std::min<std::size_t>(totalSize, image.size()));
+    const std::span<const std::uint8_t> data =
+        image.first(std::min<std::size_t>(totalSize, image.size()));
     if (data.size() < totalSize)
         result.damaged = true;
 
@@ -138,7 +148,8 @@ MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image, std::u16str
         n = MAX_MACROS;
         result.damaged = true;
     }
-    const std::size_t offsetsFit = data.size() > kMacroBankHeaderBytes ? (data.size() - kMacroBankHeaderBytes) / 2 : 0;
+    const std::size_t offsetsFit =
+        data.size() > kMacroBankHeaderBytes ? (data.size() - kMacroBankHeaderBytes) / 2 : 0;
     if (n > offsetsFit) {
         n = offsetsFit;
         result.damaged = true;
@@ -180,7 +191,8 @@ MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image, std::u16str
             entry.readU8(byte3);
             MacroAction& a = r.actions[j];
             a.delayMs = static_cast<std::int32_t>((timing & 0x0FFFu) * 10u);
-            a.keyId = keyIdOfActionCode(static_cast<std::uint8_t>((timing >> 12) & 0x7u), byte2, byte3);
+            a.keyId =
+                keyIdOfActionCode(static_cast<std::uint8_t>((timing >> 12) & 0x7u), byte2, byte3);
             a.direction = (timing & 0x8000u) != 0 ? MACRO_PRESS : MACRO_RELEASE;
         }
         r.actionCount = static_cast<std::uint16_t>(actions);

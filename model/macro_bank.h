@@ -7,15 +7,15 @@
 // exceed 65535 bytes.
 #pragma once
 
+#include "model/key_table.h"
+#include "model/macro.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "model/key_table.h"
-#include "model/macro.h"
 
 namespace qv71t::model {
 
@@ -70,6 +70,7 @@ struct MacroBankDecode {
 // that runs past the end is cut. More than 100 entries or 4000 actions per
 // entry are cut to the record's limits. A macro without a name is called
 // `newNamePrefix` followed by its number.
-MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image, std::u16string_view newNamePrefix);
+MacroBankDecode decodeMacroBank(std::span<const std::uint8_t> image,
+                                std::u16string_view newNamePrefix);
 
 } // namespace qv71t::model

@@ -17,8 +17,8 @@ std::optional<MacroBankWrite> macroBankForCapacity(const MacroSet& set, std::siz
     return write;
 }
 
-std::optional<std::vector<std::uint8_t>> readMacroBank(device::CommandProtocol& protocol, std::size_t capacity,
-                                                       std::string* error) {
+std::optional<std::vector<std::uint8_t>> readMacroBank(device::CommandProtocol& protocol,
+                                                       std::size_t capacity, std::string* error) {
     std::vector<std::uint8_t> bytes(kMacroBankHeaderBytes, 0);
     if (protocol.readMacroMemory(bytes) != device::STATUS_OK) {
         if (error != nullptr)

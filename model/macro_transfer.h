@@ -1,14 +1,14 @@
 // Moving the macro image between the program and the keyboard's macro memory.
 #pragma once
 
+#include "device/command_protocol.h"
+#include "model/macro.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "device/command_protocol.h"
-#include "model/macro.h"
 
 namespace qv71t::model {
 
@@ -24,7 +24,8 @@ std::optional<MacroBankWrite> macroBankForCapacity(const MacroSet& set, std::siz
 // Reads the macro image from the keyboard: its 16-byte header, then the
 // totalSize bytes it announces (no more than `capacity` when that is known).
 // An empty vector when the keyboard holds no image; nullopt when a read fails.
-std::optional<std::vector<std::uint8_t>> readMacroBank(device::CommandProtocol& protocol, std::size_t capacity,
+std::optional<std::vector<std::uint8_t>> readMacroBank(device::CommandProtocol& protocol,
+                                                       std::size_t capacity,
                                                        std::string* error = nullptr);
 
 } // namespace qv71t::model

@@ -1,5 +1,10 @@
 #include "model/profile_file.h"
 
+#include "common/byte_reader.h"
+#include "common/text_format.h"
+#include "common/text_keys.h"
+#include "platform/atomic_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,11 +14,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-
-#include "common/byte_reader.h"
-#include "common/text_format.h"
-#include "common/text_keys.h"
-#include "platform/atomic_file.h"
 
 namespace qv71t::model {
 
@@ -50,7 +50,8 @@ void setError(std::string* error, std::string text) {
 // for a writer.
 class ReadableFile {
 public:
-    ReadableFile(const std::filesystem::path& path, std::string* error, FileKinds kinds = FileKinds::RegularOnly) {
+    ReadableFile(const std::filesystem::path& path, std::string* error,
+                 FileKinds kinds = FileKinds::RegularOnly) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0) {
             setError(error, "cannot open " + path.string() + ": " + std::strerror(errno));
@@ -152,13 +153,16 @@ void readSlotStrings(std::span<const std::uint8_t> text, ProfileImage& image) {
 
 namespace {
 
-std::vector<std::uint8_t> serialize(const ProfileImage& image, std::uint8_t flag,
-                                    const std::array<std::uint8_t, kIdentificationBytes>& identification) {
+std::vector<std::uint8_t>
+serialize(const ProfileImage& image, std::uint8_t flag,
+          const std::array<std::uint8_t, kIdentificationBytes>& identification) {
     std::array<std::uint32_t, kProfileSlotCount> offsets{};
     const std::vector<std::uint8_t> text = buildTextArea(image, &offsets);
     const auto macroCount = static_cast<std::uint16_t>(std::min(image.macros.size(), MAX_MACROS));
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(profileTotalSize(macroCount, static_cast<std::uint32_t>(text.size()))), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(profileTotalSize(
+                                        macroCount, static_cast<std::uint32_t>(text.size()))),
+                                    0);
     ByteWriter out(bytes);
     out.writeBytes(buildProfileHeader(macroCount, static_cast<std::uint32_t>(text.size()), flag));
     out.writeBytes(identification);
@@ -167,7 +171,8 @@ std::vector<std::uint8_t> serialize(const ProfileImage& image, std::uint8_t flag
         // A program or text slot without a string points past the text area, so
         // that it cannot pick up another slot's string when read back.
         if (carriesSlotString(a.type))
-            a.value = image.slotStrings[index].empty() ? static_cast<std::uint32_t>(text.size()) : offsets[index];
+            a.value = image.slotStrings[index].empty() ? static_cast<std::uint32_t>(text.size())
+                                                       : offsets[index];
         writeKeyAssignment(out, a);
     }
     for (std::size_t i = 0; i < macroCount; ++i)
@@ -176,8 +181,8 @@ std::vector<std::uint8_t> serialize(const ProfileImage& image, std::uint8_t flag
     return bytes;
 }
 
-bool writeSerialized(const std::filesystem::path& path, const ProfileImage& image, std::uint8_t flag,
-                     std::string* error) {
+bool writeSerialized(const std::filesystem::path& path, const ProfileImage& image,
+                     std::uint8_t flag, std::string* error) {
     try {
         const std::vector<std::uint8_t> bytes = serialize(image, flag, kIdentificationBlock);
         return platform::writeFileAtomically(path, bytes, error);
@@ -197,7 +202,8 @@ ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kProfileFixedBytes || bytes.size() > kMaxFileSizeField)
         return ProfileCheck::TooShort;
     ProfileHeader header;
-    if (!parseProfileHeader(bytes, header) || !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)))
+    if (!parseProfileHeader(bytes, header) ||
+        !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)))
         return ProfileCheck::BadFormat;
     if (header.textSize > kMaxProfileTextBytes)
         return ProfileCheck::TooLarge;
@@ -206,7 +212,8 @@ ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes) {
     return ProfileCheck::Valid;
 }
 
-std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes,
+                                              std::string* error) {
     switch (checkProfileBytes(bytes)) {
     case ProfileCheck::TooShort:
         setError(error, "file too short for a profile");
@@ -244,21 +251,25 @@ std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> byte
     return image;
 }
 
-bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image, std::string* error) {
+bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image,
+                      std::string* error) {
     return writeSerialized(path, image, 0, error);
 }
 
-bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag, std::string* error) {
+bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag,
+                            std::string* error) {
     return writeSerialized(path, emptyProfileImage(flag), flag, error);
 }
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
-                                                       std::string* error, FileKinds kinds) {
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                       std::uint64_t maxBytes, std::string* error,
+                                                       FileKinds kinds) {
     ReadableFile file(path, error, kinds);
     if (!file.ok())
         return std::nullopt;
     const auto tooLarge = [&] {
-        setError(error, path.string() + " is too large (more than " + std::to_string(maxBytes) + " bytes)");
+        setError(error, path.string() + " is too large (more than " + std::to_string(maxBytes) +
+                            " bytes)");
         return std::nullopt;
     };
     if (file.size() > maxBytes)
@@ -280,7 +291,8 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
     return bytes;
 }
 
-std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path, std::string* error) {
+std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path,
+                                                              std::string* error) {
     ReadableFile file(path, error);
     if (!file.ok())
         return std::nullopt;
@@ -291,7 +303,8 @@ std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesys
     }
     ProfileHeader header;
     if (bytes.size() < kProfileFixedBytes || !parseProfileHeader(bytes, header) ||
-        !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)) || header.textSize > kMaxProfileTextBytes)
+        !isWellFormedProfileHeader(header, profileHeaderChecksum(bytes)) ||
+        header.textSize > kMaxProfileTextBytes)
         return bytes; // enough to tell what is wrong
     if (!file.readMore(bytes, header.totalSize - bytes.size())) {
         setError(error, "cannot read " + path.string());
@@ -300,8 +313,8 @@ std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesys
     return bytes;
 }
 
-int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts,
-                        std::vector<std::uint8_t>* bytesRead) {
+int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
+                        const TextLookup& texts, std::vector<std::uint8_t>* bytesRead) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return PROFILE_INVALID;
@@ -332,8 +345,10 @@ int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, c
     case ProfileCheck::Truncated:
         break;
     }
-    const std::string format = textOr(texts, text_key::PROFILE_FORMAT_ERROR, "The file %s is not a valid profile file.");
-    prompt.inform(UserMessage{std::string(text_key::PROFILE_FORMAT_ERROR), formatText(format, {path.string()}), false});
+    const std::string format =
+        textOr(texts, text_key::PROFILE_FORMAT_ERROR, "The file %s is not a valid profile file.");
+    prompt.inform(UserMessage{std::string(text_key::PROFILE_FORMAT_ERROR),
+                              formatText(format, {path.string()}), false});
     return PROFILE_INVALID;
 }
 

@@ -5,16 +5,16 @@
 // read from the file.
 #pragma once
 
+#include "common/text_lookup.h"
+#include "common/user_prompt.h"
+#include "model/profile_image.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "common/user_prompt.h"
-#include "model/profile_image.h"
-#include "common/text_lookup.h"
 
 namespace qv71t::model {
 
@@ -25,14 +25,15 @@ namespace qv71t::model {
 std::vector<std::uint8_t> serializeProfileImage(const ProfileImage& image);
 
 // The largest profile file: 100 macros and a text area of kMaxProfileTextBytes.
-inline constexpr std::uint64_t kMaxProfileFileBytes = kProfileFixedBytes + MAX_MACROS * kMacroRecordBytes + kMaxProfileTextBytes;
+inline constexpr std::uint64_t kMaxProfileFileBytes =
+    kProfileFixedBytes + MAX_MACROS * kMacroRecordBytes + kMaxProfileTextBytes;
 
 enum class ProfileCheck {
     Valid,
-    TooShort,   // below 32832 bytes (or 4 GiB and above)
-    BadFormat,  // a header field, the checksum or the sizes do not agree
-    TooLarge,   // the header states a text area larger than kMaxProfileTextBytes
-    Truncated,  // shorter than the total size its header states
+    TooShort,  // below 32832 bytes (or 4 GiB and above)
+    BadFormat, // a header field, the checksum or the sizes do not agree
+    TooLarge,  // the header states a text area larger than kMaxProfileTextBytes
+    Truncated, // shorter than the total size its header states
 };
 ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes);
 
@@ -42,18 +43,21 @@ ProfileCheck checkProfileBytes(std::span<const std::uint8_t> bytes);
 // still fits in what the text area could hold: the strings of all slots
 // together never exceed the text size, however many slots share an offset.
 // The work is linear in the file's size.
-std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> bytes,
+                                              std::string* error = nullptr);
 
 // Backups and the working copy: written with flag 0 and the fixed
 // identification block, whatever the file the image came from carried there.
-bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image, std::string* error = nullptr);
+bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image,
+                      std::string* error = nullptr);
 // An empty configuration with the given flag and the fixed identification block.
-bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag = 0, std::string* error = nullptr);
+bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag = 0,
+                            std::string* error = nullptr);
 
 enum ProfileValidation : int {
     PROFILE_VALID = 1,
-    PROFILE_INVALID = 0,       // missing, too short, or bad format
-    PROFILE_CANNOT_OPEN = -2,  // cannot be opened for reading and writing (read-only)
+    PROFILE_INVALID = 0,      // missing, too short, or bad format
+    PROFILE_CANNOT_OPEN = -2, // cannot be opened for reading and writing (read-only)
     PROFILE_NO_MEMORY = -3,
 };
 
@@ -63,12 +67,13 @@ enum ProfileValidation : int {
 // formatted with the path; the other failures are silent. `bytesRead` (when
 // given) receives what was read (see readProfileFileBytes), so that a caller
 // can look closer without reading the file again.
-int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt, const TextLookup& texts,
-                        std::vector<std::uint8_t>* bytesRead = nullptr);
+int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
+                        const TextLookup& texts, std::vector<std::uint8_t>* bytesRead = nullptr);
 
 // Reads a file into an image; nullopt when it cannot be read or is not a
 // complete profile file.
-std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path,
+                                            std::string* error = nullptr);
 
 // Reads what a profile file's checks and contents need, and no more: the
 // fixed part, then, when its header is well formed and within the limits, up
@@ -84,7 +89,8 @@ enum class FileKinds {
 
 // Whole-file read of at most `maxBytes`; nullopt when the file cannot be opened
 // or read, is of another kind, or is larger (the error then says so).
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                       std::uint64_t maxBytes,
                                                        std::string* error = nullptr,
                                                        FileKinds kinds = FileKinds::RegularOnly);
 

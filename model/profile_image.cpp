@@ -15,8 +15,8 @@ std::uint8_t profileHeaderChecksum(std::span<const std::uint8_t> header) {
     return static_cast<std::uint8_t>(sum & 0xFF);
 }
 
-std::array<std::uint8_t, kProfileHeaderBytes> buildProfileHeader(std::uint16_t macroCount, std::uint32_t textSize,
-                                                                 std::uint8_t flag) {
+std::array<std::uint8_t, kProfileHeaderBytes>
+buildProfileHeader(std::uint16_t macroCount, std::uint32_t textSize, std::uint8_t flag) {
     std::array<std::uint8_t, kProfileHeaderBytes> bytes{};
     ByteWriter out(bytes);
     out.writeU16(kProfileMagic);
@@ -35,16 +35,18 @@ std::array<std::uint8_t, kProfileHeaderBytes> buildProfileHeader(std::uint16_t m
 
 bool parseProfileHeader(std::span<const std::uint8_t> bytes, ProfileHeader& h) {
     ByteReader in(bytes);
-    return in.readU16(h.magic) && in.readU16(h.headerSize) && in.readU16(h.fixedA) && in.readU16(h.fixedB) &&
-           in.readU32(h.totalSize) && in.readU16(h.slotCount) && in.readU16(h.macroCount) &&
-           in.readU32(h.textSize) && in.readU32(h.reserved1) && in.readU32(h.reserved2) &&
-           in.readU16(h.reserved3) && in.readU8(h.flag) && in.readU8(h.checksum);
+    return in.readU16(h.magic) && in.readU16(h.headerSize) && in.readU16(h.fixedA) &&
+           in.readU16(h.fixedB) && in.readU32(h.totalSize) && in.readU16(h.slotCount) &&
+           in.readU16(h.macroCount) && in.readU32(h.textSize) && in.readU32(h.reserved1) &&
+           in.readU32(h.reserved2) && in.readU16(h.reserved3) && in.readU8(h.flag) &&
+           in.readU8(h.checksum);
 }
 
 bool isWellFormedProfileHeader(const ProfileHeader& h, std::uint8_t computedChecksum) {
-    return h.magic == kProfileMagic && h.headerSize == kProfileHeaderBytes && h.fixedA == 3 && h.fixedB == 1 &&
-           h.totalSize >= kProfileFixedBytes && h.slotCount == kProfileSlotCount && h.macroCount <= MAX_MACROS &&
-           h.flag <= 1 && h.totalSize == profileTotalSize(h.macroCount, h.textSize) &&
+    return h.magic == kProfileMagic && h.headerSize == kProfileHeaderBytes && h.fixedA == 3 &&
+           h.fixedB == 1 && h.totalSize >= kProfileFixedBytes && h.slotCount == kProfileSlotCount &&
+           h.macroCount <= MAX_MACROS && h.flag <= 1 &&
+           h.totalSize == profileTotalSize(h.macroCount, h.textSize) &&
            h.checksum == computedChecksum;
 }
 

@@ -1,13 +1,13 @@
 #include "model/profile_sync.h"
 
-#include <algorithm>
-#include <system_error>
-
 #include "model/key_matrix.h"
 #include "model/macro_bank.h"
 #include "model/macro_transfer.h"
 #include "model/profile_file.h"
 #include "model/utf16.h"
+
+#include <algorithm>
+#include <system_error>
 
 namespace qv71t::model {
 
@@ -16,9 +16,10 @@ constexpr int kStatusOk = device::STATUS_OK;
 constexpr char kNoDefaultMatrix[] = "the keyboard's default key matrix could not be read";
 } // namespace
 
-ProfileSync::ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts, ProfileView& view,
-                         std::filesystem::path dataFolder)
-    : protocol_(protocol), prompt_(prompt), texts_(std::move(texts)), view_(view), dataFolder_(std::move(dataFolder)) {}
+ProfileSync::ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts,
+                         ProfileView& view, std::filesystem::path dataFolder)
+    : protocol_(protocol), prompt_(prompt), texts_(std::move(texts)), view_(view),
+      dataFolder_(std::move(dataFolder)) {}
 
 void ProfileSync::inform(std::string_view key, std::string_view fallback, bool topmost) {
     prompt_.inform(UserMessage{std::string(key), textOr(texts_, key, fallback), topmost});
@@ -130,7 +131,9 @@ bool ProfileSync::ensureDefaultMatrix() {
 
 void ProfileSync::informNoDefaultMatrix() {
     inform("MAIN_DEFAULT_MATRIX_PROMPT",
-           "The keyboard's default key layout could not be read. Reconnect the keyboard and try again.", true);
+           "The keyboard's default key layout could not be read. Reconnect the keyboard and try "
+           "again.",
+           true);
 }
 
 bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::string* error) {
@@ -143,7 +146,8 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
     if (profile < 0 || profile > kFixedModeProfile) {
         if (error != nullptr)
             *error = profile < 0 ? "the keyboard does not answer"
-                                 : "the keyboard reports an unknown profile (" + std::to_string(profile) + ")";
+                                 : "the keyboard reports an unknown profile (" +
+                                       std::to_string(profile) + ")";
         return false;
     }
     device::ConnectionState& state = protocol_.state();
@@ -160,7 +164,8 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
                 *error = "reading key matrix layer " + std::to_string(layer) + " failed";
             return false;
         }
-        image.tables[static_cast<std::size_t>(layer)] = decodeMatrixLayer(bytes, defaultMatrix, keyCount);
+        image.tables[static_cast<std::size_t>(layer)] =
+            decodeMatrixLayer(bytes, defaultMatrix, keyCount);
     }
     image.tables[kFixedModeProfile].fill(KeyAssignment{});
 
@@ -192,9 +197,11 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
 
 // ---- Apply ------------------------------------------------------------------
 
-std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles, ApplyResult* refusal) {
+std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles,
+                                                          ApplyResult* refusal) {
     device::ConnectionState& state = protocol_.state();
-    const MatrixGeometry geometry{state.keyCount, std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
+    const MatrixGeometry geometry{state.keyCount,
+                                  std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
     const auto defaultMatrix = state.defaultMatrix();
     const std::size_t capacity = state.macroCapacity;
 
@@ -211,11 +218,13 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
     ApplyPlan plan;
     plan.namesDropped = macros->namesDropped;
     plan.macroImage = std::move(macros->image);
-    const MacroSlotLookup slots = [this](std::uint32_t id) { return macroSlotOf(snapshot_.macros, id); };
+    const MacroSlotLookup slots = [this](std::uint32_t id) {
+        return macroSlotOf(snapshot_.macros, id);
+    };
     for (const int profile : profiles) {
         plan.profiles.push_back(profile);
-        plan.layers.push_back(
-            buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)], defaultMatrix, geometry, slots));
+        plan.layers.push_back(buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)],
+                                               defaultMatrix, geometry, slots));
     }
     return plan;
 }
@@ -299,11 +308,14 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         *saved = saveSnapshotAsWorkingCopy();
     if (plan->namesDropped)
         inform("EXTRA_PROFILE_SPACE_TIGHT",
-               "The keyboard's memory is nearly full: the macros were written without their names.", true);
+               "The keyboard's memory is nearly full: the macros were written without their names.",
+               true);
     return result;
 }
 
-ApplyResult ProfileSync::applyConfiguration(bool allProfiles) { return applyInternal(allProfiles, false, nullptr); }
+ApplyResult ProfileSync::applyConfiguration(bool allProfiles) {
+    return applyInternal(allProfiles, false, nullptr);
+}
 
 bool ProfileSync::applyPendingChanges() {
     if (!view_.hasUnappliedChanges())
@@ -325,14 +337,16 @@ int ProfileSync::switchProfile(int index) {
     if (index >= kFixedModeProfile)
         index = 0;
     if (view_.compositeDialogOpen()) {
-        inform("PROFILE_SEELCT_PROMPT2", "Close the key settings before switching profiles.", false);
+        inform("PROFILE_SEELCT_PROMPT2", "Close the key settings before switching profiles.",
+               false);
         return 0;
     }
     if (view_.hasUnappliedChanges()) {
-        const UserMessage question{"PROFILE_SELECT_PROMPT",
-                                   textOr(texts_, "PROFILE_SELECT_PROMPT",
-                                          "There are unapplied changes. Apply them before switching?"),
-                                   false};
+        const UserMessage question{
+            "PROFILE_SELECT_PROMPT",
+            textOr(texts_, "PROFILE_SELECT_PROMPT",
+                   "There are unapplied changes. Apply them before switching?"),
+            false};
         if (prompt_.askYesNo(question)) {
             applyPendingChanges();
         } else {
@@ -351,9 +365,10 @@ int ProfileSync::switchProfile(int index) {
 }
 
 bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {
-    const UserMessage question{"MAIN_PROMPT_DEFAULT",
-                               textOr(texts_, "MAIN_PROMPT_DEFAULT", "Reset the keys of this profile to their defaults?"),
-                               false};
+    const UserMessage question{
+        "MAIN_PROMPT_DEFAULT",
+        textOr(texts_, "MAIN_PROMPT_DEFAULT", "Reset the keys of this profile to their defaults?"),
+        false};
     if (!prompt_.askYesNo(question))
         return false;
     const int profile = activeProfile();
@@ -401,7 +416,9 @@ bool ProfileSync::restoreFromFile(const std::filesystem::path& path) {
         view_.setApplyEnabled(true);
         if (result == ApplyResult::WriteFailed || result == ApplyResult::NotConnected)
             inform("RESTORE_WRITE_FAILED",
-                   "The file was loaded, but the keyboard could not be written. Press Apply to try again.", false);
+                   "The file was loaded, but the keyboard could not be written. Press Apply to try "
+                   "again.",
+                   false);
         return false;
     }
     view_.setApplyEnabled(false);

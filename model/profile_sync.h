@@ -10,6 +10,12 @@
 // device traffic itself.
 #pragma once
 
+#include "common/text_lookup.h"
+#include "common/user_prompt.h"
+#include "device/command_protocol.h"
+#include "model/key_table.h"
+#include "model/profile_image.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -19,12 +25,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "common/user_prompt.h"
-#include "device/command_protocol.h"
-#include "model/key_table.h"
-#include "model/profile_image.h"
-#include "common/text_lookup.h"
 
 namespace qv71t::model {
 
@@ -62,11 +62,12 @@ public:
 
 enum class ApplyResult {
     Ok,
-    NotConnected,  // no keyboard, or its active profile could not be read; nothing sent
-    FixedMode,     // the keyboard is in its fixed mode; nothing sent ("APPLY_FIXED_MODE")
-    MacrosTooLong, // not even the image without names fits ("EXTRA_MACRO_TOO_LONG"); nothing sent
-    NoDefaultMatrix, // the keyboard's default key matrix is not known ("MAIN_DEFAULT_MATRIX_PROMPT"); nothing sent
-    WriteFailed,   // a command failed; nothing after it was sent but endTransfer
+    NotConnected,    // no keyboard, or its active profile could not be read; nothing sent
+    FixedMode,       // the keyboard is in its fixed mode; nothing sent ("APPLY_FIXED_MODE")
+    MacrosTooLong,   // not even the image without names fits ("EXTRA_MACRO_TOO_LONG"); nothing sent
+    NoDefaultMatrix, // the keyboard's default key matrix is not known
+                     // ("MAIN_DEFAULT_MATRIX_PROMPT"); nothing sent
+    WriteFailed,     // a command failed; nothing after it was sent but endTransfer
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -81,8 +82,8 @@ class ProfileSync {
 public:
     // `dataFolder` is the per-user data folder ("QV71T RurarIZE Keyboard" in
     // the user's data home); the working copy file lives in it.
-    ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts, ProfileView& view,
-                std::filesystem::path dataFolder);
+    ProfileSync(device::CommandProtocol& protocol, UserPrompt& prompt, TextLookup texts,
+                ProfileView& view, std::filesystem::path dataFolder);
     ProfileSync(const ProfileSync&) = delete;
     ProfileSync& operator=(const ProfileSync&) = delete;
 
@@ -143,8 +144,7 @@ public:
     bool restoreFromFile(const std::filesystem::path& path);
 
     // The working configuration, under assignmentLock.
-    template <typename Function>
-    auto withWorkingConfig(Function&& function) {
+    template <typename Function> auto withWorkingConfig(Function&& function) {
         std::scoped_lock lock(assignmentLock_);
         return function(working_);
     }
@@ -161,9 +161,10 @@ public:
 
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
-    std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles, ApplyResult* refusal);
+    std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
+                                                 ApplyResult* refusal);
     ApplyResult send(const ApplyPlan& plan);
-    bool saveWorkingCopyLocked();    // caller holds assignmentLock_
+    bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
     void informNoDefaultMatrix();
     void inform(std::string_view key, std::string_view fallback, bool topmost);
@@ -182,7 +183,7 @@ private:
 
     mutable std::mutex assignmentLock_; // 1st
     WorkingConfig working_ = emptyProfileImage();
-    mutable std::mutex applyLock_;      // 2nd
+    mutable std::mutex applyLock_; // 2nd
     ApplySnapshot snapshot_ = emptyProfileImage();
 };
 

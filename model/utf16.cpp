@@ -62,7 +62,8 @@ std::u16string utf8ToUtf16(std::string_view text) {
         std::size_t used = 1;
         bool ok = true;
         for (; used <= extra; ++used) {
-            if (i + used >= text.size() || (static_cast<std::uint8_t>(text[i + used]) & 0xC0) != 0x80) {
+            if (i + used >= text.size() ||
+                (static_cast<std::uint8_t>(text[i + used]) & 0xC0) != 0x80) {
                 ok = false;
                 break;
             }

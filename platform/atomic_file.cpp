@@ -76,7 +76,8 @@ const char* kindOf(mode_t mode) {
 
 // ".<name>.<6 random characters>", cut so that it stays within NAME_MAX.
 std::string temporaryName(const std::string& name, std::mt19937& random) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr std::size_t kSuffix = 7; // '.' and six characters
     const std::size_t room = NAME_MAX - 1 - kSuffix;
     // Built piece by piece: `"." + string` trips a false -Wrestrict of GCC 12 at -O3.
@@ -104,8 +105,10 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
     const bool exists = ::stat(file.c_str(), &existing) == 0;
     if (exists) {
         if (!S_ISREG(existing.st_mode)) {
-            return fail(error, "cannot write " + target.string() + ": it is " + kindOf(existing.st_mode) +
-                                   ", only regular files are replaced", 0);
+            return fail(error,
+                        "cannot write " + target.string() + ": it is " + kindOf(existing.st_mode) +
+                            ", only regular files are replaced",
+                        0);
         }
         // A file nobody may write, or that we may not write, is left alone, as
         // writing into it would be (root included).
@@ -114,7 +117,8 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
         }
     }
 
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     std::mt19937 random(std::random_device{}());
     int fd = -1;
     std::string tempPath;

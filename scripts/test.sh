@@ -4,7 +4,8 @@
 #   2. the non-GUI part with ThreadSanitizer, the tests labelled "threads";
 #   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each;
 #   4. the Release configuration the README gives for benchmarks, and one brief
-#      run of every benchmark in it.
+#      run of every benchmark in it;
+#   5. the format of every tracked C++ file (.clang-format).
 # Every build treats warnings as errors. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,9 @@ for bench in build/release-check/bin/*_bench; do
     echo "-- $bench"
     "$bench" --benchmark_min_time=0.01 || status=1
 done
+
+echo "== check: format"
+scripts/check-format.sh || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "FAILED: see the test output above" >&2

@@ -79,16 +79,17 @@ bool trimAscii(QByteArrayView& text) {
     while (!text.isEmpty() && isAsciiSpace(text.back())) {
         text.chop(1);
     }
-    return text.isEmpty() ||
-           (static_cast<unsigned char>(text.front()) < 0x80 && static_cast<unsigned char>(text.back()) < 0x80);
+    return text.isEmpty() || (static_cast<unsigned char>(text.front()) < 0x80 &&
+                              static_cast<unsigned char>(text.back()) < 0x80);
 }
 
 // Compares a name as written in the file with a wanted name, without regard
 // to case; bytes are decoded only when either side is not plain ASCII.
 bool nameMatches(QByteArrayView raw, QStringView wanted, const QByteArray& wantedAscii) {
     if (!wantedAscii.isNull() && trimAscii(raw) && isAscii(raw)) {
-        return raw.size() == wantedAscii.size() && qstrnicmp(raw.data(), wantedAscii.constData(),
-                                                             static_cast<std::size_t>(raw.size())) == 0;
+        return raw.size() == wantedAscii.size() &&
+               qstrnicmp(raw.data(), wantedAscii.constData(),
+                         static_cast<std::size_t>(raw.size())) == 0;
     }
     return sameName(QString::fromUtf8(raw).trimmed(), wanted);
 }
@@ -104,7 +105,8 @@ QByteArray asciiOrNull(QStringView name) {
 
 } // namespace
 
-std::optional<QString> IniDocument::find(QByteArrayView bytes, QStringView section, QStringView key) {
+std::optional<QString> IniDocument::find(QByteArrayView bytes, QStringView section,
+                                         QStringView key) {
     if (bytes.startsWith(QByteArrayView(kUtf8Bom))) {
         bytes = bytes.sliced(kUtf8Bom.size());
     }

@@ -8,14 +8,13 @@
 // the line-ending style survive untouched.
 #pragma once
 
+#include "settings/ini_section.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include "settings/ini_section.h"
-
 #include <optional>
 #include <vector>
 

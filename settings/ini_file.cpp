@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -114,8 +113,8 @@ IniSection readProfileSection(const QString& path, QStringView section) {
     return IniDocument::readSection(bytes, section);
 }
 
-bool writeProfileString(const QString& path, QStringView section, QStringView key, QStringView value,
-                        QString* error) {
+bool writeProfileString(const QString& path, QStringView section, QStringView key,
+                        QStringView value, QString* error) {
     if (path.isEmpty()) {
         if (error != nullptr) {
             *error = QStringLiteral("no INI file given");

@@ -3,11 +3,10 @@
 // Nothing is cached: each call reads the file again.
 #pragma once
 
-#include <QString>
-#include <QStringView>
-
 #include "settings/ini_section.h"
 
+#include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace qv71t::settings {
@@ -45,8 +44,8 @@ IniSection readProfileSection(const QString& path, QStringView section);
 // Writes `value` to `key` of `section`, creating the file, the section and the
 // key as needed. The file is replaced as a whole (never half-written).
 // Returns false when the file could not be read or written; `error` then says why.
-bool writeProfileString(const QString& path, QStringView section, QStringView key, QStringView value,
-                        QString* error = nullptr);
+bool writeProfileString(const QString& path, QStringView section, QStringView key,
+                        QStringView value, QString* error = nullptr);
 
 // Remembers one INI path. Dialogs embed one to read their skin INI.
 class CIniFile {
@@ -66,8 +65,9 @@ public:
 
     // The value (at most 2046 characters), or nothing when it reads as empty.
     // A `defaultValue` of nothing makes a missing key read as empty.
-    [[nodiscard]] std::optional<QString> getString(QStringView section, QStringView key,
-                                                   const std::optional<QString>& defaultValue) const;
+    [[nodiscard]] std::optional<QString>
+    getString(QStringView section, QStringView key,
+              const std::optional<QString>& defaultValue) const;
 
     bool writeString(QStringView section, QStringView key, QStringView value) const;
 

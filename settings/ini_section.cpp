@@ -45,7 +45,8 @@ std::optional<QString> IniSection::value(QStringView key) const {
         return std::nullopt;
     }
     std::optional<std::size_t> first;
-    if (const auto found = firstAsciiKey_.constFind(key.toLatin1().toLower()); found != firstAsciiKey_.cend()) {
+    if (const auto found = firstAsciiKey_.constFind(key.toLatin1().toLower());
+        found != firstAsciiKey_.cend()) {
         first = *found;
     }
     for (const std::size_t position : otherKeys_) {
@@ -63,7 +64,8 @@ std::optional<QString> IniSection::value(QStringView key) const {
     return entries_[*first].value;
 }
 
-QString IniSection::profileString(QStringView key, const QString& defaultValue, qsizetype bufferChars) const {
+QString IniSection::profileString(QStringView key, const QString& defaultValue,
+                                  qsizetype bufferChars) const {
     return truncateToBuffer(value(key).value_or(defaultValue), bufferChars);
 }
 

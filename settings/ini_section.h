@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
-
 #include <cstddef>
 #include <optional>
 #include <vector>

@@ -30,7 +30,8 @@ QString recordDelayValueName(const QString& languageText) {
     QString name;
     name.reserve(languageText.size());
     for (const QChar c : languageText) {
-        const bool refused = c == u'/' || c == u'\\' || c == u'=' || c.category() == QChar::Other_Control ||
+        const bool refused = c == u'/' || c == u'\\' || c == u'=' ||
+                             c.category() == QChar::Other_Control ||
                              c.category() == QChar::Other_Format;
         name += refused ? QChar(u'_') : c;
     }
@@ -58,7 +59,8 @@ bool ProfileSettings::readSwitch(SettingId id, const QString& name) const {
 
 bool ProfileSettings::writeSwitch(SettingId id, const QString& name, bool on) {
     const SettingSpec& spec = settingSpec(id);
-    return store_.setText(fromLatin1(spec.section), name, on ? QStringLiteral("1") : QStringLiteral("0"));
+    return store_.setText(fromLatin1(spec.section), name,
+                          on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool ProfileSettings::flip() const {
@@ -71,7 +73,8 @@ bool ProfileSettings::setFlip(bool on) {
 
 int ProfileSettings::profileCount() const {
     const SettingSpec& spec = settingSpec(SettingId::ProfileCount);
-    const std::optional<std::uint32_t> count = store_.number(fromLatin1(spec.section), profileValueName(0));
+    const std::optional<std::uint32_t> count =
+        store_.number(fromLatin1(spec.section), profileValueName(0));
     if (!count) {
         return 0;
     }
@@ -89,14 +92,16 @@ QString ProfileSettings::profilePath(int row) const {
         return {};
     }
     const SettingSpec& spec = settingSpec(SettingId::ProfilePath);
-    return store_.text(fromLatin1(spec.section), profileValueName(row)).value_or(fromLatin1(spec.defaultValue));
+    return store_.text(fromLatin1(spec.section), profileValueName(row))
+        .value_or(fromLatin1(spec.defaultValue));
 }
 
 bool ProfileSettings::setProfilePath(int row, const QString& path) {
     if (row < 1 || row > kMaxProfileRows) {
         return false;
     }
-    return store_.setText(fromLatin1(settingSpec(SettingId::ProfilePath).section), profileValueName(row), path);
+    return store_.setText(fromLatin1(settingSpec(SettingId::ProfilePath).section),
+                          profileValueName(row), path);
 }
 
 bool ProfileSettings::recordDelay(const QString& valueName) const {
@@ -109,8 +114,8 @@ bool ProfileSettings::setRecordDelay(const QString& valueName, bool on) {
 
 bool keyColourCheck(const QString& userSettingsIni) {
     const SettingSpec& spec = settingSpec(SettingId::KeyColourCheck);
-    return switchValue(readProfileString(userSettingsIni, fromLatin1(spec.section), fromLatin1(spec.name),
-                                         fromLatin1(spec.defaultValue)),
+    return switchValue(readProfileString(userSettingsIni, fromLatin1(spec.section),
+                                         fromLatin1(spec.name), fromLatin1(spec.defaultValue)),
                        spec);
 }
 

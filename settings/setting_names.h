@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,12 +20,12 @@ enum class SettingPlace {
 };
 
 enum class SettingId {
-    LanguageId,        // chosen language id, 32-bit number
-    Flip,              // two-state display option of the main window, "0" or "1"
-    ProfileCount,      // number of rows in the profile manager's list
-    ProfilePath,       // full path of one row's profile file ("PROFILE%02d", rows from 1)
-    RecordDelay,       // record-delay option of the macro recorder, "0" or "1"
-    KeyColourCheck,    // "DengCheck" of the per-key colour panel, "0" or "1"
+    LanguageId,     // chosen language id, 32-bit number
+    Flip,           // two-state display option of the main window, "0" or "1"
+    ProfileCount,   // number of rows in the profile manager's list
+    ProfilePath,    // full path of one row's profile file ("PROFILE%02d", rows from 1)
+    RecordDelay,    // record-delay option of the macro recorder, "0" or "1"
+    KeyColourCheck, // "DengCheck" of the per-key colour panel, "0" or "1"
 };
 
 struct SettingSpec {

@@ -6,7 +6,8 @@ namespace qv71t::settings {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
+SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings)
+    : settings_(std::move(settings)) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -16,9 +17,9 @@ std::unique_ptr<SettingsStore> SettingsStore::openAppKey() {
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openProfileStore() {
-    return std::make_unique<SettingsStore>(
-        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                    QString::fromLatin1(kCompanyKey), QString::fromLatin1(kProductName)));
+    return std::make_unique<SettingsStore>(std::make_unique<QSettings>(
+        QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
+        QString::fromLatin1(kProductName)));
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openFile(const QString& path) {

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>

@@ -11,7 +11,8 @@ QString functionDescriptionKey(int number) {
 QStringList missingTexts(const TextTable& texts, int index, std::span<const TextKeyRef> keys) {
     QStringList missing;
     for (const TextKeyRef& ref : keys) {
-        const QString key = QString::fromUtf8(ref.key.data(), static_cast<qsizetype>(ref.key.size()));
+        const QString key =
+            QString::fromUtf8(ref.key.data(), static_cast<qsizetype>(ref.key.size()));
         QString value;
         QString section;
         switch (ref.section) {

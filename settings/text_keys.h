@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <span>
 
 namespace qv71t::settings {

@@ -1,24 +1,23 @@
 #include "settings/text_table.h"
 
+#include "common/text_format.h"
 #include "settings/ini_file.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
-#include "common/text_format.h"
-
 #include <QDir>
 #include <QLocale>
-
 #include <array>
 #include <vector>
 
 namespace qv71t::settings {
 namespace {
 
-constexpr std::array<std::uint32_t, kLanguageCount> kLanguageIds{kLanguageEnglish, kLanguageChineseSimplified};
+constexpr std::array<std::uint32_t, kLanguageCount> kLanguageIds{kLanguageEnglish,
+                                                                 kLanguageChineseSimplified};
 
 // System language ids that count as English (United States).
-constexpr std::array<std::uint32_t, 10> kEnglishVariants{2057, 3081, 4105, 5129, 6153,
+constexpr std::array<std::uint32_t, 10> kEnglishVariants{2057, 3081, 4105, 5129,  6153,
                                                          7177, 8201, 9225, 10249, 11273};
 
 struct LocaleId {
@@ -77,7 +76,8 @@ int languageIndexOfId(std::uint32_t id) {
 }
 
 QString languageFileName(int index) {
-    const QString hex = QString::number(languageIdOfIndex(index), 16).toUpper().rightJustified(4, u'0');
+    const QString hex =
+        QString::number(languageIdOfIndex(index), 16).toUpper().rightJustified(4, u'0');
     return QStringLiteral("Lang%1.ini").arg(hex);
 }
 
@@ -98,7 +98,7 @@ std::uint32_t systemDefaultLanguageId() {
     if (locale.language() == QLocale::Chinese) {
         // The script decides: zh_CN, zh_SG and zh_Hans_* are Simplified Chinese.
         return locale.script() == QLocale::TraditionalHanScript ? kChineseTraditional
-                                                                 : kLanguageChineseSimplified;
+                                                                : kLanguageChineseSimplified;
     }
     for (const LocaleId& row : kLocaleIds) {
         if (row.language == locale.language() &&
@@ -109,8 +109,10 @@ std::uint32_t systemDefaultLanguageId() {
     return kUnknownLanguageId;
 }
 
-TextTable::TextTable(QString programDir, SettingsStore* appKey, std::function<std::uint32_t()> systemLanguageId)
-    : programDir_(std::move(programDir)), appKey_(appKey), systemLanguageId_(std::move(systemLanguageId)) {}
+TextTable::TextTable(QString programDir, SettingsStore* appKey,
+                     std::function<std::uint32_t()> systemLanguageId)
+    : programDir_(std::move(programDir)), appKey_(appKey),
+      systemLanguageId_(std::move(systemLanguageId)) {}
 
 std::uint32_t TextTable::languageId() const {
     const QString name = QString::fromLatin1(settingSpec(SettingId::LanguageId).name);
@@ -124,7 +126,8 @@ std::uint32_t TextTable::languageId() const {
     if (stored && *stored != 0) {
         return *stored;
     }
-    const std::uint32_t chosen = firstRunLanguageId(systemLanguageId_ ? systemLanguageId_() : kLanguageEnglish);
+    const std::uint32_t chosen =
+        firstRunLanguageId(systemLanguageId_ ? systemLanguageId_() : kLanguageEnglish);
     if (appKey_ != nullptr) {
         appKey_->setNumber({}, name, chosen);
     }
@@ -140,7 +143,8 @@ QString TextTable::languageFilePath(int index) const {
 }
 
 QString TextTable::lookup(QStringView section, QStringView key, int index) const {
-    return readProfileString(languageFilePath(index), section, key, QString::fromLatin1(kMissingText));
+    return readProfileString(languageFilePath(index), section, key,
+                             QString::fromLatin1(kMissingText));
 }
 
 QString TextTable::text(QStringView key, int index) const {
@@ -164,14 +168,16 @@ QString formatText(QStringView format, std::initializer_list<FormatArg> args) {
     for (const FormatArg& arg : args) {
         if (const auto* text = std::get_if<QString>(&arg)) {
             const QByteArray& bytes = texts.emplace_back(text->toUtf8());
-            utf8Args.emplace_back(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            utf8Args.emplace_back(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         } else {
             utf8Args.emplace_back(std::get<std::int64_t>(arg));
         }
     }
     const QByteArray utf8Format = format.toUtf8();
     const std::string out = qv71t::formatText(
-        std::string_view(utf8Format.constData(), static_cast<std::size_t>(utf8Format.size())), utf8Args);
+        std::string_view(utf8Format.constData(), static_cast<std::size_t>(utf8Format.size())),
+        utf8Args);
     return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
 }
 

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -59,11 +58,15 @@ public:
     [[nodiscard]] QString modeText(QStringView key, int index) const;
     // The same in the language in force.
     [[nodiscard]] QString text(QStringView key) const { return text(key, languageIndex()); }
-    [[nodiscard]] QString lightText(QStringView key) const { return lightText(key, languageIndex()); }
+    [[nodiscard]] QString lightText(QStringView key) const {
+        return lightText(key, languageIndex());
+    }
     [[nodiscard]] QString modeText(QStringView key) const { return modeText(key, languageIndex()); }
     // The same by a key constant of common/text_keys.h.
     [[nodiscard]] QString text(std::string_view key) const { return text(latin1Key(key)); }
-    [[nodiscard]] QString lightText(std::string_view key) const { return lightText(latin1Key(key)); }
+    [[nodiscard]] QString lightText(std::string_view key) const {
+        return lightText(latin1Key(key));
+    }
 
     [[nodiscard]] QString languageFilePath(int index) const;
     [[nodiscard]] const QString& programDir() const { return programDir_; }

@@ -1,10 +1,10 @@
 #include "sim/control_commands.h"
 
-#include <sstream>
-#include <vector>
-
 #include "platform/vhid/vhid_wire.h"
 #include "sim/sim_options.h"
+
+#include <sstream>
+#include <vector>
 
 namespace qv71t::sim {
 namespace {
@@ -23,9 +23,12 @@ ControlReply ok(const std::string& detail = {}) {
     return {detail.empty() ? "ok\n" : "ok " + detail + "\n", false};
 }
 
-ControlReply error(const std::string& message) { return {"error " + message + "\n", false}; }
+ControlReply error(const std::string& message) {
+    return {"error " + message + "\n", false};
+}
 
-ControlReply addFault(SimKeyboard& keyboard, const std::vector<std::string>& w, SimFault::Action action) {
+ControlReply addFault(SimKeyboard& keyboard, const std::vector<std::string>& w,
+                      SimFault::Action action) {
     if (w.size() != 4) {
         return error("usage: " + w[0] + " CMD NTH VALUE");
     }
@@ -96,7 +99,8 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
     if (command == "dump") {
         const auto area = w.size() == 2 ? memoryAreaFromName(w[1]) : std::nullopt;
         if (!area) {
-            return error("usage: dump deviceinfo|lighting|keymatrix|macro|defaultmatrix|keycolours");
+            return error(
+                "usage: dump deviceinfo|lighting|keymatrix|macro|defaultmatrix|keycolours");
         }
         return ok(platform::vhid::toHex(keyboard.memory(*area)));
     }
@@ -134,8 +138,9 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
         return {"ok\n", true};
     }
     if (command == "help") {
-        return ok("unplug replug notify silent delay fail delay-frame mute clear dump write traffic "
-                  "clear-traffic status quit");
+        return ok(
+            "unplug replug notify silent delay fail delay-frame mute clear dump write traffic "
+            "clear-traffic status quit");
     }
     return error("unknown command \"" + command + "\"");
 }

@@ -2,11 +2,11 @@
 // dumps...). Used by qv71t-sim on its standard input and control socket.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "sim/sim_keyboard.h"
 #include "sim/vhid_server.h"
+
+#include <string>
+#include <string_view>
 
 namespace qv71t::sim {
 

@@ -49,9 +49,8 @@ public:
         result.vendorId = keyboard_.vendorId();
         result.productId = keyboard_.productId();
         result.version = keyboard_.version();
-        result.reportDescriptor = which_ == SimInterface::Command
-                                      ? commandReportDescriptor()
-                                      : notificationReportDescriptor();
+        result.reportDescriptor = which_ == SimInterface::Command ? commandReportDescriptor()
+                                                                  : notificationReportDescriptor();
         return result;
     }
 
@@ -81,7 +80,8 @@ public:
                         int timeoutMs) override {
         received = 0;
         const bool bounded = timeoutMs >= 0;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         std::unique_lock lock(mutex_);
         while (true) {
             if (cancelled_) {
@@ -142,8 +142,9 @@ private:
             return;
         }
         // Ordered by arrival time; equal times keep their order.
-        auto at = std::upper_bound(queue_.begin(), queue_.end(), readyAt,
-                                   [](Clock::time_point t, const Pending& p) { return t < p.readyAt; });
+        auto at =
+            std::upper_bound(queue_.begin(), queue_.end(), readyAt,
+                             [](Clock::time_point t, const Pending& p) { return t < p.readyAt; });
         queue_.insert(at, Pending{{report.begin(), report.end()}, readyAt});
         changed_.notify_all();
     }
@@ -232,6 +233,8 @@ bool InProcessBackend::isPresent(const std::string& path) {
     return target && target->keyboard->isPlugged();
 }
 
-void InProcessBackend::setEnumerationFails(bool fails) { enumerationFails_ = fails; }
+void InProcessBackend::setEnumerationFails(bool fails) {
+    enumerationFails_ = fails;
+}
 
 } // namespace qv71t::sim

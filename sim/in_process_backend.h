@@ -7,15 +7,15 @@
 // for good, as a hidraw node does; a replug needs a new open.
 #pragma once
 
+#include "device/hid_backend.h"
+#include "sim/sim_interfaces.h"
+#include "sim/sim_keyboard.h"
+
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "device/hid_backend.h"
-#include "sim/sim_interfaces.h"
-#include "sim/sim_keyboard.h"
 
 namespace qv71t::sim {
 

@@ -1,12 +1,9 @@
 // qv71t-sim: a simulated keyboard served over virtual HID sockets, driven at
 // run time by line commands on standard input or a control socket.
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "sim/control_commands.h"
+#include "sim/sim_keyboard.h"
+#include "sim/sim_options.h"
+#include "sim/vhid_server.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,13 +12,15 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
-
-#include "sim/control_commands.h"
-#include "sim/sim_keyboard.h"
-#include "sim/sim_options.h"
-#include "sim/vhid_server.h"
 
 namespace {
 
@@ -128,7 +127,8 @@ private:
         }
         const auto start = std::chrono::steady_clock::now();
         keyboard_.addTrafficListener([this, start](const TrafficEntry& entry) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(entry.time - start);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(entry.time - start);
             std::scoped_lock lock(logMutex_);
             log_ << ms.count() << " " << formatTrafficEntry(entry) << "\n";
             log_.flush();

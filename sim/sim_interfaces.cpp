@@ -1,20 +1,19 @@
 #include "sim/sim_interfaces.h"
 
-
 #include "device/hid_path.h"
 #include "sim/sim_keyboard.h"
 
 namespace qv71t::sim {
 
 std::vector<std::uint8_t> commandReportDescriptor() {
-    return {0x06, 0x1C, 0xFF, // usage page 0xFF1C
-            0x09, 0x92,       // usage 0x92
-            0xA1, 0x01,       // application collection
-            0x85, 0x04,       //   report id 4
-            0x15, 0x00,       //   logical minimum 0
-            0x26, 0xFF, 0x00, //   logical maximum 255
-            0x75, 0x08,       //   8 bits
-            0x95, 0x3F,       //   63 fields
+    return {0x06, 0x1C, 0xFF,       // usage page 0xFF1C
+            0x09, 0x92,             // usage 0x92
+            0xA1, 0x01,             // application collection
+            0x85, 0x04,             //   report id 4
+            0x15, 0x00,             //   logical minimum 0
+            0x26, 0xFF, 0x00,       //   logical maximum 255
+            0x75, 0x08,             //   8 bits
+            0x95, 0x3F,             //   63 fields
             0x09, 0x01, 0x81, 0x02, // input
             0x09, 0x01, 0x91, 0x02, // output
             0xC0};

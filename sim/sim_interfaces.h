@@ -3,11 +3,11 @@
 // Shared by the in-process backend and the virtual HID server.
 #pragma once
 
+#include "platform/vhid/vhid_wire.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/vhid/vhid_wire.h"
 
 namespace qv71t::sim {
 
@@ -18,9 +18,9 @@ enum class SimInterface {
     Notification, // consumer page usage 0x0001, report id 3, one 16-bit usage in
 };
 
-inline constexpr std::uint16_t kInterfaceNumber = 1;          // "&mi_01"
-inline constexpr std::uint16_t kCommandCollection = 1;        // "&col01"
-inline constexpr std::uint16_t kNotificationCollection = 2;   // "&col02"
+inline constexpr std::uint16_t kInterfaceNumber = 1;        // "&mi_01"
+inline constexpr std::uint16_t kCommandCollection = 1;      // "&col01"
+inline constexpr std::uint16_t kNotificationCollection = 2; // "&col02"
 
 std::vector<std::uint8_t> commandReportDescriptor();
 std::vector<std::uint8_t> notificationReportDescriptor();

@@ -1,12 +1,12 @@
 #include "sim/sim_keyboard.h"
 
-#include <algorithm>
-#include <numeric>
-#include <utility>
-
 #include "common/byte_reader.h"
 #include "platform/vhid/vhid_wire.h"
 #include "sim/default_matrix.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace qv71t::sim {
 namespace {
@@ -31,8 +31,8 @@ constexpr std::size_t kLengthOffset = 4;
 constexpr std::size_t kDataOffset = 8;
 
 std::uint16_t checksumOf(const Report& frame) {
-    return static_cast<std::uint16_t>(
-        std::accumulate(frame.begin() + 3, frame.end(), 0u) & 0xFFFFu);
+    return static_cast<std::uint16_t>(std::accumulate(frame.begin() + 3, frame.end(), 0u) &
+                                      0xFFFFu);
 }
 
 struct FrameHeader {
@@ -81,8 +81,12 @@ std::uint16_t vendorIdOf(SimModel model) {
 std::uint16_t productIdOf(SimModel model) {
     return model == SimModel::Keys126 ? 0x7903 : 0x505B;
 }
-int keyCountOf(SimModel model) { return model == SimModel::Keys126 ? 126 : 128; }
-int matrixLayerBytesOf(SimModel model) { return model == SimModel::Keys126 ? 378 : 512; }
+int keyCountOf(SimModel model) {
+    return model == SimModel::Keys126 ? 126 : 128;
+}
+int matrixLayerBytesOf(SimModel model) {
+    return model == SimModel::Keys126 ? 378 : 512;
+}
 
 std::vector<std::uint8_t> defaultKeyMatrix(SimModel model) {
     return buildDefaultKeyMatrix(keyCountOf(model), matrixLayerBytesOf(model));
@@ -110,9 +114,9 @@ std::array<std::uint8_t, kLightingRecordBytes> defaultLightingRecord(int profile
 }
 
 std::optional<MemoryArea> memoryAreaFromName(std::string_view name) {
-    for (MemoryArea area : {MemoryArea::DeviceInfo, MemoryArea::Lighting, MemoryArea::KeyMatrix,
-                            MemoryArea::MacroMemory, MemoryArea::DefaultMatrix,
-                            MemoryArea::KeyColours}) {
+    for (MemoryArea area :
+         {MemoryArea::DeviceInfo, MemoryArea::Lighting, MemoryArea::KeyMatrix,
+          MemoryArea::MacroMemory, MemoryArea::DefaultMatrix, MemoryArea::KeyColours}) {
         if (name == memoryAreaName(area)) {
             return area;
         }
@@ -122,12 +126,18 @@ std::optional<MemoryArea> memoryAreaFromName(std::string_view name) {
 
 const char* memoryAreaName(MemoryArea area) {
     switch (area) {
-    case MemoryArea::DeviceInfo: return "deviceinfo";
-    case MemoryArea::Lighting: return "lighting";
-    case MemoryArea::KeyMatrix: return "keymatrix";
-    case MemoryArea::MacroMemory: return "macro";
-    case MemoryArea::DefaultMatrix: return "defaultmatrix";
-    case MemoryArea::KeyColours: return "keycolours";
+    case MemoryArea::DeviceInfo:
+        return "deviceinfo";
+    case MemoryArea::Lighting:
+        return "lighting";
+    case MemoryArea::KeyMatrix:
+        return "keymatrix";
+    case MemoryArea::MacroMemory:
+        return "macro";
+    case MemoryArea::DefaultMatrix:
+        return "defaultmatrix";
+    case MemoryArea::KeyColours:
+        return "keycolours";
     }
     return "";
 }
@@ -135,9 +145,15 @@ const char* memoryAreaName(MemoryArea area) {
 std::string formatTrafficEntry(const TrafficEntry& entry) {
     std::string line;
     switch (entry.direction) {
-    case TrafficEntry::Direction::HostToDevice: line = "in "; break;
-    case TrafficEntry::Direction::DeviceToHost: line = "out "; break;
-    case TrafficEntry::Direction::Notification: line = "note "; break;
+    case TrafficEntry::Direction::HostToDevice:
+        line = "in ";
+        break;
+    case TrafficEntry::Direction::DeviceToHost:
+        line = "out ";
+        break;
+    case TrafficEntry::Direction::Notification:
+        line = "note ";
+        break;
     }
     line += platform::vhid::toHex(entry.bytes);
     if (entry.delay.count() > 0) {
@@ -147,11 +163,9 @@ std::string formatTrafficEntry(const TrafficEntry& entry) {
 }
 
 SimKeyboard::SimKeyboard(SimOptions options)
-    : model_(options.model),
-      vendorId_(options.vendorId.value_or(vendorIdOf(options.model))),
+    : model_(options.model), vendorId_(options.vendorId.value_or(vendorIdOf(options.model))),
       productId_(options.productId.value_or(productIdOf(options.model))),
-      version_(options.firmwareVersion),
-      hasCommandInterface_(options.commandInterface),
+      version_(options.firmwareVersion), hasCommandInterface_(options.commandInterface),
       hasNotificationInterface_(options.notificationInterface) {
     deviceInfo_.assign(kDeviceInfoBytes, 0);
     ByteWriter info(deviceInfo_);
@@ -182,12 +196,18 @@ std::vector<std::uint8_t>& SimKeyboard::areaRef(MemoryArea area) {
 
 const std::vector<std::uint8_t>& SimKeyboard::areaRef(MemoryArea area) const {
     switch (area) {
-    case MemoryArea::DeviceInfo: return deviceInfo_;
-    case MemoryArea::Lighting: return lighting_;
-    case MemoryArea::KeyMatrix: return keyMatrix_;
-    case MemoryArea::MacroMemory: return macroMemory_;
-    case MemoryArea::DefaultMatrix: return defaultMatrix_;
-    case MemoryArea::KeyColours: return keyColours_;
+    case MemoryArea::DeviceInfo:
+        return deviceInfo_;
+    case MemoryArea::Lighting:
+        return lighting_;
+    case MemoryArea::KeyMatrix:
+        return keyMatrix_;
+    case MemoryArea::MacroMemory:
+        return macroMemory_;
+    case MemoryArea::DefaultMatrix:
+        return defaultMatrix_;
+    case MemoryArea::KeyColours:
+        return keyColours_;
     }
     return deviceInfo_;
 }
@@ -229,8 +249,8 @@ Report SimKeyboard::answer(const Report& frame, bool& replyWanted) {
     if (header.checksum != checksumOf(frame)) {
         return makeReply(frame, kStatusBadFrame);
     }
-    const std::span<const std::uint8_t> payload =
-        std::span<const std::uint8_t>(frame).subspan(kDataOffset, std::min<std::size_t>(header.length, kPayloadBytes));
+    const std::span<const std::uint8_t> payload = std::span<const std::uint8_t>(frame).subspan(
+        kDataOffset, std::min<std::size_t>(header.length, kPayloadBytes));
     if (header.length > kPayloadBytes) {
         return makeReply(frame, kStatusBadFrame);
     }
@@ -246,16 +266,26 @@ Report SimKeyboard::answer(const Report& frame, bool& replyWanted) {
     case kCmdBeginTransfer:
     case kCmdEndTransfer:
         return makeReply(frame, kStatusOk);
-    case kCmdReadDeviceInfo: return read(MemoryArea::DeviceInfo);
-    case kCmdWriteDeviceInfo: return write(MemoryArea::DeviceInfo);
-    case kCmdReadParameters: return read(MemoryArea::Lighting);
-    case kCmdWriteParameters: return write(MemoryArea::Lighting);
-    case kCmdReadKeyMatrix: return read(MemoryArea::KeyMatrix);
-    case kCmdWriteKeyMatrix: return write(MemoryArea::KeyMatrix);
-    case kCmdReadMacroMemory: return read(MemoryArea::MacroMemory);
-    case kCmdWriteMacroMemory: return write(MemoryArea::MacroMemory);
-    case kCmdReadDefaultMatrix: return read(MemoryArea::DefaultMatrix);
-    case kCmdWriteKeyColours: return write(MemoryArea::KeyColours);
+    case kCmdReadDeviceInfo:
+        return read(MemoryArea::DeviceInfo);
+    case kCmdWriteDeviceInfo:
+        return write(MemoryArea::DeviceInfo);
+    case kCmdReadParameters:
+        return read(MemoryArea::Lighting);
+    case kCmdWriteParameters:
+        return write(MemoryArea::Lighting);
+    case kCmdReadKeyMatrix:
+        return read(MemoryArea::KeyMatrix);
+    case kCmdWriteKeyMatrix:
+        return write(MemoryArea::KeyMatrix);
+    case kCmdReadMacroMemory:
+        return read(MemoryArea::MacroMemory);
+    case kCmdWriteMacroMemory:
+        return write(MemoryArea::MacroMemory);
+    case kCmdReadDefaultMatrix:
+        return read(MemoryArea::DefaultMatrix);
+    case kCmdWriteKeyColours:
+        return write(MemoryArea::KeyColours);
     default:
         return makeReply(frame, kStatusBadFrame);
     }
@@ -292,15 +322,21 @@ SimReply SimKeyboard::handleOutputReport(std::span<const std::uint8_t> report) {
                         continue;
                     }
                     ++active.seen;
-                    const bool hit = active.seen >= f.nth &&
-                                     (f.count <= 0 || active.seen < f.nth + f.count);
+                    const bool hit =
+                        active.seen >= f.nth && (f.count <= 0 || active.seen < f.nth + f.count);
                     if (!hit) {
                         continue;
                     }
                     switch (f.action) {
-                    case SimFault::Action::Silent: silent = true; break;
-                    case SimFault::Action::Status: status = f.status; break;
-                    case SimFault::Action::Delay: delay += f.delay; break;
+                    case SimFault::Action::Silent:
+                        silent = true;
+                        break;
+                    case SimFault::Action::Status:
+                        status = f.status;
+                        break;
+                    case SimFault::Action::Delay:
+                        delay += f.delay;
+                        break;
                     }
                 }
                 if (!silent) {
@@ -317,7 +353,9 @@ SimReply SimKeyboard::handleOutputReport(std::span<const std::uint8_t> report) {
                         result.report = reply;
                         result.delay = delay;
                         log({TrafficEntry::Direction::DeviceToHost,
-                             {reply.begin(), reply.end()}, now, delay},
+                             {reply.begin(), reply.end()},
+                             now,
+                             delay},
                             toPublish);
                     }
                 }
@@ -505,8 +543,10 @@ void SimKeyboard::sendNotification(std::uint16_t code) {
         if (!plugged_ || !hasNotificationInterface_) {
             return;
         }
-        log({TrafficEntry::Direction::Notification, {report.begin(), report.end()},
-             std::chrono::steady_clock::now(), {}},
+        log({TrafficEntry::Direction::Notification,
+             {report.begin(), report.end()},
+             std::chrono::steady_clock::now(),
+             {}},
             toPublish);
     }
     publishTrafficLocked(toPublish);

@@ -36,7 +36,7 @@ inline constexpr std::size_t kKeyColourBlockBytes = 512;
 inline constexpr std::size_t kKeyColourProfiles = 4;
 inline constexpr std::size_t kMatrixLayers = 3;
 inline constexpr std::size_t kModeListBytes = 32;
-inline constexpr std::size_t kModeListOffset = 12;  // inside the device information block
+inline constexpr std::size_t kModeListOffset = 12; // inside the device information block
 inline constexpr std::size_t kActiveProfileOffset = 10;
 inline constexpr std::size_t kMacroUnitsOffset = 11;
 inline constexpr std::size_t kMacroUnitBytes = 128;
@@ -87,8 +87,8 @@ std::array<std::uint8_t, kLightingRecordBytes> defaultLightingRecord(int profile
 
 // What the keyboard does with one output report.
 struct SimReply {
-    std::optional<Report> report;          // nullopt: no reply at all
-    std::chrono::milliseconds delay{0};    // the reply becomes readable this much later
+    std::optional<Report> report;       // nullopt: no reply at all
+    std::chrono::milliseconds delay{0}; // the reply becomes readable this much later
 };
 
 enum class MemoryArea {
@@ -99,7 +99,8 @@ enum class MemoryArea {
     DefaultMatrix, // matrixLayerBytes
     KeyColours,    // 4 x 512 bytes
 };
-std::optional<MemoryArea> memoryAreaFromName(std::string_view name); // "deviceinfo", "lighting", ...
+std::optional<MemoryArea>
+memoryAreaFromName(std::string_view name); // "deviceinfo", "lighting", ...
 const char* memoryAreaName(MemoryArea area);
 
 // One injected fault. Frames of `command` (any command when -1) are counted
@@ -216,7 +217,7 @@ private:
                           std::span<std::uint8_t> out) const; // under mutex_
     std::uint8_t writeArea(MemoryArea area, std::size_t address,
                            std::span<const std::uint8_t> bytes); // under mutex_
-    std::vector<std::uint8_t>& areaRef(MemoryArea area);           // under mutex_
+    std::vector<std::uint8_t>& areaRef(MemoryArea area);         // under mutex_
     const std::vector<std::uint8_t>& areaRef(MemoryArea area) const;
     void log(TrafficEntry entry, std::vector<TrafficEntry>& toPublish); // under mutex_
     void publishTraffic(const std::vector<TrafficEntry>& entries);

@@ -37,7 +37,8 @@ std::optional<unsigned long> parseNumber(std::string_view text, unsigned long ma
     return value;
 }
 
-std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action action, std::string& error) {
+std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action action,
+                                   std::string& error) {
     const std::vector<std::string_view> parts = split(spec, ':');
     if (parts.size() != 3) {
         error = "expected CMD:NTH:VALUE, got \"" + std::string(spec) + "\"";
@@ -128,11 +129,13 @@ ParseResult parseProgramOptions(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--dir") {
             const auto v = value();
-            if (!v || v->empty()) return needs("a folder");
+            if (!v || v->empty())
+                return needs("a folder");
             options.folder = *v;
         } else if (arg == "--name") {
             const auto v = value();
-            if (!v || v->empty() || v->find('/') != std::string::npos) return needs("a file name prefix without '/'");
+            if (!v || v->empty() || v->find('/') != std::string::npos)
+                return needs("a file name prefix without '/'");
             options.name = *v;
         } else if (arg == "--model") {
             const auto v = value();
@@ -146,23 +149,28 @@ ParseResult parseProgramOptions(const std::vector<std::string>& args) {
         } else if (arg == "--macro-units") {
             const auto v = value();
             const auto n = v ? parseNumber(*v, 0xFF) : std::nullopt;
-            if (!n) return needs("a number of 128-byte units, 0-255");
+            if (!n)
+                return needs("a number of 128-byte units, 0-255");
             options.keyboard.macroUnits = static_cast<std::uint8_t>(*n);
         } else if (arg == "--active-profile") {
             const auto v = value();
             const auto n = v ? parseNumber(*v, 0xFF) : std::nullopt;
-            if (!n) return needs("a profile index, 0-255 (3 and up: fixed mode)");
+            if (!n)
+                return needs("a profile index, 0-255 (3 and up: fixed mode)");
             options.keyboard.activeProfile = static_cast<std::uint8_t>(*n);
         } else if (arg == "--modes") {
             const auto v = value();
-            if (!v) return needs("a list of mode codes such as 1,2,3,12");
+            if (!v)
+                return needs("a list of mode codes such as 1,2,3,12");
             const auto modes = parseModeList(*v, error);
-            if (!modes) return fail("--modes: " + error);
+            if (!modes)
+                return fail("--modes: " + error);
             options.keyboard.modes = *modes;
         } else if (arg == "--vid" || arg == "--pid") {
             const auto v = value();
             const auto n = v ? parseNumber(*v, 0xFFFF) : std::nullopt;
-            if (!n) return needs("a 16-bit id such as 0x0C45");
+            if (!n)
+                return needs("a 16-bit id such as 0x0C45");
             (arg == "--vid" ? options.keyboard.vendorId : options.keyboard.productId) =
                 static_cast<std::uint16_t>(*n);
         } else if (arg == "--no-command") {
@@ -174,28 +182,34 @@ ParseResult parseProgramOptions(const std::vector<std::string>& args) {
         } else if (arg == "--reply-delay") {
             const auto v = value();
             const auto n = v ? parseNumber(*v, 600000) : std::nullopt;
-            if (!n) return needs("milliseconds");
+            if (!n)
+                return needs("milliseconds");
             options.replyDelay = std::chrono::milliseconds(*n);
         } else if (arg == "--fail" || arg == "--delay-frame" || arg == "--mute") {
             const auto v = value();
-            if (!v) return needs("CMD:NTH:VALUE");
+            if (!v)
+                return needs("CMD:NTH:VALUE");
             const SimFault::Action action = arg == "--fail"          ? SimFault::Action::Status
                                             : arg == "--delay-frame" ? SimFault::Action::Delay
                                                                      : SimFault::Action::Silent;
             const auto fault = parseFault(*v, action, error);
-            if (!fault) return fail(arg + ": " + error);
+            if (!fault)
+                return fail(arg + ": " + error);
             options.faults.push_back(*fault);
         } else if (arg == "--unplugged") {
             options.startUnplugged = true;
         } else if (arg == "--log") {
             const auto v = value();
-            if (!v || v->empty()) return needs("a file");
+            if (!v || v->empty())
+                return needs("a file");
             options.logFile = *v;
         } else if (arg == "--control") {
             const auto v = value();
-            if (!v || v->empty()) return needs("a socket path");
+            if (!v || v->empty())
+                return needs("a socket path");
             if (v->ends_with(".sock")) {
-                return fail("--control: the control socket must not end in .sock (it would look like a HID interface)");
+                return fail("--control: the control socket must not end in .sock (it would look "
+                            "like a HID interface)");
             }
             options.controlSocket = *v;
         } else {

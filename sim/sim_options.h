@@ -1,6 +1,8 @@
 // Command line of the qv71t-sim program.
 #pragma once
 
+#include "sim/sim_keyboard.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -8,21 +10,19 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/sim_keyboard.h"
-
 namespace qv71t::sim {
 
 struct ProgramOptions {
-    std::filesystem::path folder;          // --dir
-    std::string name = "qv71t";            // --name: prefix of the socket file names
-    SimOptions keyboard;                   // --model, --macro-units, --active-profile, --modes, --vid, --pid, ...
-    bool silent = false;                   // --silent
+    std::filesystem::path folder; // --dir
+    std::string name = "qv71t";   // --name: prefix of the socket file names
+    SimOptions keyboard; // --model, --macro-units, --active-profile, --modes, --vid, --pid, ...
+    bool silent = false; // --silent
     std::chrono::milliseconds replyDelay{0}; // --reply-delay
-    std::vector<SimFault> faults;          // --fail, --delay-frame, --mute
-    bool startUnplugged = false;           // --unplugged
-    std::filesystem::path logFile;         // --log
-    std::filesystem::path controlSocket;   // --control
-    bool help = false;                     // --help
+    std::vector<SimFault> faults;            // --fail, --delay-frame, --mute
+    bool startUnplugged = false;             // --unplugged
+    std::filesystem::path logFile;           // --log
+    std::filesystem::path controlSocket;     // --control
+    bool help = false;                       // --help
 };
 
 struct ParseResult {
@@ -38,7 +38,8 @@ std::string programUsage();
 std::optional<unsigned long> parseNumber(std::string_view text, unsigned long max);
 // "CMD:NTH:STATUS" (--fail), "CMD:NTH:MS" (--delay-frame), "CMD:NTH:COUNT" (--mute);
 // CMD may be "any".
-std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action action, std::string& error);
+std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action action,
+                                   std::string& error);
 // "1,2,3": at most 32 codes of 1..255.
 std::optional<std::vector<std::uint8_t>> parseModeList(std::string_view text, std::string& error);
 

@@ -32,9 +32,10 @@ public:
 
     bool start(std::string* error) {
         // Listeners first, so that a plug change during start is not lost.
-        plugListener_ = keyboard_.addPlugListener([this](bool plugged) { server_->setPresent(plugged); });
-        notificationListener_ = keyboard_.addNotificationListener(
-            [this](std::span<const std::uint8_t> report) {
+        plugListener_ =
+            keyboard_.addPlugListener([this](bool plugged) { server_->setPresent(plugged); });
+        notificationListener_ =
+            keyboard_.addNotificationListener([this](std::span<const std::uint8_t> report) {
                 if (notificationIndex_) {
                     server_->broadcast(*notificationIndex_, {report.begin(), report.end()});
                 }
@@ -56,7 +57,8 @@ public:
     std::optional<std::size_t> notificationIndex() const { return notificationIndex_; }
 
 private:
-    void onFrame(std::size_t index, vhid::ConnectionId from, const std::vector<std::uint8_t>& report) {
+    void onFrame(std::size_t index, vhid::ConnectionId from,
+                 const std::vector<std::uint8_t>& report) {
         if (index != commandIndex_) {
             return; // the consumer collection has no output report
         }
@@ -90,9 +92,13 @@ VhidServer::VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std:
 
 VhidServer::~VhidServer() = default;
 
-bool VhidServer::start(std::string* error) { return impl_->start(error); }
+bool VhidServer::start(std::string* error) {
+    return impl_->start(error);
+}
 
-void VhidServer::stop() { impl_->stop(); }
+void VhidServer::stop() {
+    impl_->stop();
+}
 
 std::filesystem::path VhidServer::commandSocketPath() const {
     const auto index = impl_->commandIndex();
@@ -104,8 +110,12 @@ std::filesystem::path VhidServer::notificationSocketPath() const {
     return index ? impl_->server().socketPath(*index) : std::filesystem::path{};
 }
 
-std::size_t VhidServer::connectionCount() const { return impl_->server().connectionCount(); }
+std::size_t VhidServer::connectionCount() const {
+    return impl_->server().connectionCount();
+}
 
-void VhidServer::flush() { impl_->server().flush(); }
+void VhidServer::flush() {
+    impl_->server().flush();
+}
 
 } // namespace qv71t::sim

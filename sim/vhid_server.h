@@ -12,12 +12,12 @@
 // or the destructor, which also remove the socket files.
 #pragma once
 
+#include "sim/sim_keyboard.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "sim/sim_keyboard.h"
 
 namespace qv71t::sim {
 

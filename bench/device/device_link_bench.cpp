@@ -4,6 +4,13 @@
 // layers and 4 KiB of macro memory); then what timeouts cost in the same
 // process: a request whose first three replies are lost followed by a backup,
 // and commands in a row to a keyboard that never answers.
+#include "device/command_protocol.h"
+#include "device/hid_device.h"
+#include "platform/hid/vhid_backend.h"
+#include "sim/in_process_backend.h"
+#include "sim/sim_keyboard.h"
+#include "sim/vhid_server.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,13 +19,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#include "device/command_protocol.h"
-#include "device/hid_device.h"
-#include "platform/hid/vhid_backend.h"
-#include "sim/in_process_backend.h"
-#include "sim/sim_keyboard.h"
-#include "sim/vhid_server.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ Figures measure(device::HidBackend& backend, const std::string& path, sim::SimKe
             figures.ok = figures.ok && protocol.readKeyMatrix(layer, n) == device::STATUS_OK;
         }
         figures.ok = figures.ok && protocol.readMacroMemory(macro) == device::STATUS_OK;
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - backupStart).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - backupStart).count();
         figures.backupMilliseconds = std::min(figures.backupMilliseconds, ms);
         figures.backupExchanges = framesReceived(keyboard);
     }
@@ -102,7 +103,8 @@ TimeoutFigures measureTimeouts(const sim::SimOptions& options) {
     state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
     device::CommandProtocol protocol(hid, state);
 
-    keyboard.addFault(sim::SimFault{sim::SimFault::Action::Silent, device::CMD_READ_DEVICE_INFO, 1, 3, 0, {}});
+    keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Silent, device::CMD_READ_DEVICE_INFO, 1, 3, 0, {}});
     std::array<std::uint8_t, device::kDeviceInfoBytes> info{};
     std::vector<std::uint8_t> layer(state.matrixLayerBytes.load());
     std::vector<std::uint8_t> macro(4096);
@@ -112,7 +114,8 @@ TimeoutFigures measureTimeouts(const sim::SimOptions& options) {
         figures.ok = figures.ok && protocol.readKeyMatrix(layer, n) == device::STATUS_OK;
     }
     figures.ok = figures.ok && protocol.readMacroMemory(macro) == device::STATUS_OK;
-    figures.lostRepliesBackupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    figures.lostRepliesBackupMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     // One command first, so that each timed one pays for the replies its
     // predecessor still owes, as in a session with a silent keyboard.
@@ -123,13 +126,16 @@ TimeoutFigures measureTimeouts(const sim::SimOptions& options) {
     for (int i = 0; i < kCommands; ++i) {
         figures.ok = figures.ok && protocol.beginTransfer() == device::STATUS_NOT_DONE;
     }
-    figures.silentCommandMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCommands;
+    figures.silentCommandMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCommands;
     return figures;
 }
 
 void print(const char* transport, const Figures& f) {
-    std::printf("%-12s %10.0f exchanges/s   backup (3 layers + 4 KiB macros): %7.2f ms, %zu exchanges%s\n", transport,
-                f.exchangesPerSecond, f.backupMilliseconds, f.backupExchanges, f.ok ? "" : "  (FAILURES)");
+    std::printf(
+        "%-12s %10.0f exchanges/s   backup (3 layers + 4 KiB macros): %7.2f ms, %zu exchanges%s\n",
+        transport, f.exchangesPerSecond, f.backupMilliseconds, f.backupExchanges,
+        f.ok ? "" : "  (FAILURES)");
 }
 
 } // namespace
@@ -167,10 +173,12 @@ int main() {
     std::filesystem::remove_all(folder, ignored);
 
     const TimeoutFigures timeouts = measureTimeouts(options);
-    std::printf("lost replies: a request losing 3 replies, then a backup: %7.0f ms (the three timeouts: %d ms)%s\n",
+    std::printf("lost replies: a request losing 3 replies, then a backup: %7.0f ms (the three "
+                "timeouts: %d ms)%s\n",
                 timeouts.lostRepliesBackupMs, 3 * device::CommandProtocol::kReadTimeoutMs,
                 timeouts.ok ? "" : "  (FAILURES)");
-    std::printf("silent keyboard: %7.0f ms per command (its own attempts: %d x %d ms)\n", timeouts.silentCommandMs,
-                device::CommandProtocol::kAttempts, device::CommandProtocol::kReadTimeoutMs);
+    std::printf("silent keyboard: %7.0f ms per command (its own attempts: %d x %d ms)\n",
+                timeouts.silentCommandMs, device::CommandProtocol::kAttempts,
+                device::CommandProtocol::kReadTimeoutMs);
     return local.ok && sockets.ok && timeouts.ok ? 0 : 1;
 }

@@ -2,11 +2,6 @@
 // profile change, a key paint (device frame plus a file write), a base colour
 // change that recolours every key, and reading a full user lighting file. The
 // keyboard is the in-process simulator; files live in a temporary folder.
-#include <benchmark/benchmark.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "model/lighting/lighting_model.h"
@@ -14,6 +9,10 @@
 #include "model/lighting/protocol_link.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -24,7 +23,8 @@ using model::Rgb;
 // A scheme file as full as it gets: ten slots, every key entry present.
 QByteArray fullSchemeFile() {
     QByteArray text = "[PRESENTMODE]\nmode=0\n[MODENAME]\n";
-    for (int slot = 0; slot < 10; ++slot) text += QByteArray::number(slot) + "=Scheme\n";
+    for (int slot = 0; slot < 10; ++slot)
+        text += QByteArray::number(slot) + "=Scheme\n";
     for (int slot = 0; slot < 10; ++slot) {
         text += "[Mode" + QByteArray::number(slot) + "]\ntool=1\njcolor=0,0,255\ncolor=255,255,0\n";
         for (const model::KeyPosition& key : model::keyPositionTable())
@@ -54,40 +54,46 @@ struct Rig {
     device::CommandProtocol protocol{device, state};
     model::CommandProtocolLink link{protocol};
     QTemporaryDir dir;
-    model::LightingPaths paths{dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")};
+    model::LightingPaths paths{dir.filePath("User"), dir.filePath("Default"),
+                               dir.filePath("wskb.ini")};
     LightingModel lighting{link, paths};
 };
 
 void BM_ReadUserSchemeFile(benchmark::State& state) {
     Rig rig;
     const model::UserLightingFile file = rig.lighting.userFile(0);
-    for (auto _ : state) benchmark::DoNotOptimize(file.readScheme(9));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.readScheme(9));
 }
 BENCHMARK(BM_ReadUserSchemeFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadLightingOnProfileChange(benchmark::State& state) {
     Rig rig;
-    for (auto _ : state) rig.lighting.readLighting(model::LightingRead::ProfileChange);
+    for (auto _ : state)
+        rig.lighting.readLighting(model::LightingRead::ProfileChange);
 }
 BENCHMARK(BM_ReadLightingOnProfileChange)->Unit(benchmark::kMillisecond);
 
 void BM_PaintKey(benchmark::State& state) {
     Rig rig;
     const int control = model::keyPositionTable()[40].controlId;
-    for (auto _ : state) rig.lighting.paintKey(control);
+    for (auto _ : state)
+        rig.lighting.paintKey(control);
 }
 BENCHMARK(BM_PaintKey)->Unit(benchmark::kMillisecond);
 
 void BM_BaseColourRecolouringEveryKey(benchmark::State& state) {
     Rig rig;
     std::uint8_t blue = 0;
-    for (auto _ : state) rig.lighting.setBaseColour(Rgb{0, 0, ++blue});
+    for (auto _ : state)
+        rig.lighting.setBaseColour(Rgb{0, 0, ++blue});
 }
 BENCHMARK(BM_BaseColourRecolouringEveryKey)->Unit(benchmark::kMillisecond);
 
 void BM_SendKeyColours(benchmark::State& state) {
     Rig rig;
-    for (auto _ : state) rig.lighting.sendKeyColours(0);
+    for (auto _ : state)
+        rig.lighting.sendKeyColours(0);
 }
 BENCHMARK(BM_SendKeyColours)->Unit(benchmark::kMillisecond);
 

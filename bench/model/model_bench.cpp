@@ -5,15 +5,14 @@
 // cannot be encoded at all; the image benchmarks use the largest sets that
 // fit: the format's (4 x 4000 actions, 64034 bytes) and the keyboard's (100
 // macros of 80 actions in 32640 bytes, macro memory byte 11 = 255).
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
-
 #include "model/macro_bank.h"
 #include "model/profile_file.h"
 #include "model/profile_sync.h"
 #include "sim_rig.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace qv71t::model {
 namespace {
@@ -25,7 +24,8 @@ MacroRecord makeMacro(std::uint16_t id, std::size_t actions, std::size_t nameLen
     r.setName(std::u16string(nameLength, u'm'));
     const KeyId keys[] = {0x01E, 0x02A, 0x172, 0x162, 0x15E, 0x138, 0x039};
     for (std::size_t i = 0; i < actions; ++i)
-        r.appendAction({static_cast<std::int32_t>(10 * (i % 400)), keys[i % 7], static_cast<std::uint16_t>(i % 2)});
+        r.appendAction({static_cast<std::int32_t>(10 * (i % 400)), keys[i % 7],
+                        static_cast<std::uint16_t>(i % 2)});
     return r;
 }
 
@@ -45,7 +45,8 @@ void BM_MacroImageSizes_100x4000(benchmark::State& state) {
 BENCHMARK(BM_MacroImageSizes_100x4000);
 
 void BM_EncodeMacroBank(benchmark::State& state) {
-    const MacroSet set = makeSet(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)), 0);
+    const MacroSet set = makeSet(static_cast<std::size_t>(state.range(0)),
+                                 static_cast<std::size_t>(state.range(1)), 0);
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto image = encodeMacroBank(set, false);
@@ -58,7 +59,8 @@ void BM_EncodeMacroBank(benchmark::State& state) {
 BENCHMARK(BM_EncodeMacroBank)->Args({4, 4000})->Args({100, 80});
 
 void BM_DecodeMacroBank(benchmark::State& state) {
-    const MacroSet set = makeSet(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)), 0);
+    const MacroSet set = makeSet(static_cast<std::size_t>(state.range(0)),
+                                 static_cast<std::size_t>(state.range(1)), 0);
     const auto image = encodeMacroBank(set, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeMacroBank(*image, u"Macro"));
@@ -80,7 +82,8 @@ ProfileImage largestProfile() {
 }
 
 std::filesystem::path benchFile() {
-    return std::filesystem::temp_directory_path() / ("qv71t_model_bench_" + std::to_string(::getpid()) + ".kbp");
+    return std::filesystem::temp_directory_path() /
+           ("qv71t_model_bench_" + std::to_string(::getpid()) + ".kbp");
 }
 
 void BM_WriteLargestProfileFile(benchmark::State& state) {

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -57,7 +56,8 @@ void BM_LayoutEntry(benchmark::State& state) {
     const QString path = dir.filePath(QStringLiteral("Main.ini"));
     QByteArray skin("[SCREEN]\nMain=main.png\n[BUTTONINFO]\n");
     for (int i = 0; i < 300; ++i) {
-        skin += "KEY_" + QByteArray::number(i, 16).toUpper() + '=' + QByteArray::number(i) + ",20,30,40\n";
+        skin += "KEY_" + QByteArray::number(i, 16).toUpper() + '=' + QByteArray::number(i) +
+                ",20,30,40\n";
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(skin) != skin.size()) {
@@ -87,7 +87,8 @@ QByteArray schemeLikeFile() {
     QByteArray text;
     for (int section = 0; section < 10; ++section) {
         text += "[Mode" + QByteArray::number(section) + "]\n";
-        for (int key = 0; key < 110; ++key) text += QByteArray::number(key) + "=0,0,255,1\n";
+        for (int key = 0; key < 110; ++key)
+            text += QByteArray::number(key) + "=0,0,255,1\n";
     }
     return text;
 }

@@ -1,20 +1,18 @@
 // What the simulated keyboard itself costs: the firmware per frame, a round
 // trip through the in-process backend, and one over the virtual HID sockets
 // (raw client, no host protocol on top).
-#include <benchmark/benchmark.h>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-
 #include "common/byte_reader.h"
 #include "platform/vhid/vhid_wire.h"
 #include "sim/in_process_backend.h"
 #include "sim/vhid_server.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +28,8 @@ Report readMatrixChunk() {
     writer.writeU8(56);
     writer.writeU16(56);
     unsigned sum = 0;
-    for (std::size_t i = 3; i < frame.size(); ++i) sum += frame[i];
+    for (std::size_t i = 3; i < frame.size(); ++i)
+        sum += frame[i];
     writer.seek(1);
     writer.writeU16(static_cast<std::uint16_t>(sum));
     return frame;
@@ -61,7 +60,8 @@ void BM_InProcessRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         connection->write(frame, 1000);
         connection->read(reply, received, 1000);
-        if (++n % 4096 == 0) keyboard.clearTraffic();
+        if (++n % 4096 == 0)
+            keyboard.clearTraffic();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -96,24 +96,29 @@ void BM_SocketRoundTrip(benchmark::State& state) {
     auto receiveReply = [&]() {
         while (true) {
             if (hello.complete()) {
-                if (decoder.pop()) return true;
+                if (decoder.pop())
+                    return true;
             }
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0) return false;
+            if (::poll(&p, 1, 2000) <= 0)
+                return false;
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             std::span<const std::uint8_t> bytes(buffer, static_cast<std::size_t>(n));
             bytes = bytes.subspan(hello.feed(bytes));
             decoder.feed(bytes);
         }
     };
     for (auto _ : state) {
-        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size()) ||
+        if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(frame.size()) ||
             !receiveReply()) {
             state.SkipWithError("exchange failed");
             break;
         }
-        if (++exchanges % 4096 == 0) keyboard.clearTraffic();
+        if (++exchanges % 4096 == 0)
+            keyboard.clearTraffic();
     }
     state.SetItemsProcessed(state.iterations());
     ::close(fd);

@@ -6,9 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 
 namespace {
@@ -16,20 +14,19 @@ namespace {
 using qv71t::ui::ButtonImages;
 using qv71t::ui::CPngButton;
 
-QImage statePicture(QColor colour)
-{
+QImage statePicture(QColor colour) {
     QImage image(1340, 880, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
     return image;
 }
 
 // A window with 115 key buttons (the keyboard, Fn and the G-keys) in a grid.
-void BM_PaintKeyView(benchmark::State& state)
-{
+void BM_PaintKeyView(benchmark::State& state) {
     QWidget window;
     window.resize(1240, 780);
-    const ButtonImages images{statePicture(Qt::darkGray), statePicture(Qt::gray), statePicture(Qt::black),
-                              statePicture(Qt::darkGray), statePicture(Qt::blue)};
+    const ButtonImages images{statePicture(Qt::darkGray), statePicture(Qt::gray),
+                              statePicture(Qt::black), statePicture(Qt::darkGray),
+                              statePicture(Qt::blue)};
     for (int i = 0; i < 115; ++i) {
         auto* key = new CPngButton(&window);
         const int x = 68 + (i % 23) * 46, y = 306 + (i / 23) * 46;
@@ -45,8 +42,7 @@ void BM_PaintKeyView(benchmark::State& state)
 BENCHMARK(BM_PaintKeyView)->Unit(benchmark::kMillisecond);
 
 // Outline of a 1240 x 780 window with rounded corners (what the main skin's mask gives).
-void BM_BitmapToRegion(benchmark::State& state)
-{
+void BM_BitmapToRegion(benchmark::State& state) {
     QImage mask(1240, 780, QImage::Format_RGB32);
     mask.fill(Qt::white);
     {
@@ -64,8 +60,7 @@ BENCHMARK(BM_BitmapToRegion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -1,13 +1,13 @@
 // info: the keyboard's identity, sizes, active profile and lighting modes.
-#include <QJsonArray>
-#include <QJsonObject>
-#include <cstdio>
-#include <sstream>
-
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
 #include "model/lighting/mode_list.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cstdio>
+#include <sstream>
 
 namespace qv71t::cli {
 
@@ -22,8 +22,10 @@ std::string hex4(unsigned value) {
 // 3 is the keyboard's fixed mode; above it no profile is defined (backup
 // refuses such a value with the same words).
 std::string activeProfileNote(int active) {
-    if (active == model::kFixedModeProfile) return " (fixed mode: settings cannot be edited)";
-    if (active > model::kFixedModeProfile) return " (unknown profile: settings cannot be edited)";
+    if (active == model::kFixedModeProfile)
+        return " (fixed mode: settings cannot be edited)";
+    if (active > model::kFixedModeProfile)
+        return " (unknown profile: settings cannot be edited)";
     return {};
 }
 
@@ -32,11 +34,13 @@ std::string activeProfileNote(int active) {
 int runInfo(const CommandContext& context) {
     KeyboardSession session;
     int status = EXIT_OK;
-    if (!session.open(context, false, status)) return status;
+    if (!session.open(context, false, status))
+        return status;
     const int active = session.sync->activeProfile();
     if (active < 0) {
-        return context.fail("the keyboard does not answer (its device information could not be read)",
-                            EXIT_FAILURE_DEVICE_OR_FILE);
+        return context.fail(
+            "the keyboard does not answer (its device information could not be read)",
+            EXIT_FAILURE_DEVICE_OR_FILE);
     }
     const auto block = session.sync->lastDeviceInfo();
     const model::ModeList modes = model::ModeList::fromDeviceInfo(block);
@@ -45,11 +49,13 @@ int runInfo(const CommandContext& context) {
     QJsonArray modeArray;
     std::string modeText;
     for (std::uint8_t code : modes.codes) {
-        if (code == 0) continue;
+        if (code == 0)
+            continue;
         modeArray.append(code);
         // Appended piece by piece: `"literal" + std::string` trips GCC 12's
         // -Wrestrict false positive at -O3.
-        if (!modeText.empty()) modeText += ' ';
+        if (!modeText.empty())
+            modeText += ' ';
         modeText += std::to_string(code);
     }
     QJsonObject json;
@@ -67,8 +73,7 @@ int runInfo(const CommandContext& context) {
          << "key count           " << state.keyCount.load() << '\n'
          << "matrix layer bytes  " << state.matrixLayerBytes.load() << '\n'
          << "macro capacity      " << state.macroCapacity.load() << " bytes\n"
-         << "active profile      " << active
-         << activeProfileNote(active) << '\n'
+         << "active profile      " << active << activeProfileNote(active) << '\n'
          << "lighting modes      " << modeText << '\n';
     context.print(json, text.str());
     return EXIT_OK;

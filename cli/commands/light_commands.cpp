@@ -1,8 +1,5 @@
 // light get / light set: the lighting record of one profile, read and changed
 // through the lighting model, one field change at a time as the panel does.
-#include <QJsonObject>
-#include <sstream>
-
 #include "cli/commands.h"
 #include "cli/device_status.h"
 #include "cli/exit_codes.h"
@@ -11,6 +8,9 @@
 #include "cli/status_recording_link.h"
 #include "model/lighting/protocol_link.h"
 
+#include <QJsonObject>
+#include <sstream>
+
 namespace qv71t::cli {
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr int kFixedModeProfile = 3;
 
 std::string directionWord(std::uint8_t direction) {
-    return direction == model::kDirectionFirst ? "0xFF (left/up/out)"
+    return direction == model::kDirectionFirst    ? "0xFF (left/up/out)"
            : direction == model::kDirectionSecond ? "0x00 (right/down/in)"
                                                   : std::to_string(direction);
 }
@@ -42,21 +42,24 @@ void printLighting(const CommandContext& context, int profile, const model::Ligh
          << "speed         " << s.speed << '\n'
          << "direction     " << directionWord(s.direction) << '\n'
          << "multicolour   " << (s.multicolour ? "on" : "off") << '\n'
-         << "colour        " << colourHex(s.colour.red, s.colour.green, s.colour.blue).toStdString() << '\n'
+         << "colour        " << colourHex(s.colour.red, s.colour.green, s.colour.blue).toStdString()
+         << '\n'
          << "report rate   " << s.reportRate << '\n'
          << "colour choice " << int{s.colourChoice} << '\n';
     context.print(json, text.str());
 }
 
 // The profile to show: --profile, else the keyboard's active profile (3 in its fixed mode).
-bool chooseProfile(const CommandContext& context, OpenKeyboard& keyboard, int& profile, int& status) {
+bool chooseProfile(const CommandContext& context, OpenKeyboard& keyboard, int& profile,
+                   int& status) {
     if (context.invocation.profile) {
         profile = *context.invocation.profile;
         return true;
     }
     std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
     status = keyboard.protocol().readDeviceInfo(block);
-    if (status != device::STATUS_OK) return false;
+    if (status != device::STATUS_OK)
+        return false;
     profile = std::min<int>(block[10], kFixedModeProfile);
     return true;
 }
@@ -75,7 +78,8 @@ struct LightingSession {
 int runLightGet(const CommandContext& context) {
     std::string why;
     auto keyboard = context.openKeyboard(why);
-    if (!keyboard) return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
+    if (!keyboard)
+        return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
     int profile = 0;
     int status = device::STATUS_OK;
     if (!chooseProfile(context, *keyboard, profile, status)) {
@@ -85,7 +89,8 @@ int runLightGet(const CommandContext& context) {
     LightingSession session(*keyboard, context.lightingPaths());
     session.lighting.setShownProfile(profile);
     if (session.lighting.readLighting() < 0 || session.link.firstFailure() != device::STATUS_OK) {
-        return context.fail("cannot read the lighting: " + describeStatus(session.link.firstFailure()),
+        return context.fail("cannot read the lighting: " +
+                                describeStatus(session.link.firstFailure()),
                             EXIT_FAILURE_DEVICE_OR_FILE);
     }
     printLighting(context, profile, session.lighting.state());
@@ -96,7 +101,8 @@ int runLightSet(const CommandContext& context) {
     const LightChanges& changes = context.invocation.light;
     std::string why;
     auto keyboard = context.openKeyboard(why);
-    if (!keyboard) return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
+    if (!keyboard)
+        return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
     int profile = 0;
     int status = device::STATUS_OK;
     if (!chooseProfile(context, *keyboard, profile, status)) {
@@ -112,7 +118,8 @@ int runLightSet(const CommandContext& context) {
     model::LightingModel& lighting = session.lighting;
     lighting.setShownProfile(profile);
     if (lighting.readLighting() < 0 || session.link.firstFailure() != device::STATUS_OK) {
-        return context.fail("cannot read the lighting: " + describeStatus(session.link.firstFailure()),
+        return context.fail("cannot read the lighting: " +
+                                describeStatus(session.link.firstFailure()),
                             EXIT_FAILURE_DEVICE_OR_FILE);
     }
 
@@ -124,11 +131,13 @@ int runLightSet(const CommandContext& context) {
             std::string supported;
             for (const model::ModeIndexEntry& entry : lighting.modeIndex().entries()) {
                 // Piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict at -O3.
-                if (!supported.empty()) supported += ' ';
+                if (!supported.empty())
+                    supported += ' ';
                 supported += std::to_string(entry.code);
             }
             return context.fail("mode " + std::to_string(*changes.mode) +
-                                    " is not supported by this keyboard (supported: " + supported + ")",
+                                    " is not supported by this keyboard (supported: " + supported +
+                                    ")",
                                 EXIT_FAILURE_DEVICE_OR_FILE);
         }
     }
@@ -142,26 +151,30 @@ int runLightSet(const CommandContext& context) {
         }
         return true;
     };
-    if (changes.mode && !check("mode", lighting.selectMode(modePosition))) return EXIT_FAILURE_DEVICE_OR_FILE;
+    if (changes.mode && !check("mode", lighting.selectMode(modePosition)))
+        return EXIT_FAILURE_DEVICE_OR_FILE;
     if (changes.brightness && !check("brightness", lighting.setBrightness(*changes.brightness))) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
     // The panel's slider shows 24 - speed.
-    if (changes.speed && !check("speed", lighting.setSpeed(model::kMaxSliderValue - *changes.speed))) {
+    if (changes.speed &&
+        !check("speed", lighting.setSpeed(model::kMaxSliderValue - *changes.speed))) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
     if (changes.direction && !check("direction", lighting.setDirection(*changes.direction))) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
     if (changes.colour &&
-        !check("colour", lighting.setColour({changes.colour->red, changes.colour->green, changes.colour->blue}))) {
+        !check("colour", lighting.setColour(
+                             {changes.colour->red, changes.colour->green, changes.colour->blue}))) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
     if (changes.multicolour && *changes.multicolour != lighting.state().multicolour &&
         !check("multicolour flag", lighting.toggleMulticolour())) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
-    if (changes.colourChoice && !check("colour choice", lighting.setColourChoice(*changes.colourChoice))) {
+    if (changes.colourChoice &&
+        !check("colour choice", lighting.setColourChoice(*changes.colourChoice))) {
         return EXIT_FAILURE_DEVICE_OR_FILE;
     }
     if (changes.reportRate && !check("report rate", lighting.setReportRate(*changes.reportRate))) {

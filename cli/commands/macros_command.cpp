@@ -1,21 +1,23 @@
 // macros: the macros stored on the keyboard.
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
 #include "model/utf16.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace qv71t::cli {
 
 int runMacros(const CommandContext& context) {
     KeyboardSession session;
     int status = EXIT_OK;
-    if (!session.open(context, false, status)) return status;
+    if (!session.open(context, false, status))
+        return status;
     std::string why;
     const auto config = session.readConfiguration(why);
-    if (!config) return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
+    if (!config)
+        return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
 
     QJsonArray macros;
     std::string text;
@@ -29,11 +31,13 @@ int runMacros(const CommandContext& context) {
         entry["actionCount"] = static_cast<int>(actions);
         macros.append(entry);
         text += std::to_string(record.id) + "  " + name + "  (" + std::to_string(record.cycles) +
-                (record.cycles == 1 ? " cycle, " : " cycles, ") + std::to_string(actions) + " actions)\n";
+                (record.cycles == 1 ? " cycle, " : " cycles, ") + std::to_string(actions) +
+                " actions)\n";
     }
     QJsonObject json;
     json["macros"] = macros;
-    if (macros.isEmpty()) text = "no macros on the keyboard\n";
+    if (macros.isEmpty())
+        text = "no macros on the keyboard\n";
     context.print(json, text);
     return EXIT_OK;
 }

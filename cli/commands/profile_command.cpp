@@ -1,17 +1,18 @@
 // profile [N]: show the active profile, or switch to profile N keeping every
 // other byte of the device information block.
-#include <QJsonObject>
-
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
+
+#include <QJsonObject>
 
 namespace qv71t::cli {
 
 int runProfile(const CommandContext& context) {
     KeyboardSession session;
     int status = EXIT_OK;
-    if (!session.open(context, false, status)) return status;
+    if (!session.open(context, false, status))
+        return status;
     model::ProfileSync& sync = *session.sync;
     if (context.invocation.profile) {
         const int wanted = *context.invocation.profile;
@@ -24,8 +25,9 @@ int runProfile(const CommandContext& context) {
     }
     const int active = sync.activeProfile();
     if (active < 0) {
-        return context.fail("the keyboard does not answer (its device information could not be read)",
-                            EXIT_FAILURE_DEVICE_OR_FILE);
+        return context.fail(
+            "the keyboard does not answer (its device information could not be read)",
+            EXIT_FAILURE_DEVICE_OR_FILE);
     }
     QJsonObject json;
     json["activeProfile"] = active;

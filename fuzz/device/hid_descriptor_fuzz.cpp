@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the report-descriptor parser and decodes a report
 // built from the same bytes against every collection it finds.
+#include "device/hid_descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "device/hid_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

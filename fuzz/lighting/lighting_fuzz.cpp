@@ -4,26 +4,26 @@
 //
 // Input: byte 0 picks the scheme slot, bytes 1..44 are a device information
 // block, bytes 45..100 a parameter reply, the rest a user lighting file.
-#include <QByteArray>
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <span>
-
 #include "model/lighting/lighting_config.h"
 #include "model/lighting/mode_catalogue.h"
 #include "model/lighting/mode_list.h"
 #include "model/lighting/user_lighting_file.h"
 #include "settings/ini_document.h"
 
+#include <QByteArray>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
 using namespace qv71t::model;
 
 namespace {
 
 void check(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 void fuzzDeviceReplies(std::span<const std::uint8_t> info, std::span<const std::uint8_t> reply) {
@@ -48,7 +48,8 @@ void fuzzDeviceReplies(std::span<const std::uint8_t> info, std::span<const std::
 }
 
 void fuzzUserFile(int slot, std::span<const std::uint8_t> file) {
-    const QByteArray bytes(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(file.data()),
+                           static_cast<qsizetype>(file.size()));
     const qv71t::settings::IniDocument document = qv71t::settings::IniDocument::parse(bytes);
     (void)slotNamesFromDocument(document);
     const UserScheme scheme = schemeFromDocument(document, slot);
@@ -59,8 +60,10 @@ void fuzzUserFile(int slot, std::span<const std::uint8_t> file) {
 
     // The same bytes as one entry value.
     const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
-    if (const auto entry = parseKeyEntry(text)) check(parseKeyEntry(formatKeyEntry(*entry)) == entry);
-    if (const auto colour = parseRgb(text)) check(parseRgb(formatRgb(*colour)) == colour);
+    if (const auto entry = parseKeyEntry(text))
+        check(parseKeyEntry(formatKeyEntry(*entry)) == entry);
+    if (const auto colour = parseRgb(text))
+        check(parseRgb(formatRgb(*colour)) == colour);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // Profile file checking and loading on arbitrary bytes. A file that loads must
 // write back to bytes that load to the same image.
+#include "model/profile_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-#include "model/profile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

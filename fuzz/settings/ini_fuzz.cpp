@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    for (const char16_t* key : {u"MAIN_CAPTION", u"UNKNOWN_KEY", u"CONTROL_OK", u"k", u"\u00e9t\u00e9"}) {
+    for (const char16_t* key :
+         {u"MAIN_CAPTION", u"UNKNOWN_KEY", u"CONTROL_OK", u"k", u"\u00e9t\u00e9"}) {
         for (const char16_t* section : {u"TEXT", u"BUTTONINFO", u"s", u"\u00c9T\u00c9"}) {
             const auto value = doc.value(section, key);
             // The one-pass reader agrees with the full parse.
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (value) {
                 (void)qv71t::settings::parseLayoutEntry(*value);
-                (void)qv71t::settings::formatText(*value, {std::int64_t{42}, QStringLiteral("/tmp/a.kbp")});
+                (void)qv71t::settings::formatText(*value,
+                                                  {std::int64_t{42}, QStringLiteral("/tmp/a.kbp")});
             }
         }
     }

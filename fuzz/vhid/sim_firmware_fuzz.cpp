@@ -1,12 +1,12 @@
 // Arbitrary output reports sent to the simulated keyboard's firmware: it must
 // answer or ignore each one without touching memory outside its areas, and
 // every reply is a whole 64-byte report of the command collection.
+#include "sim/sim_keyboard.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-#include "sim/sim_keyboard.h"
 
 using namespace qv71t::sim;
 
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The first byte picks the model and how the rest is cut into reports.
     const SimModel model = (data[0] & 1) ? SimModel::Keys128 : SimModel::Keys126;
-    SimKeyboard keyboard(SimOptions{.model = model, .macroUnits = static_cast<std::uint8_t>(data[0] >> 1)});
+    SimKeyboard keyboard(
+        SimOptions{.model = model, .macroUnits = static_cast<std::uint8_t>(data[0] >> 1)});
     const std::size_t reportSize = (data[0] & 2) ? 64 : 1 + data[0] % 80;
     std::span<const std::uint8_t> rest(data + 1, size - 1);
     const std::size_t infoSize = keyboard.memorySize(MemoryArea::DeviceInfo);
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest = rest.subspan(n);
     }
     if (keyboard.memorySize(MemoryArea::DeviceInfo) != infoSize ||
-        keyboard.memorySize(MemoryArea::KeyMatrix) != 3u * static_cast<std::size_t>(keyboard.matrixLayerBytes())) {
+        keyboard.memorySize(MemoryArea::KeyMatrix) !=
+            3u * static_cast<std::size_t>(keyboard.matrixLayerBytes())) {
         std::abort();
     }
     return 0;

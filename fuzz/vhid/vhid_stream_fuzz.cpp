@@ -1,13 +1,13 @@
 // A host connection's byte stream as the device side sees it, and a device's
 // as the host sees it: a hello line, then length-prefixed frames.
+#include "platform/vhid/vhid_wire.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "platform/vhid/vhid_wire.h"
 
 using namespace qv71t::platform::vhid;
 

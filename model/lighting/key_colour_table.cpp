@@ -8,17 +8,20 @@ std::size_t offsetOf(int profile, int position) {
 } // namespace
 
 bool KeyColourTable::valid(int profile, int position) {
-    return profile >= 0 && profile < kLightingProfileSlots && position >= 0 && position < kGridCells;
+    return profile >= 0 && profile < kLightingProfileSlots && position >= 0 &&
+           position < kGridCells;
 }
 
 Rgb KeyColourTable::colour(int profile, int position) const {
-    if (!valid(profile, position)) return {};
+    if (!valid(profile, position))
+        return {};
     const std::size_t at = offsetOf(profile, position);
     return {bytes_[at], bytes_[at + 1], bytes_[at + 2]};
 }
 
 void KeyColourTable::setColour(int profile, int position, Rgb colour) {
-    if (!valid(profile, position)) return;
+    if (!valid(profile, position))
+        return;
     const std::size_t at = offsetOf(profile, position);
     bytes_[at] = colour.red;
     bytes_[at + 1] = colour.green;
@@ -26,7 +29,8 @@ void KeyColourTable::setColour(int profile, int position, Rgb colour) {
 }
 
 std::span<const std::uint8_t> KeyColourTable::block(int profile) const {
-    if (profile < 0 || profile >= kLightingProfileSlots) return {};
+    if (profile < 0 || profile >= kLightingProfileSlots)
+        return {};
     return std::span(bytes_).subspan(static_cast<std::size_t>(profile * kKeyColourBlockBytes),
                                      kKeyColourBlockBytes);
 }

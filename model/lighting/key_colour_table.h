@@ -2,12 +2,12 @@
 // colour memory: profile p at p x 512, key position k at p x 512 + k x 3.
 #pragma once
 
+#include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_config.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "model/lighting/key_positions.h"
-#include "model/lighting/lighting_config.h"
 
 namespace qv71t::model {
 

@@ -137,16 +137,22 @@ constexpr bool tableIsConsistent() {
     int previousPosition = -1;
     for (std::size_t i = 0; i < kTable.size(); ++i) {
         const KeyPosition& key = kTable[i];
-        if (key.index != static_cast<int>(i)) return false;
+        if (key.index != static_cast<int>(i))
+            return false;
         if (key.row < 0 || key.row >= kGridRows || key.column < 0 || key.column >= kGridColumns)
             return false;
-        if (key.position() <= previousPosition) return false;
-        if (key.position() == kFnPosition || key.position() == kGKeyPosition) return false;
-        if (key.slot == 0 || key.slot >= kGKeyFirstSlot) return false;
-        if (key.legend.empty()) return false;
+        if (key.position() <= previousPosition)
+            return false;
+        if (key.position() == kFnPosition || key.position() == kGKeyPosition)
+            return false;
+        if (key.slot == 0 || key.slot >= kGKeyFirstSlot)
+            return false;
+        if (key.legend.empty())
+            return false;
         previousPosition = key.position();
         for (std::size_t j = 0; j < i; ++j) {
-            if (kTable[j].slot == key.slot || kTable[j].controlId == key.controlId) return false;
+            if (kTable[j].slot == key.slot || kTable[j].controlId == key.controlId)
+                return false;
         }
     }
     return true;
@@ -155,7 +161,9 @@ static_assert(tableIsConsistent(), "key position table is inconsistent");
 
 } // namespace
 
-std::span<const KeyPosition> keyPositionTable() { return kTable; }
+std::span<const KeyPosition> keyPositionTable() {
+    return kTable;
+}
 
 const KeyPosition* keyPositionByControl(int controlId) {
     auto it = std::find_if(kTable.begin(), kTable.end(),
@@ -181,8 +189,10 @@ bool isGKeyControl(int controlId) {
 }
 
 int lightingPositionOfControl(int controlId) {
-    if (controlId == kFnControlId) return kFnPosition;
-    if (isGKeyControl(controlId)) return kGKeyPosition;
+    if (controlId == kFnControlId)
+        return kFnPosition;
+    if (isGKeyControl(controlId))
+        return kGKeyPosition;
     const KeyPosition* key = keyPositionByControl(controlId);
     return key ? key->position() : 0;
 }
@@ -199,6 +209,8 @@ std::string gKeyLayoutName(int gKeyNumber) {
     return name;
 }
 
-std::span<const ExtraKey> extraKeyTable() { return kExtraKeys; }
+std::span<const ExtraKey> extraKeyTable() {
+    return kExtraKeys;
+}
 
 } // namespace qv71t::model

@@ -1,8 +1,8 @@
 #include "model/lighting/lighting_config.h"
 
-#include <algorithm>
-
 #include "common/byte_reader.h"
+
+#include <algorithm>
 
 namespace qv71t::model {
 

@@ -68,18 +68,18 @@ LightingConfig defaultLightingConfig();
 // view flag and the user scheme tools.
 struct LightingPanelState {
     std::uint8_t mode = 0;
-    int brightness = 0;        // device value; slider position = value
-    int speed = 0;             // device value; slider position = 24 - value
+    int brightness = 0; // device value; slider position = value
+    int speed = 0;      // device value; slider position = 24 - value
     std::uint8_t direction = 0;
     bool multicolour = false;
     Rgb colour;
-    int reportRate = 0;        // 0-3
+    int reportRate = 0; // 0-3
     std::uint8_t colourChoice = 0;
 
     bool lightingView = false;
 
-    int userSlot = 0;          // selected user scheme slot 0-9
-    int tool = 0;              // 0 paint with the colour, 1 paint with the base colour
+    int userSlot = 0; // selected user scheme slot 0-9
+    int tool = 0;     // 0 paint with the colour, 1 paint with the base colour
     Rgb paintColour;
     Rgb baseColour;
 

@@ -22,7 +22,8 @@ public:
     virtual int readParameters(std::span<std::uint8_t, kLinkParameterBytes> out, int length,
                                int address) = 0;
     virtual int writeParameters(std::span<const std::uint8_t> data, int address) = 0;
-    virtual int writeKeyColours(std::span<const std::uint8_t> data, int profile, int entryIndex) = 0;
+    virtual int writeKeyColours(std::span<const std::uint8_t> data, int profile,
+                                int entryIndex) = 0;
     // The connected model's key count (126 or 128).
     virtual int keyCount() const = 0;
 };

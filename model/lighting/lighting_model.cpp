@@ -1,15 +1,14 @@
 #include "model/lighting/lighting_model.h"
 
-#include <QFile>
+#include "model/lighting/mode_catalogue.h"
+#include "platform/atomic_file.h"
+#include "settings/ini_file.h"
 
+#include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
-
-#include "model/lighting/mode_catalogue.h"
-#include "platform/atomic_file.h"
-#include "settings/ini_file.h"
 
 namespace qv71t::model {
 namespace {
@@ -21,7 +20,8 @@ constexpr int kMaxSliderPosition = 25; // a slider reporting 25 is passed throug
 
 // Keeps the first failure of a sequence of commands.
 void keepFirstFailure(int& result, int status) {
-    if (result == kStatusOk && status != kStatusOk) result = status;
+    if (result == kStatusOk && status != kStatusOk)
+        result = status;
 }
 
 // Every key of the key view that has a lighting position, with that position.
@@ -31,21 +31,26 @@ struct ViewKey {
 };
 std::vector<ViewKey> viewKeys() {
     std::vector<ViewKey> keys;
-    for (const KeyPosition& key : keyPositionTable()) keys.push_back({key.controlId, key.position()});
+    for (const KeyPosition& key : keyPositionTable())
+        keys.push_back({key.controlId, key.position()});
     keys.push_back({kFnControlId, kFnPosition});
-    for (int id : kGKeyControlIds) keys.push_back({id, kGKeyPosition});
+    for (int id : kGKeyControlIds)
+        keys.push_back({id, kGKeyPosition});
     return keys;
 }
 
 // Grid positions read from and written to the user lighting file: the 105 keys and Fn.
 std::vector<int> schemePositions() {
     std::vector<int> positions;
-    for (const KeyPosition& key : keyPositionTable()) positions.push_back(key.position());
+    for (const KeyPosition& key : keyPositionTable())
+        positions.push_back(key.position());
     positions.push_back(kFnPosition);
     return positions;
 }
 
-bool validProfile(int profile) { return profile >= 0 && profile < kLightingProfileSlots; }
+bool validProfile(int profile) {
+    return profile >= 0 && profile < kLightingProfileSlots;
+}
 
 } // namespace
 
@@ -55,10 +60,13 @@ LightingModel::LightingModel(LightingLink& link, LightingPaths paths, KeyColourV
 }
 
 void LightingModel::setShownProfile(int profile) {
-    if (validProfile(profile)) shownProfile_ = profile;
+    if (validProfile(profile))
+        shownProfile_ = profile;
 }
 
-bool LightingModel::supportsUserSchemes() const { return modeList_.contains(kUserSchemeMode); }
+bool LightingModel::supportsUserSchemes() const {
+    return modeList_.contains(kUserSchemeMode);
+}
 
 const LightingConfig& LightingModel::record(int profile) const {
     return records_[static_cast<std::size_t>(validProfile(profile) ? profile : 0)];
@@ -83,7 +91,8 @@ int LightingModel::readLighting(LightingRead variant) {
     modeList_ = {};
 
     std::array<std::uint8_t, kLinkDeviceInfoBytes> info{};
-    if (link_.readDeviceInfo(info) != kStatusOk) return LIGHTING_READ_FAILED;
+    if (link_.readDeviceInfo(info) != kStatusOk)
+        return LIGHTING_READ_FAILED;
     modeList_ = ModeList::fromDeviceInfo(info);
 
     link_.beginTransfer();
@@ -94,8 +103,8 @@ int LightingModel::readLighting(LightingRead variant) {
     for (int profile = 0; profile < kLightingProfileSlots; ++profile) {
         std::array<std::uint8_t, kLinkParameterBytes> reply{};
         // A failed read keeps the record read before rather than stale buffer bytes.
-        if (link_.readParameters(reply, static_cast<int>(reply.size()), profile * kLightingRecordBytes) ==
-            kStatusOk) {
+        if (link_.readParameters(reply, static_cast<int>(reply.size()),
+                                 profile * kLightingRecordBytes) == kStatusOk) {
             records_[static_cast<std::size_t>(profile)] = LightingConfig::parse(reply);
         }
     }
@@ -121,17 +130,18 @@ int LightingModel::writeLightingGroup(std::initializer_list<LightingBytes> field
     LightingConfig& cached = records_[static_cast<std::size_t>(shownProfile_)];
     int result = link_.beginTransfer();
     for (const LightingBytes& field : fields) {
-        std::copy(field.bytes.begin(), field.bytes.end(),
-                  cached.bytes.begin() + field.offset);
-        keepFirstFailure(result, link_.writeParameters(
-                                     field.bytes, shownProfile_ * kLightingRecordBytes + field.offset));
+        std::copy(field.bytes.begin(), field.bytes.end(), cached.bytes.begin() + field.offset);
+        keepFirstFailure(result,
+                         link_.writeParameters(field.bytes, shownProfile_ * kLightingRecordBytes +
+                                                                field.offset));
     }
     keepFirstFailure(result, link_.endTransfer());
     return result;
 }
 
 int LightingModel::selectMode(int listPosition) {
-    if (listPosition < 0 || listPosition >= modeIndex_.size()) return LIGHTING_BAD_ARGUMENT;
+    if (listPosition < 0 || listPosition >= modeIndex_.size())
+        return LIGHTING_BAD_ARGUMENT;
     const std::uint8_t code = modeIndex_.codeAt(listPosition);
     state_.mode = code;
     clearKeyView();
@@ -155,24 +165,29 @@ int LightingModel::selectMode(int listPosition) {
 }
 
 int LightingModel::setBrightness(int position) {
-    if (position < 0 || position > kMaxSliderPosition) return LIGHTING_BAD_ARGUMENT;
-    if (position == state_.brightness) return 0;
+    if (position < 0 || position > kMaxSliderPosition)
+        return LIGHTING_BAD_ARGUMENT;
+    if (position == state_.brightness)
+        return 0;
     state_.brightness = position;
     const std::uint8_t value[] = {static_cast<std::uint8_t>(position)};
     return writeLightingBytes(FIELD_BRIGHTNESS, value);
 }
 
 int LightingModel::setSpeed(int position) {
-    if (position < 0 || position > kMaxSliderPosition) return LIGHTING_BAD_ARGUMENT;
+    if (position < 0 || position > kMaxSliderPosition)
+        return LIGHTING_BAD_ARGUMENT;
     const int speed = position == kMaxSliderPosition ? position : kMaxSliderValue - position;
-    if (speed == state_.speed) return 0;
+    if (speed == state_.speed)
+        return 0;
     state_.speed = speed;
     const std::uint8_t value[] = {static_cast<std::uint8_t>(speed)};
     return writeLightingBytes(FIELD_SPEED, value);
 }
 
 int LightingModel::setDirection(std::uint8_t direction) {
-    if (direction != kDirectionFirst && direction != kDirectionSecond) return LIGHTING_BAD_ARGUMENT;
+    if (direction != kDirectionFirst && direction != kDirectionSecond)
+        return LIGHTING_BAD_ARGUMENT;
     state_.direction = direction;
     const std::uint8_t value[] = {direction};
     return writeLightingBytes(FIELD_DIRECTION, value);
@@ -193,14 +208,16 @@ int LightingModel::toggleMulticolour() {
 }
 
 int LightingModel::setColourChoice(int choice) {
-    if (choice < 0 || choice > 3) return LIGHTING_BAD_ARGUMENT;
+    if (choice < 0 || choice > 3)
+        return LIGHTING_BAD_ARGUMENT;
     state_.colourChoice = static_cast<std::uint8_t>(choice);
     const std::uint8_t value[] = {state_.colourChoice};
     return writeLightingBytes(FIELD_COLOUR_CHOICE, value);
 }
 
 int LightingModel::setReportRate(int rate) {
-    if (rate < 0 || rate > 3) return LIGHTING_BAD_ARGUMENT;
+    if (rate < 0 || rate > 3)
+        return LIGHTING_BAD_ARGUMENT;
     state_.reportRate = rate;
     const std::uint8_t value[] = {static_cast<std::uint8_t>(rate)};
     return writeLightingBytes(FIELD_REPORT_RATE, value);
@@ -208,32 +225,37 @@ int LightingModel::setReportRate(int rate) {
 
 int LightingModel::setLightingView(bool on) {
     state_.lightingView = on;
-    const bool written = settings::writeProfileString(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck",
-                                                      on ? u"1" : u"0");
+    const bool written = settings::writeProfileString(paths_.userSettingsIni, u"KEYCOLOR",
+                                                      u"DengCheck", on ? u"1" : u"0");
     return written ? kStatusOk : LIGHTING_FILE_FAILED;
 }
 
 int LightingModel::sendKeyColours(int profile) {
-    if (!validProfile(profile)) return LIGHTING_BAD_ARGUMENT;
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT;
     const std::span<const std::uint8_t> block = keyColours_.block(profile);
     // keyCount / 18 + 1 frames; never more than the 512-byte block holds.
     const int lastFrame = std::clamp(link_.keyCount() / kKeysPerColourFrame, 0,
                                      kKeyColourBlockBytes / kColourFrameBytes - 1);
     int result = link_.beginTransfer();
     for (int frame = 0; frame <= lastFrame; ++frame) {
-        keepFirstFailure(result,
-                         link_.writeKeyColours(block.subspan(static_cast<std::size_t>(frame * kColourFrameBytes),
-                                                             kColourFrameBytes),
-                                               profile, frame * kKeysPerColourFrame));
+        keepFirstFailure(
+            result,
+            link_.writeKeyColours(block.subspan(static_cast<std::size_t>(frame * kColourFrameBytes),
+                                                kColourFrameBytes),
+                                  profile, frame * kKeysPerColourFrame));
     }
     keepFirstFailure(result, link_.endTransfer());
     return result;
 }
 
-void LightingModel::rebuildSchemeList() { schemeNames_ = userFile(shownProfile_).slotNames(); }
+void LightingModel::rebuildSchemeList() {
+    schemeNames_ = userFile(shownProfile_).slotNames();
+}
 
 int LightingModel::loadUserScheme(int profile, bool send) {
-    if (!validProfile(profile)) return LIGHTING_BAD_ARGUMENT;
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT;
     const UserLightingFile file = userFile(profile);
     const int slot = file.selectedSlot();
     const UserScheme scheme = file.readScheme(slot);
@@ -250,7 +272,8 @@ int LightingModel::loadUserScheme(int profile, bool send) {
 }
 
 int LightingModel::paintKey(int controlId) {
-    if (state_.mode != kUserSchemeMode) return 0;
+    if (state_.mode != kUserSchemeMode)
+        return 0;
     if (controlId != kFnControlId && !isGKeyControl(controlId) && !keyPositionByControl(controlId))
         return LIGHTING_BAD_ARGUMENT; // not a key of the key view: it has no colour of its own
     const int position = lightingPositionOfControl(controlId);
@@ -264,7 +287,8 @@ int LightingModel::paintKey(int controlId) {
         return 0;
     }
 
-    if (view_) view_->showKeyColour(controlId, entry.colour);
+    if (view_)
+        view_->showKeyColour(controlId, entry.colour);
     const std::uint8_t rgb[] = {entry.colour.red, entry.colour.green, entry.colour.blue};
     int result = link_.beginTransfer();
     keepFirstFailure(result, link_.writeKeyColours(rgb, shownProfile_, position));
@@ -279,7 +303,7 @@ int LightingModel::paintKey(int controlId) {
 int LightingModel::writeSchemeTools() {
     const SchemeTools tools{state_.tool, state_.baseColour, state_.paintColour};
     return userFile(shownProfile_).writeTools(state_.userSlot, tools) ? kStatusOk
-                                                                        : LIGHTING_FILE_FAILED;
+                                                                      : LIGHTING_FILE_FAILED;
 }
 
 int LightingModel::setPaintColour(Rgb colour) {
@@ -288,20 +312,24 @@ int LightingModel::setPaintColour(Rgb colour) {
 }
 
 int LightingModel::setTool(int tool) {
-    if (tool != 0 && tool != 1) return LIGHTING_BAD_ARGUMENT;
+    if (tool != 0 && tool != 1)
+        return LIGHTING_BAD_ARGUMENT;
     state_.tool = tool;
     return writeSchemeTools();
 }
 
 int LightingModel::setBaseColour(Rgb colour) {
-    if (colour == state_.baseColour) return 0;
+    if (colour == state_.baseColour)
+        return 0;
     state_.baseColour = colour;
     int result = writeSchemeTools();
 
     std::vector<std::pair<int, KeyEntry>> entries;
     for (const ViewKey& key : viewKeys()) {
-        if (!baseFlags_.get(shownProfile_, key.position)) continue;
-        if (view_) view_->showKeyColour(key.controlId, colour);
+        if (!baseFlags_.get(shownProfile_, key.position))
+            continue;
+        if (view_)
+            view_->showKeyColour(key.controlId, colour);
         keyColours_.setColour(shownProfile_, key.position, colour);
         if (std::none_of(entries.begin(), entries.end(),
                          [&](const auto& e) { return e.first == key.position; }))
@@ -314,7 +342,8 @@ int LightingModel::setBaseColour(Rgb colour) {
 }
 
 int LightingModel::selectUserSlot(int slot) {
-    if (slot < 0 || slot >= kUserSchemeSlots) return LIGHTING_BAD_ARGUMENT;
+    if (slot < 0 || slot >= kUserSchemeSlots)
+        return LIGHTING_BAD_ARGUMENT;
     int result = userFile(shownProfile_).writeSelectedSlot(slot) ? kStatusOk : LIGHTING_FILE_FAILED;
     keepFirstFailure(result, loadUserScheme(shownProfile_, true));
     // The file may not have taken the new slot; the panel still shows the chosen one.
@@ -324,7 +353,8 @@ int LightingModel::selectUserSlot(int slot) {
 }
 
 int LightingModel::renameUserSlot(int slot, const QString& name) {
-    if (slot < 0 || slot >= kUserSchemeSlots) return LIGHTING_BAD_ARGUMENT;
+    if (slot < 0 || slot >= kUserSchemeSlots)
+        return LIGHTING_BAD_ARGUMENT;
     schemeNames_[static_cast<std::size_t>(slot)] = name;
     return userFile(shownProfile_).writeSlotName(slot, name) ? kStatusOk : LIGHTING_FILE_FAILED;
 }
@@ -332,7 +362,8 @@ int LightingModel::renameUserSlot(int slot, const QString& name) {
 int LightingModel::applyLightingDefaults() {
     int result = kStatusOk;
     const int modeOnePosition = modeIndex_.positionOf(kDefaultMode);
-    if (modeOnePosition >= 0) keepFirstFailure(result, selectMode(modeOnePosition));
+    if (modeOnePosition >= 0)
+        keepFirstFailure(result, selectMode(modeOnePosition));
 
     const LightingConfig defaults = defaultLightingConfig();
     decodeLightingRecord(defaults, state_);
@@ -345,7 +376,8 @@ int LightingModel::applyLightingDefaults() {
     bool copied = true;
     if (templateFile.exists()) {
         copied = templateFile.open(QIODevice::ReadOnly);
-        if (copied) templateBytes = templateFile.readAll();
+        if (copied)
+            templateBytes = templateFile.readAll();
         copied = copied && templateFile.error() == QFile::NoError;
     }
     if (copied) {
@@ -354,7 +386,8 @@ int LightingModel::applyLightingDefaults() {
             std::filesystem::path(userFile(shownProfile_).path().toStdU16String()),
             std::span(data, static_cast<std::size_t>(templateBytes.size())));
     }
-    if (!copied) keepFirstFailure(result, LIGHTING_FILE_FAILED);
+    if (!copied)
+        keepFirstFailure(result, LIGHTING_FILE_FAILED);
     rebuildSchemeList();
     keepFirstFailure(result, loadUserScheme(shownProfile_, true));
 
@@ -373,13 +406,15 @@ void LightingModel::recomputeBaseColourFlags() {
 }
 
 void LightingModel::paintKeyView() const {
-    if (!view_) return;
+    if (!view_)
+        return;
     for (const ViewKey& key : viewKeys())
         view_->showKeyColour(key.controlId, keyColours_.colour(shownProfile_, key.position));
 }
 
 void LightingModel::clearKeyView() const {
-    if (view_) view_->clearKeyColours();
+    if (view_)
+        view_->clearKeyColours();
 }
 
 } // namespace qv71t::model

@@ -13,19 +13,18 @@
 // could not be written.
 #pragma once
 
-#include <QString>
-
-#include <array>
-#include <cstdint>
-#include <initializer_list>
-#include <span>
-
 #include "model/lighting/key_colour_table.h"
 #include "model/lighting/key_colour_view.h"
 #include "model/lighting/lighting_config.h"
 #include "model/lighting/lighting_link.h"
 #include "model/lighting/mode_list.h"
 #include "model/lighting/user_lighting_file.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
 
 namespace qv71t::model {
 
@@ -93,8 +92,8 @@ public:
 
     // Field changes of the lighting panel.
     int selectMode(int listPosition);
-    int setBrightness(int position); // 0-24 (25 is sent as 25)
-    int setSpeed(int position);      // 0-24, written as 24 - position (25 is sent as 25)
+    int setBrightness(int position);          // 0-24 (25 is sent as 25)
+    int setSpeed(int position);               // 0-24, written as 24 - position (25 is sent as 25)
     int setDirection(std::uint8_t direction); // 0xFF first picture, 0x00 second
     int setColour(Rgb colour);
     int toggleMulticolour();

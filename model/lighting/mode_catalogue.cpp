@@ -41,7 +41,8 @@ constexpr std::array<ModeInfo, 19> kModes{{
 
 constexpr bool catalogueIsSorted() {
     for (std::size_t i = 1; i < kModes.size(); ++i) {
-        if (kModes[i - 1].code >= kModes[i].code) return false;
+        if (kModes[i - 1].code >= kModes[i].code)
+            return false;
     }
     return true;
 }
@@ -49,15 +50,20 @@ static_assert(catalogueIsSorted(), "mode catalogue must be in code order without
 
 } // namespace
 
-std::span<const ModeInfo> modeCatalogue() { return kModes; }
+std::span<const ModeInfo> modeCatalogue() {
+    return kModes;
+}
 
 ModeInfo modeInfo(std::uint8_t code) {
     auto it = std::find_if(kModes.begin(), kModes.end(),
                            [code](const ModeInfo& m) { return m.code == code; });
-    if (it == kModes.end()) return {code, 0u, ModeWrites::Nothing, DirectionMeaning::None};
+    if (it == kModes.end())
+        return {code, 0u, ModeWrites::Nothing, DirectionMeaning::None};
     return *it;
 }
 
-bool isKnownMode(std::uint8_t code) { return modeInfo(code).writes != ModeWrites::Nothing; }
+bool isKnownMode(std::uint8_t code) {
+    return modeInfo(code).writes != ModeWrites::Nothing;
+}
 
 } // namespace qv71t::model

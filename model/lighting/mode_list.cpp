@@ -1,15 +1,16 @@
 #include "model/lighting/mode_list.h"
 
-#include <algorithm>
-
 #include "common/byte_reader.h"
+
+#include <algorithm>
 
 namespace qv71t::model {
 
 ModeList ModeList::fromDeviceInfo(std::span<const std::uint8_t> deviceInfo) {
     ModeList list;
     ByteReader reader(deviceInfo);
-    if (!reader.seek(kModeListOffset)) return list;
+    if (!reader.seek(kModeListOffset))
+        return list;
     const std::size_t n = std::min<std::size_t>(reader.remaining(), list.codes.size());
     reader.readBytes(std::span(list.codes).first(n));
     return list;
@@ -22,7 +23,8 @@ bool ModeList::contains(std::uint8_t code) const {
 void ModeIndexTable::rebuild(const ModeList& list) {
     entries_.clear();
     for (std::uint8_t code : list.codes) {
-        if (code != 0) entries_.push_back({static_cast<int>(entries_.size()), code});
+        if (code != 0)
+            entries_.push_back({static_cast<int>(entries_.size()), code});
     }
 }
 
@@ -33,7 +35,8 @@ int ModeIndexTable::positionOf(std::uint8_t code) const {
 }
 
 std::uint8_t ModeIndexTable::codeAt(int position) const {
-    if (position < 0 || position >= size()) return 0;
+    if (position < 0 || position >= size())
+        return 0;
     return entries_[static_cast<std::size_t>(position)].code;
 }
 

@@ -1,16 +1,15 @@
 #include "model/lighting/user_lighting_file.h"
 
+#include "platform/atomic_file.h"
+#include "settings/ini_document.h"
+#include "settings/ini_file.h"
+
 #include <QByteArray>
 #include <QFile>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <vector>
-
-#include "platform/atomic_file.h"
-#include "settings/ini_document.h"
-#include "settings/ini_file.h"
 
 namespace qv71t::model {
 namespace {
@@ -18,11 +17,15 @@ namespace {
 constexpr std::u16string_view kPresentSection = u"PRESENTMODE";
 constexpr std::u16string_view kNameSection = u"MODENAME";
 
-QStringView view(std::u16string_view text) { return QStringView(text.data(), static_cast<qsizetype>(text.size())); }
+QStringView view(std::u16string_view text) {
+    return QStringView(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -31,19 +34,25 @@ bool parseNumbers(std::string_view text, std::span<long> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::size_t comma = text.find(',');
         const bool last = i + 1 == out.size();
-        if (last != (comma == std::string_view::npos)) return false;
+        if (last != (comma == std::string_view::npos))
+            return false;
         std::string_view part = trim(text.substr(0, comma));
-        if (!part.empty() && part.front() == '+') part.remove_prefix(1);
+        if (!part.empty() && part.front() == '+')
+            part.remove_prefix(1);
         long value = 0;
         auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return false;
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size())
+            return false;
         out[i] = value;
-        if (!last) text.remove_prefix(comma + 1);
+        if (!last)
+            text.remove_prefix(comma + 1);
     }
     return true;
 }
 
-std::uint8_t clampByte(long value) { return static_cast<std::uint8_t>(std::clamp(value, 0L, 255L)); }
+std::uint8_t clampByte(long value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0L, 255L));
+}
 
 // The profile functions' integer reading: blanks, optional sign, digits; else 0.
 int leadingInt(const QString& text) {
@@ -62,8 +71,10 @@ int leadingInt(const QString& text) {
 
 bool fileBytes(const QString& path, QByteArray& bytes) {
     QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
     bytes = file.readAll();
     return file.error() == QFile::NoError;
 }
@@ -71,14 +82,15 @@ bool fileBytes(const QString& path, QByteArray& bytes) {
 // One section of the file, read in one pass: a scheme is a hundred lookups.
 settings::IniSection readSection(const QString& path, QStringView section) {
     QByteArray bytes;
-    if (!fileBytes(path, bytes)) bytes.clear(); // unreadable reads as missing
+    if (!fileBytes(path, bytes))
+        bytes.clear(); // unreadable reads as missing
     return settings::IniDocument::readSection(bytes, section);
 }
 
-template <typename Change>
-bool changeDocument(const QString& path, Change change) {
+template <typename Change> bool changeDocument(const QString& path, Change change) {
     QByteArray bytes;
-    if (!fileBytes(path, bytes)) return false; // never replace a file we could not read
+    if (!fileBytes(path, bytes))
+        return false; // never replace a file we could not read
     settings::IniDocument document = settings::IniDocument::parse(bytes);
     change(document);
     const QByteArray out = document.bytes();
@@ -87,7 +99,9 @@ bool changeDocument(const QString& path, Change change) {
                                          std::span(data, static_cast<std::size_t>(out.size())));
 }
 
-QString slotKey(int slot) { return QString::number(slot); }
+QString slotKey(int slot) {
+    return QString::number(slot);
+}
 
 std::array<QString, kUserSchemeSlots> slotNamesFromSection(const settings::IniSection& section) {
     std::array<QString, kUserSchemeSlots> names;
@@ -112,10 +126,12 @@ UserScheme schemeFromSection(const settings::IniSection& section) {
     auto readEntry = [&](int position) {
         const std::optional<QString> text = section.value(QString::number(position));
         KeyEntry entry;
-        if (text) entry = parseKeyEntry(text->toStdString()).value_or(KeyEntry{});
+        if (text)
+            entry = parseKeyEntry(text->toStdString()).value_or(KeyEntry{});
         scheme.keys[static_cast<std::size_t>(position)] = entry;
     };
-    for (const KeyPosition& key : keyPositionTable()) readEntry(key.position());
+    for (const KeyPosition& key : keyPositionTable())
+        readEntry(key.position());
     readEntry(kFnPosition);
     return scheme;
 }
@@ -124,7 +140,8 @@ UserScheme schemeFromSection(const settings::IniSection& section) {
 
 std::optional<KeyEntry> parseKeyEntry(std::string_view text) {
     long numbers[4] = {};
-    if (!parseNumbers(text, numbers)) return std::nullopt;
+    if (!parseNumbers(text, numbers))
+        return std::nullopt;
     return KeyEntry{{clampByte(numbers[0]), clampByte(numbers[1]), clampByte(numbers[2])},
                     numbers[3] != 0};
 }
@@ -136,7 +153,8 @@ std::string formatKeyEntry(const KeyEntry& entry) {
 
 std::optional<Rgb> parseRgb(std::string_view text) {
     long numbers[3] = {};
-    if (!parseNumbers(text, numbers)) return std::nullopt;
+    if (!parseNumbers(text, numbers))
+        return std::nullopt;
     return Rgb{clampByte(numbers[0]), clampByte(numbers[1]), clampByte(numbers[2])};
 }
 
@@ -149,7 +167,9 @@ QString userLightingFilePath(const QString& prefix, int profile) {
     return prefix + QString::number(profile) + QStringLiteral(".userd");
 }
 
-QString schemeSectionName(int slot) { return QStringLiteral("Mode") + QString::number(slot); }
+QString schemeSectionName(int slot) {
+    return QStringLiteral("Mode") + QString::number(slot);
+}
 
 int UserLightingFile::selectedSlot() const {
     const int slot = settings::readProfileInt(path_, view(kPresentSection), u"mode", 0);
@@ -173,7 +193,8 @@ UserScheme UserLightingFile::readScheme(int slot) const {
 }
 
 bool UserLightingFile::writeSelectedSlot(int slot) const {
-    return settings::writeProfileString(path_, view(kPresentSection), u"mode", QString::number(slot));
+    return settings::writeProfileString(path_, view(kPresentSection), u"mode",
+                                        QString::number(slot));
 }
 
 bool UserLightingFile::writeSlotName(int slot, const QString& name) const {

@@ -10,17 +10,16 @@
 // the file afresh; every write replaces the file as a whole.
 #pragma once
 
-#include <QString>
+#include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_config.h"
+#include "settings/ini_document.h"
 
+#include <QString>
 #include <array>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
-
-#include "model/lighting/key_positions.h"
-#include "model/lighting/lighting_config.h"
-#include "settings/ini_document.h"
 
 namespace qv71t::model {
 

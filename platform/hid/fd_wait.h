@@ -36,10 +36,10 @@ private:
 };
 
 enum class WaitResult {
-    Ready,    // the descriptor can be read (or written)
+    Ready, // the descriptor can be read (or written)
     Signalled,
     TimedOut,
-    HungUp,   // the peer or the device is gone
+    HungUp, // the peer or the device is gone
     Failed,
 };
 

@@ -1,13 +1,14 @@
 #include "platform/hid/hid_backend_factory.h"
 
-#include <cstdlib>
-
 #include "platform/hid/hidraw_backend.h"
 #include "platform/hid/vhid_backend.h"
 
+#include <cstdlib>
+
 namespace qv71t::platform {
 
-std::unique_ptr<device::HidBackend> makeHidBackend(const std::optional<std::filesystem::path>& vhidFolder) {
+std::unique_ptr<device::HidBackend>
+makeHidBackend(const std::optional<std::filesystem::path>& vhidFolder) {
     if (vhidFolder && !vhidFolder->empty()) {
         return std::make_unique<VhidBackend>(*vhidFolder);
     }

@@ -1,5 +1,9 @@
 #include "platform/hid/hidraw_backend.h"
 
+#include "device/hid_descriptor.h"
+#include "device/hid_path.h"
+#include "platform/hid/fd_wait.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,10 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "device/hid_descriptor.h"
-#include "device/hid_path.h"
-#include "platform/hid/fd_wait.h"
-
 namespace qv71t::platform {
 namespace {
 
@@ -35,8 +35,7 @@ struct UdevDeleter {
     void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
     void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
 };
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
+template <typename T> using UdevPtr = std::unique_ptr<T, UdevDeleter>;
 
 struct NodeIdentity {
     std::uint16_t vendorId = 0;
@@ -62,7 +61,8 @@ std::optional<NodeIdentity> identityOf(udev_device* hidraw) {
     identity.vendorId = static_cast<std::uint16_t>(vendor);
     identity.productId = static_cast<std::uint16_t>(product);
     identity.hidSyspath = udev_device_get_syspath(hid);
-    udev_device* usbInterface = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface");
+    udev_device* usbInterface =
+        udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_interface");
     if (usbInterface != nullptr) {
         if (const char* number = udev_device_get_sysattr_value(usbInterface, "bInterfaceNumber")) {
             identity.interfaceNumber = device::hexNumberAt(number);
@@ -82,7 +82,8 @@ UdevPtr<udev_device> deviceOfNode(udev* context, const std::string& node) {
 
 std::vector<std::uint8_t> readFileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
 }
 
 class HidrawConnection final : public device::HidConnection {
@@ -94,7 +95,8 @@ public:
 
     TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) override {
         std::scoped_lock lock(writeMutex_);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -103,17 +105,21 @@ public:
             // writes a whole report or nothing.
             const ssize_t n = ::write(fd_.get(), report.data(), report.size());
             if (n >= 0) {
-                return static_cast<std::size_t>(n) == report.size() ? TransferResult::Ok : TransferResult::Failed;
+                return static_cast<std::size_t>(n) == report.size() ? TransferResult::Ok
+                                                                    : TransferResult::Failed;
             }
             if (errno == EINTR) {
                 continue;
             }
             if (errno != EAGAIN) {
-                return errno == ENODEV || errno == EIO || errno == EPIPE ? TransferResult::Gone : TransferResult::Failed;
+                return errno == ENODEV || errno == EIO || errno == EPIPE ? TransferResult::Gone
+                                                                         : TransferResult::Failed;
             }
             int left = -1;
             if (timeoutMs >= 0) {
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
                 if (ms <= 0) {
                     return TransferResult::TimedOut;
                 }
@@ -125,10 +131,12 @@ public:
         }
     }
 
-    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs) override {
+    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received,
+                        int timeoutMs) override {
         received = 0;
         std::scoped_lock lock(readMutex_);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -136,7 +144,9 @@ public:
             std::array<std::uint8_t, 4097> report{};
             const ssize_t n = ::read(fd_.get(), report.data(), report.size());
             if (n > 0) {
-                received = deliver(std::span<const std::uint8_t>(report.data(), static_cast<std::size_t>(n)), buffer);
+                received = deliver(
+                    std::span<const std::uint8_t>(report.data(), static_cast<std::size_t>(n)),
+                    buffer);
                 return TransferResult::Ok;
             }
             if (n == 0) {
@@ -146,13 +156,16 @@ public:
                 continue;
             }
             if (errno != EAGAIN) {
-                return errno == ENODEV || errno == EIO ? TransferResult::Gone : TransferResult::Failed;
+                return errno == ENODEV || errno == EIO ? TransferResult::Gone
+                                                       : TransferResult::Failed;
             }
             int left = -1;
             if (timeoutMs >= 0) {
                 // poll() may call the node ready when no report is there for us
                 // (a spurious wake-up): the deadline still holds.
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
                 if (ms <= 0) {
                     return TransferResult::TimedOut;
                 }
@@ -171,23 +184,30 @@ public:
         std::array<std::uint8_t, 4097> report{};
         // The kernel keeps at most 64 reports per reader; a device that sends
         // faster than we drop them must not hold us here.
-        for (int i = 0; i < kDiscardBudgetReports && ::read(fd_.get(), report.data(), report.size()) > 0; ++i) {
+        for (int i = 0;
+             i<kDiscardBudgetReports&& ::read(fd_.get(), report.data(), report.size())> 0; ++i) {
         }
     }
 
 private:
     TransferResult wait(bool forWrite, int timeoutMs) {
         switch (waitForFd(fd_.get(), forWrite, cancel_, timeoutMs)) {
-        case WaitResult::Ready: return TransferResult::Ok;
-        case WaitResult::Signalled: return TransferResult::Cancelled;
-        case WaitResult::TimedOut: return TransferResult::TimedOut;
-        case WaitResult::HungUp: return TransferResult::Gone;
-        case WaitResult::Failed: break;
+        case WaitResult::Ready:
+            return TransferResult::Ok;
+        case WaitResult::Signalled:
+            return TransferResult::Cancelled;
+        case WaitResult::TimedOut:
+            return TransferResult::TimedOut;
+        case WaitResult::HungUp:
+            return TransferResult::Gone;
+        case WaitResult::Failed:
+            break;
         }
         return TransferResult::Failed;
     }
 
-    std::size_t deliver(std::span<const std::uint8_t> report, std::span<std::uint8_t> buffer) const {
+    std::size_t deliver(std::span<const std::uint8_t> report,
+                        std::span<std::uint8_t> buffer) const {
         std::size_t at = 0;
         if (prependReportId_ && !buffer.empty()) {
             buffer[at++] = 0;
@@ -211,7 +231,8 @@ public:
         : context_(std::move(context)), monitor_(std::move(monitor)) {}
 
     bool waitForChange(int timeoutMs) override {
-        if (waitForFd(udev_monitor_get_fd(monitor_.get()), false, interrupt_, timeoutMs) != WaitResult::Ready) {
+        if (waitForFd(udev_monitor_get_fd(monitor_.get()), false, interrupt_, timeoutMs) !=
+            WaitResult::Ready) {
             return false;
         }
         while (UdevPtr<udev_device> event{udev_monitor_receive_device(monitor_.get())}) {
@@ -250,7 +271,8 @@ std::optional<std::vector<std::string>> HidrawBackend::enumeratePaths() {
     std::vector<std::pair<std::string, std::vector<std::string>>> nodes; // syspath, paths
     udev_list_entry* entry = nullptr;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate.get())) {
-        UdevPtr<udev_device> hidraw{udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry))};
+        UdevPtr<udev_device> hidraw{
+            udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry))};
         const char* node = hidraw ? udev_device_get_devnode(hidraw.get()) : nullptr;
         if (node == nullptr) {
             continue;
@@ -260,16 +282,21 @@ std::optional<std::vector<std::string>> HidrawBackend::enumeratePaths() {
             continue;
         }
         // The descriptor from sysfs needs no access to the node itself.
-        const auto descriptor = device::parseReportDescriptor(readFileBytes(identity->hidSyspath + "/report_descriptor"));
-        const std::size_t collections = descriptor.descriptor ? descriptor.descriptor->collections.size() : 1;
-        device::InterfaceMarkers markers{identity->vendorId, identity->productId, identity->interfaceNumber, {}};
+        const auto descriptor = device::parseReportDescriptor(
+            readFileBytes(identity->hidSyspath + "/report_descriptor"));
+        const std::size_t collections =
+            descriptor.descriptor ? descriptor.descriptor->collections.size() : 1;
+        device::InterfaceMarkers markers{
+            identity->vendorId, identity->productId, identity->interfaceNumber, {}};
         std::vector<std::string> paths;
         if (collections <= 1) {
-            paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) + "#" + node);
+            paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) +
+                            "#" + node);
         } else {
             for (std::size_t c = 1; c <= collections && c <= 0xFF; ++c) {
                 markers.collection = static_cast<std::uint32_t>(c);
-                paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) + "#" + node);
+                paths.push_back(std::string(kPathPrefix) + device::formatInterfaceMarkers(markers) +
+                                "#" + node);
             }
         }
         nodes.emplace_back(udev_list_entry_get_name(entry), std::move(paths));
@@ -282,7 +309,8 @@ std::optional<std::vector<std::string>> HidrawBackend::enumeratePaths() {
     return result;
 }
 
-std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& path, const device::OpenMode& mode) {
+std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& path,
+                                                           const device::OpenMode& mode) {
     const std::string node = nodeOf(path);
     if (node.empty()) {
         return nullptr;
@@ -299,8 +327,9 @@ std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& pa
     }
     hidraw_devinfo rawInfo{};
     int descriptorSize = 0;
-    if (::ioctl(fd.get(), HIDIOCGRAWINFO, &rawInfo) < 0 || ::ioctl(fd.get(), HIDIOCGRDESCSIZE, &descriptorSize) < 0 ||
-        descriptorSize < 0 || descriptorSize > HID_MAX_DESCRIPTOR_SIZE) {
+    if (::ioctl(fd.get(), HIDIOCGRAWINFO, &rawInfo) < 0 ||
+        ::ioctl(fd.get(), HIDIOCGRDESCSIZE, &descriptorSize) < 0 || descriptorSize < 0 ||
+        descriptorSize > HID_MAX_DESCRIPTOR_SIZE) {
         return nullptr;
     }
     hidraw_report_descriptor descriptor{};
@@ -315,7 +344,9 @@ std::unique_ptr<device::HidConnection> HidrawBackend::open(const std::string& pa
     // The release number lives on the USB device, found through the node just opened.
     UdevPtr<udev> context{udev_new()};
     const UdevPtr<udev_device> hidraw = deviceOfNode(context.get(), node);
-    udev_device* usb = hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device") : nullptr;
+    udev_device* usb =
+        hidraw ? udev_device_get_parent_with_subsystem_devtype(hidraw.get(), "usb", "usb_device")
+               : nullptr;
     if (const char* bcd = usb ? udev_device_get_sysattr_value(usb, "bcdDevice") : nullptr) {
         info.version = static_cast<std::uint16_t>(device::hexNumberAt(bcd).value_or(0));
     }
@@ -351,11 +382,14 @@ device::InterfaceAccess HidrawBackend::checkAccess(const std::string& path) {
     }
     switch (errno) {
     case EACCES:
-    case EPERM: return device::InterfaceAccess::Denied;
+    case EPERM:
+        return device::InterfaceAccess::Denied;
     case ENOENT:
     case ENODEV:
-    case ENXIO: return device::InterfaceAccess::Gone;
-    default: return device::InterfaceAccess::Unknown;
+    case ENXIO:
+        return device::InterfaceAccess::Gone;
+    default:
+        return device::InterfaceAccess::Unknown;
     }
 }
 
@@ -365,7 +399,8 @@ std::unique_ptr<device::HidChangeWatcher> HidrawBackend::watchChanges() {
         return nullptr;
     }
     UdevPtr<udev_monitor> monitor{udev_monitor_new_from_netlink(context.get(), "udev")};
-    if (!monitor || udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr) < 0 ||
+    if (!monitor ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor.get()) < 0) {
         return nullptr;
     }

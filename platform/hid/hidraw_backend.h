@@ -13,7 +13,8 @@ namespace qv71t::platform {
 class HidrawBackend final : public device::HidBackend {
 public:
     std::optional<std::vector<std::string>> enumeratePaths() override;
-    std::unique_ptr<device::HidConnection> open(const std::string& path, const device::OpenMode& mode) override;
+    std::unique_ptr<device::HidConnection> open(const std::string& path,
+                                                const device::OpenMode& mode) override;
     // The node still exists and still belongs to the vendor/product the path names.
     bool isPresent(const std::string& path) override;
     // Opens the node for reading and writing and closes it again.

@@ -1,21 +1,21 @@
 #include "platform/hid/vhid_backend.h"
 
+#include "device/hid_path.h"
+#include "platform/hid/fd_wait.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include "device/hid_path.h"
-#include "platform/hid/fd_wait.h"
 
 namespace qv71t::platform {
 namespace {
@@ -36,7 +36,8 @@ constexpr std::size_t kReceiveChunkBytes = 8192;
 constexpr std::size_t kDiscardBudgetBytes = 16 * kReceiveChunkBytes;
 
 int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -91,7 +92,8 @@ bool receiveHello(Greeting& greeting) {
     }
     const std::span<const std::uint8_t> got(chunk.data(), static_cast<std::size_t>(n));
     const std::size_t taken = greeting.reader.feed(got);
-    greeting.leftover.insert(greeting.leftover.end(), got.begin() + static_cast<std::ptrdiff_t>(taken), got.end());
+    greeting.leftover.insert(greeting.leftover.end(),
+                             got.begin() + static_cast<std::ptrdiff_t>(taken), got.end());
     if (greeting.reader.overflowed()) {
         greeting.failure = GreetFailure::NoHello;
         return false;
@@ -154,7 +156,8 @@ std::optional<Connected> connectAndGreet(const std::string& socketFile) {
     if (!greeting.hello) {
         return std::nullopt;
     }
-    return Connected{std::move(greeting.fd), std::move(*greeting.hello), std::move(greeting.leftover)};
+    return Connected{std::move(greeting.fd), std::move(*greeting.hello),
+                     std::move(greeting.leftover)};
 }
 
 class VhidConnection final : public device::HidConnection {
@@ -165,7 +168,8 @@ public:
     }
 
     device::HidInterfaceInfo info() const override {
-        return device::HidInterfaceInfo{hello_.vendorId, hello_.productId, hello_.version, hello_.reportDescriptor};
+        return device::HidInterfaceInfo{hello_.vendorId, hello_.productId, hello_.version,
+                                        hello_.reportDescriptor};
     }
 
     TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) override {
@@ -180,7 +184,8 @@ public:
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         std::size_t sent = 0;
         while (sent < frame.size()) {
-            const ssize_t n = ::send(fd_.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = ::send(fd_.get(), frame.data() + sent, frame.size() - sent,
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 continue;
@@ -189,24 +194,33 @@ public:
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                return errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN ? TransferResult::Gone
-                                                                                  : TransferResult::Failed;
+                return errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN
+                           ? TransferResult::Gone
+                           : TransferResult::Failed;
             }
-            switch (waitForFd(fd_.get(), true, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
-            case WaitResult::Ready: break;
-            case WaitResult::Signalled: return TransferResult::Cancelled;
-            case WaitResult::TimedOut: return TransferResult::TimedOut;
-            case WaitResult::HungUp: return TransferResult::Gone;
-            case WaitResult::Failed: return TransferResult::Failed;
+            switch (
+                waitForFd(fd_.get(), true, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
+            case WaitResult::Ready:
+                break;
+            case WaitResult::Signalled:
+                return TransferResult::Cancelled;
+            case WaitResult::TimedOut:
+                return TransferResult::TimedOut;
+            case WaitResult::HungUp:
+                return TransferResult::Gone;
+            case WaitResult::Failed:
+                return TransferResult::Failed;
             }
         }
         return TransferResult::Ok;
     }
 
-    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs) override {
+    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received,
+                        int timeoutMs) override {
         received = 0;
         std::scoped_lock lock(readMutex_);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -222,12 +236,19 @@ public:
             if (receiveChunk()) {
                 continue;
             }
-            switch (waitForFd(fd_.get(), false, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
-            case WaitResult::Ready: break;
-            case WaitResult::Signalled: return TransferResult::Cancelled;
-            case WaitResult::TimedOut: return TransferResult::TimedOut;
-            case WaitResult::HungUp: gone_ = true; break;
-            case WaitResult::Failed: return TransferResult::Failed;
+            switch (
+                waitForFd(fd_.get(), false, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
+            case WaitResult::Ready:
+                break;
+            case WaitResult::Signalled:
+                return TransferResult::Cancelled;
+            case WaitResult::TimedOut:
+                return TransferResult::TimedOut;
+            case WaitResult::HungUp:
+                gone_ = true;
+                break;
+            case WaitResult::Failed:
+                return TransferResult::Failed;
             }
         }
     }
@@ -257,7 +278,8 @@ private:
         for (;;) {
             const ssize_t n = ::recv(fd_.get(), chunk.data(), chunk.size(), MSG_DONTWAIT);
             if (n > 0) {
-                decoder_.feed(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
+                decoder_.feed(
+                    std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
                 if (decoder_.failed()) {
                     gone_ = true; // a broken stream cannot be resynchronised
                 }
@@ -344,7 +366,8 @@ std::string VhidBackend::folderProblem(const std::filesystem::path& folder, bool
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         missing = errno == ENOENT;
-        return missing ? std::string{} : "virtual HID folder " + folder.string() + ": " + std::strerror(errno);
+        return missing ? std::string{}
+                       : "virtual HID folder " + folder.string() + ": " + std::strerror(errno);
     }
     if (!S_ISDIR(info.st_mode)) {
         return "virtual HID folder " + folder.string() + " is not a folder";
@@ -355,7 +378,8 @@ std::string VhidBackend::folderProblem(const std::filesystem::path& folder, bool
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         return "virtual HID folder " + folder.string() +
-               " is writable by other users; not using it (chmod go-w, or use a folder of your own)";
+               " is writable by other users; not using it (chmod go-w, or use a folder of your "
+               "own)";
     }
     return {};
 }
@@ -372,7 +396,8 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
         std::scoped_lock lock(cacheMutex_);
         helloCache_.clear();
         noteProblem(refused);
-        return std::vector<std::string>{}; // nothing to use here, but keep watching: it may be mended
+        return std::vector<std::string>{}; // nothing to use here, but keep watching: it may be
+                                           // mended
     }
     std::error_code error;
     std::vector<std::string> names;
@@ -389,7 +414,8 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
         }
         const std::string name = it->path().filename().string();
         if (name.size() > vhid::kInterfaceSuffix.size() &&
-            name.compare(name.size() - vhid::kInterfaceSuffix.size(), std::string::npos, vhid::kInterfaceSuffix) == 0) {
+            name.compare(name.size() - vhid::kInterfaceSuffix.size(), std::string::npos,
+                         vhid::kInterfaceSuffix) == 0) {
             names.push_back(name);
         }
     }
@@ -409,12 +435,13 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
             continue;
         }
         if (info.st_uid != ::geteuid() && info.st_uid != 0) {
-            problem = "virtual HID socket " + file + " belongs to another user (uid " + std::to_string(info.st_uid) +
-                      "); not using it";
+            problem = "virtual HID socket " + file + " belongs to another user (uid " +
+                      std::to_string(info.st_uid) + "); not using it";
             continue;
         }
         candidates.push_back(
-            {file, info.st_ino, static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec});
+            {file, info.st_ino,
+             static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec});
     }
 
     std::scoped_lock lock(cacheMutex_);
@@ -441,7 +468,8 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
             if (greetings[k].failure == GreetFailure::NotConnected) {
                 continue; // not listening (yet): try again on the next scan
             }
-            CachedHello entry{candidate.inode, candidate.changeTime, {}, !greetings[k].hello.has_value()};
+            CachedHello entry{
+                candidate.inode, candidate.changeTime, {}, !greetings[k].hello.has_value()};
             if (greetings[k].hello) {
                 entry.hello = std::move(*greetings[k].hello);
             }
@@ -459,11 +487,13 @@ std::optional<std::vector<std::string>> VhidBackend::enumeratePaths() {
     return paths;
 }
 
-std::unique_ptr<device::HidConnection> VhidBackend::open(const std::string& path, const device::OpenMode&) {
+std::unique_ptr<device::HidConnection> VhidBackend::open(const std::string& path,
+                                                         const device::OpenMode&) {
     const std::string file = socketFileOf(path);
     struct stat info {};
     bool missing = false;
-    if (file.empty() || !folderProblem(std::filesystem::path(file).parent_path(), missing).empty() || missing ||
+    if (file.empty() ||
+        !folderProblem(std::filesystem::path(file).parent_path(), missing).empty() || missing ||
         ::stat(file.c_str(), &info) != 0 || (info.st_uid != ::geteuid() && info.st_uid != 0)) {
         return nullptr; // the same trust as the listing
     }

@@ -6,12 +6,12 @@
 // unchanged. Presence is a stat() of the socket file.
 #pragma once
 
+#include "device/hid_backend.h"
+#include "platform/vhid/vhid_wire.h"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
-
-#include "device/hid_backend.h"
-#include "platform/vhid/vhid_wire.h"
 
 namespace qv71t::platform {
 
@@ -25,7 +25,8 @@ public:
     // plant a keyboard there. Sockets are greeted together; one that accepted
     // but sent no usable hello is left out until its file changes.
     std::optional<std::vector<std::string>> enumeratePaths() override;
-    std::unique_ptr<device::HidConnection> open(const std::string& path, const device::OpenMode& mode) override;
+    std::unique_ptr<device::HidConnection> open(const std::string& path,
+                                                const device::OpenMode& mode) override;
     bool isPresent(const std::string& path) override;
     std::unique_ptr<device::HidChangeWatcher> watchChanges() override;
 

@@ -1,21 +1,20 @@
 #include "platform/vhid/vhid_device_server.h"
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace qv71t::platform::vhid {
 namespace {
@@ -26,7 +25,9 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxPendingOutput = 4u << 20;
 constexpr std::size_t kReadChunk = 65536;
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string errnoText(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
 
 bool fillAddress(const std::filesystem::path& path, sockaddr_un& address) {
     const std::string text = path.string();
@@ -65,10 +66,8 @@ class DeviceServer::Loop {
 public:
     Loop(std::filesystem::path folder, std::vector<InterfaceSpec> interfaces, FrameHandler onFrame,
          std::atomic<std::size_t>& connectionCount)
-        : folder_(std::move(folder)),
-          interfaces_(std::move(interfaces)),
-          onFrame_(std::move(onFrame)),
-          connectionCount_(connectionCount),
+        : folder_(std::move(folder)), interfaces_(std::move(interfaces)),
+          onFrame_(std::move(onFrame)), connectionCount_(connectionCount),
           listeners_(interfaces_.size()),
           // Created here, before any other thread can post, so it never changes later.
           wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -81,7 +80,8 @@ public:
 
     bool start(bool present, std::string* error) {
         for (const InterfaceSpec& spec : interfaces_) {
-            if (!spec.fileName.ends_with(kInterfaceSuffix) || spec.fileName.find('/') != std::string::npos) {
+            if (!spec.fileName.ends_with(kInterfaceSuffix) ||
+                spec.fileName.find('/') != std::string::npos) {
                 return fail(error, "interface file name must end in .sock: " + spec.fileName);
             }
             if (makeHelloLine(spec.hello).empty()) {
@@ -115,17 +115,21 @@ public:
         post(Command{.kind = Command::Kind::Present, .present = present});
     }
 
-    void sendTo(ConnectionId to, std::vector<std::uint8_t> report, std::chrono::milliseconds delay) {
+    void sendTo(ConnectionId to, std::vector<std::uint8_t> report,
+                std::chrono::milliseconds delay) {
         if (runningLoop == this && delay.count() <= 0) {
             sendFrame(to, report); // a reply from the frame handler: no trip through the queue
             return;
         }
-        post(Command{.kind = Command::Kind::Send, .to = to, .bytes = std::move(report),
+        post(Command{.kind = Command::Kind::Send,
+                     .to = to,
+                     .bytes = std::move(report),
                      .due = Clock::now() + delay});
     }
 
     void broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report) {
-        post(Command{.kind = Command::Kind::Broadcast, .interfaceIndex = interfaceIndex,
+        post(Command{.kind = Command::Kind::Broadcast,
+                     .interfaceIndex = interfaceIndex,
                      .bytes = std::move(report)});
     }
 
@@ -243,7 +247,8 @@ private:
             return false;
         }
         struct stat created {};
-        if (::rename(temporary.c_str(), path.c_str()) != 0 || ::lstat(path.c_str(), &created) != 0) {
+        if (::rename(temporary.c_str(), path.c_str()) != 0 ||
+            ::lstat(path.c_str(), &created) != 0) {
             error = errnoText("rename to " + path.string());
             ::close(fd);
             ::unlink(temporary.c_str());
@@ -353,7 +358,8 @@ private:
 
     void acceptAll(std::size_t index) {
         while (listeners_[index].fd >= 0) {
-            const int fd = ::accept4(listeners_[index].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int fd =
+                ::accept4(listeners_[index].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 return; // EAGAIN or a transient error: poll again
             }
@@ -383,7 +389,8 @@ private:
             closeConnection(id); // the host closed or the socket broke
             return;
         }
-        it->second.decoder.feed(std::span<const std::uint8_t>(readBuffer_).first(static_cast<std::size_t>(n)));
+        it->second.decoder.feed(
+            std::span<const std::uint8_t>(readBuffer_).first(static_cast<std::size_t>(n)));
         if (it->second.decoder.failed()) {
             closeConnection(id); // a broken length prefix: the stream cannot be trusted
             return;
@@ -417,7 +424,8 @@ private:
                 if (command.due <= Clock::now()) {
                     sendFrame(command.to, command.bytes);
                 } else {
-                    timers_.emplace(command.due, std::make_pair(command.to, std::move(command.bytes)));
+                    timers_.emplace(command.due,
+                                    std::make_pair(command.to, std::move(command.bytes)));
                 }
                 break;
             case Command::Kind::Broadcast: {
@@ -468,7 +476,8 @@ private:
     void run() {
         runningLoop = this;
         std::vector<pollfd> fds;
-        std::vector<std::pair<int, ConnectionId>> owners; // per pollfd: -1 wake, -2 - listener, or connection
+        std::vector<std::pair<int, ConnectionId>>
+            owners; // per pollfd: -1 wake, -2 - listener, or connection
         while (drainCommands()) {
             deliverDueTimers();
             fds.clear();
@@ -483,7 +492,8 @@ private:
             }
             for (const auto& [id, connection] : connections_) {
                 const bool pending = connection.outOffset < connection.out.size();
-                fds.push_back({connection.fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
+                fds.push_back(
+                    {connection.fd, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0});
                 owners.emplace_back(0, id);
             }
             const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
@@ -553,13 +563,21 @@ DeviceServer::DeviceServer(std::filesystem::path folder, std::vector<InterfaceSp
     : loop_(std::make_unique<Loop>(std::move(folder), std::move(interfaces), std::move(onFrame),
                                    connectionCount_)) {}
 
-DeviceServer::~DeviceServer() { stop(); }
+DeviceServer::~DeviceServer() {
+    stop();
+}
 
-bool DeviceServer::start(bool present, std::string* error) { return loop_->start(present, error); }
+bool DeviceServer::start(bool present, std::string* error) {
+    return loop_->start(present, error);
+}
 
-void DeviceServer::stop() { loop_->stop(); }
+void DeviceServer::stop() {
+    loop_->stop();
+}
 
-void DeviceServer::setPresent(bool present) { loop_->setPresent(present); }
+void DeviceServer::setPresent(bool present) {
+    loop_->setPresent(present);
+}
 
 void DeviceServer::sendTo(ConnectionId to, std::vector<std::uint8_t> report,
                           std::chrono::milliseconds delay) {
@@ -570,12 +588,16 @@ void DeviceServer::broadcast(std::size_t interfaceIndex, std::vector<std::uint8_
     loop_->broadcast(interfaceIndex, std::move(report));
 }
 
-void DeviceServer::flush() { loop_->flush(); }
+void DeviceServer::flush() {
+    loop_->flush();
+}
 
 std::filesystem::path DeviceServer::socketPath(std::size_t interfaceIndex) const {
     return loop_->socketPath(interfaceIndex);
 }
 
-std::string DeviceServer::lastError() const { return loop_->lastError(); }
+std::string DeviceServer::lastError() const {
+    return loop_->lastError();
+}
 
 } // namespace qv71t::platform::vhid

@@ -13,6 +13,8 @@
 // only once it listens, so a host never finds a file it cannot connect to.
 #pragma once
 
+#include "platform/vhid/vhid_wire.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -21,8 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/vhid/vhid_wire.h"
 
 namespace qv71t::platform::vhid {
 
@@ -36,8 +36,8 @@ struct InterfaceSpec {
 class DeviceServer {
 public:
     // interfaceIndex is the index into the specs given to the constructor.
-    using FrameHandler =
-        std::function<void(std::size_t interfaceIndex, ConnectionId from, std::vector<std::uint8_t> report)>;
+    using FrameHandler = std::function<void(std::size_t interfaceIndex, ConnectionId from,
+                                            std::vector<std::uint8_t> report)>;
 
     DeviceServer(std::filesystem::path folder, std::vector<InterfaceSpec> interfaces,
                  FrameHandler onFrame);

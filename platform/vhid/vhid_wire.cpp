@@ -1,16 +1,15 @@
 #include "platform/vhid/vhid_wire.h"
 
+#include "common/byte_reader.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
-
 #include <array>
 #include <cmath>
-
-#include "common/byte_reader.h"
 
 namespace qv71t::platform::vhid {
 
@@ -179,8 +178,7 @@ std::optional<HelloInfo> parseHelloLine(std::string_view line, std::string* erro
             return fail(error, std::string("hello line lacks \"") + member.name + "\"");
         }
         const double number = value.isDouble() ? value.toDouble() : -1.0;
-        if (!value.isDouble() || number < 0.0 || number > 65535.0 ||
-            std::floor(number) != number) {
+        if (!value.isDouble() || number < 0.0 || number > 65535.0 || std::floor(number) != number) {
             return fail(error, std::string("hello member \"") + member.name +
                                    "\" is not a whole number from 0 to 65535");
         }
@@ -193,8 +191,7 @@ std::optional<HelloInfo> parseHelloLine(std::string_view line, std::string* erro
     if (!descriptor.isString()) {
         return fail(error, "hello member \"reportDescriptor\" is not a string");
     }
-    std::optional<std::vector<std::uint8_t>> bytes =
-        fromHex(descriptor.toString().toStdString());
+    std::optional<std::vector<std::uint8_t>> bytes = fromHex(descriptor.toString().toStdString());
     if (!bytes) {
         return fail(error, "hello member \"reportDescriptor\" is not hexadecimal");
     }

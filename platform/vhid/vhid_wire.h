@@ -55,11 +55,11 @@ struct HelloInfo {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     std::uint16_t version = 0;
-    std::uint16_t interfaceNumber = 0;  // member "interface" ("&mi_")
-    std::uint16_t collection = 0;       // "&col"; 0 when the interface has one collection
+    std::uint16_t interfaceNumber = 0; // member "interface" ("&mi_")
+    std::uint16_t collection = 0;      // "&col"; 0 when the interface has one collection
     std::uint16_t usagePage = 0;
     std::uint16_t usage = 0;
-    std::uint16_t inputReportLength = 0;   // report id byte included
+    std::uint16_t inputReportLength = 0; // report id byte included
     std::uint16_t outputReportLength = 0;
     std::uint16_t featureReportLength = 0;
     std::vector<std::uint8_t> reportDescriptor;

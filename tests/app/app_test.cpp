@@ -9,14 +9,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +36,12 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 TEST(CommandLineTest, WholeSwitchesInAnyCaseInOrder) {
-    const QStringList args{QStringLiteral("/start"), QStringLiteral("/Killer"), QStringLiteral("x/Kill"),
-                           QStringLiteral("/KILL"),  QStringLiteral("Kill"),    QStringLiteral("/sTaRt"),
+    const QStringList args{QStringLiteral("/start"), QStringLiteral("/Killer"),
+                           QStringLiteral("x/Kill"), QStringLiteral("/KILL"),
+                           QStringLiteral("Kill"),   QStringLiteral("/sTaRt"),
                            QStringLiteral("-Kill")};
-    EXPECT_EQ(parseSwitches(args), (std::vector<Switch>{Switch::Start, Switch::Kill, Switch::Start}));
+    EXPECT_EQ(parseSwitches(args),
+              (std::vector<Switch>{Switch::Start, Switch::Kill, Switch::Start}));
     EXPECT_TRUE(parseSwitches({}).empty());
 }
 
@@ -55,7 +55,8 @@ TEST(AppPathsTest, EntriesBesideTheProgram) {
     EXPECT_EQ(paths.profileIni, QStringLiteral("/opt/qv71t/bin/Skins/Profile.ini"));
     EXPECT_EQ(paths.updateIni, QStringLiteral("/opt/qv71t/bin/Skins/UpdateDlg.ini"));
     EXPECT_EQ(paths.compositeIni, QStringLiteral("/opt/qv71t/bin/Skins/Composite.ini"));
-    for (const QString* dir : {&paths.mainSkinDir, &paths.profileSkinDir, &paths.updateSkinDir, &paths.compositeSkinDir}) {
+    for (const QString* dir : {&paths.mainSkinDir, &paths.profileSkinDir, &paths.updateSkinDir,
+                               &paths.compositeSkinDir}) {
         EXPECT_EQ(*dir, QStringLiteral("/opt/qv71t/bin/Skins/"));
     }
     EXPECT_EQ(paths.packageDir, QStringLiteral("/opt/qv71t/bin/Package"));
@@ -119,7 +120,8 @@ TEST_F(UserDataTest, MissingTemplateGivesEmptyCopies) {
 TEST_F(UserDataTest, UnusableDataHomeFailsButFillsThePaths) {
     writeAll(dataHome, "a file where the folder should be");
     EXPECT_EQ(initUserDataPaths(paths, dataHome), UserDataResult::Failed);
-    EXPECT_EQ(paths.userSettingsIni, dataHome + QStringLiteral("/QV71T RurarIZE Keyboard/wskb.ini"));
+    EXPECT_EQ(paths.userSettingsIni,
+              dataHome + QStringLiteral("/QV71T RurarIZE Keyboard/wskb.ini"));
 }
 
 TEST(AppShellTest, TextsComeFromBesideTheProgramInTheStoredLanguage) {
@@ -128,8 +130,8 @@ TEST(AppShellTest, TextsComeFromBesideTheProgramInTheStoredLanguage) {
     writeAll(root.filePath(QStringLiteral("prog/Lang0804.ini")), "[TEXT]\nMAIN_CAPTION=Chinese\n");
     auto appKey = settings::SettingsStore::openFile(root.filePath(QStringLiteral("appkey.conf")));
     ASSERT_TRUE(appKey->setNumber({}, u"dwLanguageId", 2052));
-    AppShell shell(root.filePath(QStringLiteral("prog/qv71t-keyboard")), root.filePath(QStringLiteral("rt")),
-                   std::move(appKey));
+    AppShell shell(root.filePath(QStringLiteral("prog/qv71t-keyboard")),
+                   root.filePath(QStringLiteral("rt")), std::move(appKey));
     EXPECT_EQ(shell.texts().text(u"MAIN_CAPTION"), QStringLiteral("Chinese"));
     EXPECT_EQ(shell.texts().text(u"MAIN_CAPTION", 0), QStringLiteral("English"));
     // Without a profile store the shell works with a closed one.
@@ -155,7 +157,8 @@ TEST(ExitSequenceTest, RunsHooksInOrderOnce) {
         EXPECT_EQ(ran[i], static_cast<ExitStep>(i));
     }
     // Device threads are stopped before the configuration they touch is freed.
-    EXPECT_LT(static_cast<int>(ExitStep::StopDeviceThreads), static_cast<int>(ExitStep::FreeConfiguration));
+    EXPECT_LT(static_cast<int>(ExitStep::StopDeviceThreads),
+              static_cast<int>(ExitStep::FreeConfiguration));
     EXPECT_EQ(exitStepName(ExitStep::EndMainDialog), "end main dialog");
 }
 
@@ -192,22 +195,68 @@ TEST(InstanceCheckTest, Decisions) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"first start", {}, false, LockResult::Acquired, InstanceDecision::Run, 0, {"lock", "listen", "companion"}},
-        {"second start", {}, true, LockResult::HeldByOther, InstanceDecision::HandedOver, 0,
+        {"first start",
+         {},
+         false,
+         LockResult::Acquired,
+         InstanceDecision::Run,
+         0,
+         {"lock", "listen", "companion"}},
+        {"second start",
+         {},
+         true,
+         LockResult::HeldByOther,
+         InstanceDecision::HandedOver,
+         0,
          {"lock", "deliver open"}},
-        {"kill with a running copy", {QStringLiteral("/kill")}, true, LockResult::HeldByOther,
-         InstanceDecision::HandedOver, 0, {"deliver kill"}},
-        {"kill with nothing running", {QStringLiteral("/KILL")}, false, LockResult::Acquired, InstanceDecision::Run,
-         0, {"deliver kill", "lock", "listen", "companion"}},
-        {"start then kill, running copy", {QStringLiteral("/Start"), QStringLiteral("/Kill")}, true,
-         LockResult::HeldByOther, InstanceDecision::HandedOver, 1, {"deliver kill"}},
-        {"start then kill, nothing running", {QStringLiteral("/Start"), QStringLiteral("/Kill")}, false,
-         LockResult::Acquired, InstanceDecision::Run, 1, {"deliver kill", "lock", "listen", "companion"}},
-        {"kill then start, running copy", {QStringLiteral("/Kill"), QStringLiteral("/Start")}, true,
-         LockResult::HeldByOther, InstanceDecision::HandedOver, 0, {"deliver kill"}},
-        {"lock held, nobody answers", {}, false, LockResult::HeldByOther, InstanceDecision::Run, 0,
+        {"kill with a running copy",
+         {QStringLiteral("/kill")},
+         true,
+         LockResult::HeldByOther,
+         InstanceDecision::HandedOver,
+         0,
+         {"deliver kill"}},
+        {"kill with nothing running",
+         {QStringLiteral("/KILL")},
+         false,
+         LockResult::Acquired,
+         InstanceDecision::Run,
+         0,
+         {"deliver kill", "lock", "listen", "companion"}},
+        {"start then kill, running copy",
+         {QStringLiteral("/Start"), QStringLiteral("/Kill")},
+         true,
+         LockResult::HeldByOther,
+         InstanceDecision::HandedOver,
+         1,
+         {"deliver kill"}},
+        {"start then kill, nothing running",
+         {QStringLiteral("/Start"), QStringLiteral("/Kill")},
+         false,
+         LockResult::Acquired,
+         InstanceDecision::Run,
+         1,
+         {"deliver kill", "lock", "listen", "companion"}},
+        {"kill then start, running copy",
+         {QStringLiteral("/Kill"), QStringLiteral("/Start")},
+         true,
+         LockResult::HeldByOther,
+         InstanceDecision::HandedOver,
+         0,
+         {"deliver kill"}},
+        {"lock held, nobody answers",
+         {},
+         false,
+         LockResult::HeldByOther,
+         InstanceDecision::Run,
+         0,
          {"lock", "deliver open", "lock", "companion"}},
-        {"no lock possible", {QStringLiteral("/start")}, false, LockResult::Unavailable, InstanceDecision::Run, 1,
+        {"no lock possible",
+         {QStringLiteral("/start")},
+         false,
+         LockResult::Unavailable,
+         InstanceDecision::Run,
+         1,
          {"lock", "companion"}},
     };
     for (const Case& c : cases) {
@@ -228,7 +277,8 @@ TEST(InstanceChannelTest, RequestLines) {
     for (const char* bad : {"", "open", "OPEN\n", "kill\nkill\n", "open \n", "exit\n"}) {
         EXPECT_FALSE(parseRequestLine(QByteArray(bad)).has_value()) << bad;
     }
-    EXPECT_EQ(instanceLockPath(QStringLiteral("/run/user/1000")), QStringLiteral("/run/user/1000/PL62J09B-QV71T.lock"));
+    EXPECT_EQ(instanceLockPath(QStringLiteral("/run/user/1000")),
+              QStringLiteral("/run/user/1000/PL62J09B-QV71T.lock"));
 }
 
 // The running copy's side of the channel, with clients on another thread
@@ -273,7 +323,8 @@ TEST(InstanceServerTest, HandlesWellFormedRequestsAndIgnoresOthers) {
     clients.join();
     EXPECT_TRUE(openDelivered);
     EXPECT_TRUE(killDelivered);
-    EXPECT_EQ(received, (std::vector<InstanceRequest>{InstanceRequest::Open, InstanceRequest::Kill}));
+    EXPECT_EQ(received,
+              (std::vector<InstanceRequest>{InstanceRequest::Open, InstanceRequest::Kill}));
 
     server.close();
     EXPECT_FALSE(sendToRunningInstance(socketPath, InstanceRequest::Open, 200));

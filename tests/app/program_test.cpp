@@ -10,10 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -35,20 +33,26 @@ protected:
             ASSERT_TRUE(QFile::copy(QStringLiteral(QV71T_KEYBOARD_PATH), program));
         }
         // The skins the build drew, linked file by file (tests change some).
-        const QDir skins(QFileInfo(QStringLiteral(QV71T_KEYBOARD_PATH)).absolutePath() + QStringLiteral("/Skins"));
+        const QDir skins(QFileInfo(QStringLiteral(QV71T_KEYBOARD_PATH)).absolutePath() +
+                         QStringLiteral("/Skins"));
         for (const QString& name : skins.entryList(QDir::Files)) {
-            std::filesystem::create_hard_link(skins.filePath(name).toStdString(),
-                                              path("prog/Skins").toStdString() + "/" + name.toStdString(), error);
+            std::filesystem::create_hard_link(
+                skins.filePath(name).toStdString(),
+                path("prog/Skins").toStdString() + "/" + name.toStdString(), error);
             if (error) {
-                ASSERT_TRUE(QFile::copy(skins.filePath(name), path("prog/Skins") + QLatin1Char('/') + name));
+                ASSERT_TRUE(QFile::copy(skins.filePath(name),
+                                        path("prog/Skins") + QLatin1Char('/') + name));
             }
         }
-        writeFile(path("prog/ZeDevero.exe"), "#!/bin/sh\necho started >> \"$QV71T_TEST_COMPANION_LOG\"\n");
+        writeFile(path("prog/ZeDevero.exe"),
+                  "#!/bin/sh\necho started >> \"$QV71T_TEST_COMPANION_LOG\"\n");
         QFile::setPermissions(path("prog/ZeDevero.exe"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QString path(const char* relative) const { return root.filePath(QString::fromLatin1(relative)); }
+    QString path(const char* relative) const {
+        return root.filePath(QString::fromLatin1(relative));
+    }
 
     static void writeFile(const QString& file, const QByteArray& bytes) {
         QFile out(file);
@@ -62,8 +66,9 @@ protected:
         return launch({}, 1000, env);
     }
 
-    std::unique_ptr<QProcess> launch(const QStringList& args, int exitAfterMs,
-                                     QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
+    std::unique_ptr<QProcess>
+    launch(const QStringList& args, int exitAfterMs,
+           QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const {
         auto process = std::make_unique<QProcess>();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qv71t.app.info=true"));
@@ -110,7 +115,9 @@ protected:
         int count = 0;
         do {
             QFile file(path("companion.log"));
-            count = file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("started\n")) : 0;
+            count = file.open(QIODevice::ReadOnly)
+                        ? static_cast<int>(file.readAll().count("started\n"))
+                        : 0;
             if (count >= expectedAtLeast) {
                 break;
             }
@@ -118,7 +125,8 @@ protected:
         } while (!deadline.hasExpired());
         QThread::msleep(300); // a further, unwanted start would show by now
         QFile file(path("companion.log"));
-        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("started\n")) : 0;
+        return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("started\n"))
+                                              : 0;
     }
 
     QTemporaryDir root;
@@ -134,7 +142,8 @@ TEST_F(ProgramTest, SecondStartHandsOpenToTheFirstAndEnds) {
     const QByteArray secondLog = finish(*second);
     EXPECT_TRUE(secondLog.contains("handed open")) << secondLog.toStdString();
     EXPECT_FALSE(secondLog.contains("companion: started")) << secondLog.toStdString();
-    ASSERT_TRUE(waitForOutput(*first, firstLog, "instance: received open")) << firstLog.toStdString();
+    ASSERT_TRUE(waitForOutput(*first, firstLog, "instance: received open"))
+        << firstLog.toStdString();
     EXPECT_EQ(companionStarts(1), 1);
 
     auto killer = launch({QStringLiteral("/Kill")}, 30000);
@@ -162,8 +171,8 @@ TEST_F(ProgramTest, KillInAnyCaseEndsTheRunningCopyThroughItsExitSequence) {
         const qsizetype freeConfig = log.indexOf("exit step: free configuration");
         const qsizetype end = log.indexOf("exit step: end main dialog");
         EXPECT_GE(received, 0) << log.toStdString();
-        EXPECT_TRUE(received < hide && hide < release && release < threads && threads < freeConfig &&
-                    freeConfig < end)
+        EXPECT_TRUE(received < hide && hide < release && release < threads &&
+                    threads < freeConfig && freeConfig < end)
             << log.toStdString();
         EXPECT_EQ(log.count("exit step: hide main window"), 1);
         EXPECT_FALSE(QFileInfo::exists(path("rt/PL62J09B-QV71T.lock")));
@@ -182,7 +191,8 @@ TEST_F(ProgramTest, StartThenKillWithNothingRunningStartsAsAStartStart) {
 TEST_F(ProgramTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
     auto crashed = launch({}, 30000);
     QByteArray crashedLog;
-    ASSERT_TRUE(waitForOutput(*crashed, crashedLog, "instance: listening")) << crashedLog.toStdString();
+    ASSERT_TRUE(waitForOutput(*crashed, crashedLog, "instance: listening"))
+        << crashedLog.toStdString();
     crashed->kill();
     ASSERT_TRUE(crashed->waitForFinished(kStartTimeoutMs));
     ASSERT_TRUE(QFileInfo::exists(path("rt/PL62J09B-QV71T.lock")));
@@ -197,11 +207,13 @@ TEST_F(ProgramTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {
 TEST_F(ProgramTest, FirstStartChoosesTheLanguageFromTheLocaleAndKeepsIt) {
     auto process = launchWithLocale(QStringLiteral("zh_CN.UTF-8"));
     finish(*process);
-    const QSettings appKey(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"), QSettings::IniFormat);
+    const QSettings appKey(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"),
+                           QSettings::IniFormat);
     EXPECT_EQ(appKey.value(QStringLiteral("dwLanguageId")).toString(), QStringLiteral("2052"));
     // A later start on another locale keeps the choice.
     finish(*launchWithLocale(QStringLiteral("de_DE.UTF-8")));
-    const QSettings again(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"), QSettings::IniFormat);
+    const QSettings again(path("config") + QStringLiteral("/QV71T RurarIZE Keyboard.conf"),
+                          QSettings::IniFormat);
     EXPECT_EQ(again.value(QStringLiteral("dwLanguageId")).toString(), QStringLiteral("2052"));
 }
 
@@ -233,7 +245,8 @@ TEST_F(ProgramTest, MissingSkinPictureEndsWithAClearMessageBeforeAnyWindow) {
         const QByteArray output = process->readAll();
         EXPECT_NE(process->exitCode(), 0);
         EXPECT_TRUE(output.contains("skin pictures could not be loaded")) << output.toStdString();
-        EXPECT_TRUE(output.contains(picture) || QByteArray(picture) == "Main.ini") << output.toStdString();
+        EXPECT_TRUE(output.contains(picture) || QByteArray(picture) == "Main.ini")
+            << output.toStdString();
         ASSERT_TRUE(QFile::rename(aside, file));
     }
 }

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "cli/arguments.h"
 #include "cli/command_table.h"
 #include "cli/help_text.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace qv71t::cli {
 namespace {
@@ -20,8 +19,8 @@ Invocation parsedOk(const std::vector<std::string>& args) {
 }
 
 TEST(CliArguments, GlobalFlagsBeforeOrAfterTheCommand) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--json", "info"}, {"info", "--json"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--json", "info"}, {"info", "--json"}}) {
         const Invocation inv = parsedOk(args);
         EXPECT_TRUE(inv.json);
         ASSERT_TRUE(inv.command);
@@ -50,10 +49,10 @@ TEST(CliArguments, TwoWordCommandsAndOperands) {
 }
 
 TEST(CliArguments, LightSetFieldValues) {
-    const Invocation inv = parsedOk({"light", "set", "--mode", "0x11", "--brightness", "0",
-                                     "--speed=24", "--direction", "out", "--colour", "#Ff8001",
-                                     "--multicolour", "off", "--colour-choice", "3",
-                                     "--report-rate", "2", "--profile", "1"});
+    const Invocation inv =
+        parsedOk({"light", "set", "--mode", "0x11", "--brightness", "0", "--speed=24",
+                  "--direction", "out", "--colour", "#Ff8001", "--multicolour", "off",
+                  "--colour-choice", "3", "--report-rate", "2", "--profile", "1"});
     EXPECT_EQ(inv.light.mode, 17);
     EXPECT_EQ(inv.light.brightness, 0);
     EXPECT_EQ(inv.light.speed, 24);
@@ -112,7 +111,8 @@ TEST(CliArguments, UsageErrors) {
     for (const auto& args : cases) {
         const ParseResult result = parseArguments(args);
         std::string joined;
-        for (const auto& word : args) joined += word + " ";
+        for (const auto& word : args)
+            joined += word + " ";
         ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << joined;
         const std::string& message = std::get<UsageError>(result).message;
         EXPECT_FALSE(message.empty()) << joined;
@@ -134,7 +134,8 @@ TEST(CliHelp, ListsEveryCommandWithAnExample) {
             if (c == '"') {
                 quoted = !quoted;
             } else if (c == ' ' && !quoted) {
-                if (!current.empty()) words.push_back(current);
+                if (!current.empty())
+                    words.push_back(current);
                 current.clear();
             } else {
                 current += c;

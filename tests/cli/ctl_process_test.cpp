@@ -1,19 +1,18 @@
 // qv71tctl run as a process against qv71t-sim over virtual HID, for every
 // command, with the faults a real keyboard and real files bring.
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <algorithm>
-#include <sys/stat.h>
-
 #include "cli/command_table.h"
 #include "tests/cli/process_harness.h"
 #include "tests/cli/profile_file_fixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace qv71t::cli::test {
 namespace {
@@ -27,7 +26,8 @@ constexpr int CMD_WRITE_MACRO_MEMORY = 0x0A;
 
 QJsonObject jsonOf(const ProcessResult& result) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out;
     return document.object();
 }
@@ -47,17 +47,21 @@ bool containsAny(const std::vector<int>& commands, std::initializer_list<int> wa
     });
 }
 
-std::vector<std::uint8_t> layer(const std::vector<std::uint8_t>& matrix, int index, std::size_t bytes) {
-    if (matrix.size() < bytes * static_cast<std::size_t>(index + 1)) return {};
+std::vector<std::uint8_t> layer(const std::vector<std::uint8_t>& matrix, int index,
+                                std::size_t bytes) {
+    if (matrix.size() < bytes * static_cast<std::size_t>(index + 1))
+        return {};
     return {matrix.begin() + static_cast<std::ptrdiff_t>(bytes * static_cast<std::size_t>(index)),
-            matrix.begin() + static_cast<std::ptrdiff_t>(bytes * static_cast<std::size_t>(index + 1))};
+            matrix.begin() +
+                static_cast<std::ptrdiff_t>(bytes * static_cast<std::size_t>(index + 1))};
 }
 
 // Matrix position whose default entry is {kind, sub, value}; -1 when none is.
 int positionOf(const std::vector<std::uint8_t>& defaultMatrix, std::uint8_t kind, std::uint8_t sub,
                std::uint8_t value) {
     for (std::size_t i = 0; i + 2 < defaultMatrix.size(); i += 3) {
-        if (defaultMatrix[i] == kind && defaultMatrix[i + 1] == sub && defaultMatrix[i + 2] == value) {
+        if (defaultMatrix[i] == kind && defaultMatrix[i + 1] == sub &&
+            defaultMatrix[i + 2] == value) {
             return static_cast<int>(i / 3);
         }
     }
@@ -69,13 +73,13 @@ int positionOf(const std::vector<std::uint8_t>& defaultMatrix, std::uint8_t kind
 FixtureProfile sampleProfile() {
     FixtureProfile profile;
     profile.assignments = {
-        {0, 0x1E, 2, 0, 0x01, 0, {}},              // A -> Esc
-        {0, 0x30, 4, 0, 2, 0, {}},                 // B -> macro 2
-        {1, 0x10, 7, 0, 7, 0, {}},                 // Q -> Mute
+        {0, 0x1E, 2, 0, 0x01, 0, {}},                  // A -> Esc
+        {0, 0x30, 4, 0, 2, 0, {}},                     // B -> macro 2
+        {1, 0x10, 7, 0, 7, 0, {}},                     // Q -> Mute
         {1, 0x3B, 3, 0, 0, 0, u"/usr/bin/galculator"}, // F1 -> a program
-        {2, 0x11, 1, 0, 0, 0, {}},                 // W disabled
-        {2, 0x12, 6, 0, 0, 0, u"Kind regards,\nQ."}, // E -> a text block
-        {2, 256, 8, 0x0301, 3, 0, {}},             // G1 -> function 3
+        {2, 0x11, 1, 0, 0, 0, {}},                     // W disabled
+        {2, 0x12, 6, 0, 0, 0, u"Kind regards,\nQ."},   // E -> a text block
+        {2, 256, 8, 0x0301, 3, 0, {}},                 // G1 -> function 3
     };
     profile.macros = {
         {u"copy", 1, 1, {{20, 0x01D, 0}, {20, 0x02E, 0}, {20, 0x02E, 1}, {0, 0x01D, 1}}},
@@ -122,8 +126,10 @@ TEST_F(CtlTest, HelpListsEveryCommandWithAnExampleAndVersionAnswers) {
         const ProcessResult help = hid.ctl(args);
         EXPECT_EQ(help.exitCode, 0);
         for (const CommandSpec& spec : commandTable()) {
-            EXPECT_NE(help.out.find("  " + std::string(spec.words)), std::string::npos) << spec.words;
-            EXPECT_NE(help.out.find("example: " + std::string(spec.example)), std::string::npos) << spec.words;
+            EXPECT_NE(help.out.find("  " + std::string(spec.words)), std::string::npos)
+                << spec.words;
+            EXPECT_NE(help.out.find("example: " + std::string(spec.example)), std::string::npos)
+                << spec.words;
         }
     }
     const ProcessResult version = hid.ctl({"--version"});
@@ -132,8 +138,12 @@ TEST_F(CtlTest, HelpListsEveryCommandWithAnExampleAndVersionAnswers) {
 }
 
 TEST_F(CtlTest, NoKeyboardFailsAtOnceAndWritesNothing) {
-    for (const QStringList& args : QList<QStringList>{{"info"}, {"--json", "profile"}, {"light", "get"},
-                                                     {"keys"}, {"macros"}, {"backup", hid.workFile("b.kbp")}}) {
+    for (const QStringList& args : QList<QStringList>{{"info"},
+                                                      {"--json", "profile"},
+                                                      {"light", "get"},
+                                                      {"keys"},
+                                                      {"macros"},
+                                                      {"backup", hid.workFile("b.kbp")}}) {
         const ProcessResult result = hid.ctl(args);
         SCOPED_TRACE(args.join(' ').toStdString());
         expectOneErrorLine(result, kFailure);
@@ -150,7 +160,8 @@ TEST_F(CtlTest, ExportThenImportIsByteIdentical) {
     ASSERT_TRUE(writeBytes(work("in.kbp"), original));
     ASSERT_EQ(hid.ctl({"file", "check", hid.workFile("in.kbp")}).exitCode, 0);
 
-    const ProcessResult exported = hid.ctl({"export", hid.workFile("in.kbp"), hid.workFile("p.json")});
+    const ProcessResult exported =
+        hid.ctl({"export", hid.workFile("in.kbp"), hid.workFile("p.json")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const QByteArray json = [&] {
         QFile file(hid.workFile("p.json"));
@@ -160,7 +171,8 @@ TEST_F(CtlTest, ExportThenImportIsByteIdentical) {
     EXPECT_TRUE(json.contains("Kind regards,\\nQ."));
     EXPECT_TRUE(json.contains("\"hello\""));
 
-    const ProcessResult imported = hid.ctl({"--json", "import", hid.workFile("p.json"), hid.workFile("out.kbp")});
+    const ProcessResult imported =
+        hid.ctl({"--json", "import", hid.workFile("p.json"), hid.workFile("out.kbp")});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_EQ(jsonOf(imported)["macroCount"].toInt(), 2);
     EXPECT_EQ(readBytes(work("out.kbp")), original);
@@ -223,16 +235,20 @@ TEST_F(CtlTest, ReadOnlyFileIsRefusedByCheckAndRestore) {
 
 TEST_F(CtlTest, ImportAndExportRefuseBadInputWithoutWritingOutput) {
     ASSERT_TRUE(writeBytes(work("broken.json"), {'{', '"', 'f'}));
-    expectOneErrorLine(hid.ctl({"import", hid.workFile("broken.json"), hid.workFile("o1.kbp")}), kFailure);
+    expectOneErrorLine(hid.ctl({"import", hid.workFile("broken.json"), hid.workFile("o1.kbp")}),
+                       kFailure);
     ASSERT_TRUE(writeBytes(work("wrong.json"), std::vector<std::uint8_t>{'{', '}'}));
-    const ProcessResult wrong = hid.ctl({"import", hid.workFile("wrong.json"), hid.workFile("o2.kbp")});
+    const ProcessResult wrong =
+        hid.ctl({"import", hid.workFile("wrong.json"), hid.workFile("o2.kbp")});
     expectOneErrorLine(wrong, kFailure);
     EXPECT_NE(wrong.err.find("format"), std::string::npos) << wrong.err;
     std::vector<std::uint8_t> bad = buildProfileFile(sampleProfile());
     bad[0] = 0;
     ASSERT_TRUE(writeBytes(work("bad.kbp"), bad));
-    expectOneErrorLine(hid.ctl({"export", hid.workFile("bad.kbp"), hid.workFile("o3.json")}), kFailure);
-    for (const char* output : {"o1.kbp", "o2.kbp", "o3.json"}) EXPECT_FALSE(QFile::exists(hid.workFile(output)));
+    expectOneErrorLine(hid.ctl({"export", hid.workFile("bad.kbp"), hid.workFile("o3.json")}),
+                       kFailure);
+    for (const char* output : {"o1.kbp", "o2.kbp", "o3.json"})
+        EXPECT_FALSE(QFile::exists(hid.workFile(output)));
 }
 
 // ---- with the simulated keyboard -------------------------------------------------
@@ -268,7 +284,8 @@ TEST_F(CtlTest, SilentKeyboardFailsWithOneLine) {
     startKeyboard({"--silent"});
     for (const char* command : {"info", "profile", "backup"}) {
         QStringList args{command};
-        if (QString(command) == "backup") args << hid.workFile("s.kbp");
+        if (QString(command) == "backup")
+            args << hid.workFile("s.kbp");
         const ProcessResult result = hid.ctl(args);
         SCOPED_TRACE(command);
         expectOneErrorLine(result, kFailure);
@@ -294,9 +311,9 @@ TEST_F(CtlTest, LightSetWritesFieldsAndLightGetReadsThem) {
     startKeyboard();
     const std::vector<std::uint8_t> before = hid.dump("lighting");
     ASSERT_EQ(before.size(), 128u);
-    const ProcessResult set = hid.ctl({"light", "set", "--profile", "1", "--brightness", "10", "--speed", "5",
-                                       "--direction", "left", "--colour", "123456", "--report-rate", "2",
-                                       "--colour-choice", "3"});
+    const ProcessResult set = hid.ctl({"light", "set", "--profile", "1", "--brightness", "10",
+                                       "--speed", "5", "--direction", "left", "--colour", "123456",
+                                       "--report-rate", "2", "--colour-choice", "3"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     const std::vector<std::uint8_t> lighting = hid.dump("lighting");
     ASSERT_EQ(lighting.size(), 128u);
@@ -328,9 +345,14 @@ TEST_F(CtlTest, LightSetWritesFieldsAndLightGetReadsThem) {
 
     // Unchanged values are not written again; multicolour on writes byte 4.
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
-    ASSERT_EQ(hid.ctl({"light", "set", "--profile", "1", "--brightness", "10", "--speed", "5"}).exitCode, 0);
+    ASSERT_EQ(
+        hid.ctl({"light", "set", "--profile", "1", "--brightness", "10", "--speed", "5"}).exitCode,
+        0);
     EXPECT_FALSE(containsAny(hid.receivedCommands(), {CMD_WRITE_PARAMETERS}));
-    ASSERT_EQ(hid.ctl({"light", "set", "--profile", "1", "--multicolour", "on", "--direction", "in"}).exitCode, 0);
+    ASSERT_EQ(
+        hid.ctl({"light", "set", "--profile", "1", "--multicolour", "on", "--direction", "in"})
+            .exitCode,
+        0);
     EXPECT_EQ(hid.dump("lighting")[32 + 4], 1);
     EXPECT_EQ(hid.dump("lighting")[32 + 3], 0x00);
 }
@@ -370,7 +392,8 @@ TEST_F(CtlTest, RestoreThenBackupAndListKeysAndMacros) {
     const QJsonObject keys = jsonOf(hid.ctl({"keys", "--profile", "0", "--json"}));
     const QJsonArray list = keys["keys"].toArray();
     const bool hasA = std::any_of(list.begin(), list.end(), [](const QJsonValue& v) {
-        return v.toObject()["key"].toString() == "A" && v.toObject()["assignment"].toString() == "key:Esc";
+        return v.toObject()["key"].toString() == "A" &&
+               v.toObject()["assignment"].toString() == "key:Esc";
     });
     EXPECT_TRUE(hasA) << QJsonDocument(keys).toJson().toStdString();
     const ProcessResult keysText = hid.ctl({"keys", "--profile", "1"});
@@ -387,7 +410,8 @@ TEST_F(CtlTest, RestoreThenBackupAndListKeysAndMacros) {
     const ProcessResult backup = hid.ctl({"backup", hid.workFile("back.kbp")});
     ASSERT_EQ(backup.exitCode, 0) << backup.err;
     EXPECT_EQ(hid.ctl({"file", "check", hid.workFile("back.kbp")}).exitCode, 0);
-    const ProcessResult exported = hid.ctl({"export", hid.workFile("back.kbp"), hid.workFile("back.json")});
+    const ProcessResult exported =
+        hid.ctl({"export", hid.workFile("back.kbp"), hid.workFile("back.json")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     QFile json(hid.workFile("back.json"));
     ASSERT_TRUE(json.open(QIODevice::ReadOnly));
@@ -410,10 +434,12 @@ TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
     const ProcessResult bad = hid.ctl({"restore", hid.workFile("bad.kbp")});
     expectOneErrorLine(bad, kFailure);
-    EXPECT_NE(bad.err.find("bad.kbp"), std::string::npos) << bad.err; // the format text names the file
+    EXPECT_NE(bad.err.find("bad.kbp"), std::string::npos)
+        << bad.err; // the format text names the file
     expectOneErrorLine(hid.ctl({"restore", hid.workFile("cut.kbp")}), kFailure);
     expectOneErrorLine(hid.ctl({"restore", hid.workFile("missing.kbp")}), kFailure);
-    EXPECT_FALSE(containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
+    EXPECT_FALSE(
+        containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
     EXPECT_EQ(hid.dump("keymatrix"), matrixBefore);
 }
 
@@ -447,7 +473,8 @@ TEST_F(CtlTest, RestoreRefusesMacrosThatDoNotFit) {
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
     const ProcessResult result = hid.ctl({"restore", hid.workFile("sample.kbp")});
     expectOneErrorLine(result, kFailure);
-    EXPECT_FALSE(containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
+    EXPECT_FALSE(
+        containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
     EXPECT_EQ(hid.dump("keymatrix"), before);
 }
 
@@ -495,12 +522,15 @@ TEST_F(CtlTest, KeySetChangesOneKeyAndAppliesAllProfiles) {
 
     // Back to the default entry.
     ASSERT_EQ(hid.ctl({"key", "set", "--profile", "1", "Caps Lock", "default"}).exitCode, 0);
-    EXPECT_EQ(layer(hid.dump("keymatrix"), 1, kLayerBytes126)[static_cast<std::size_t>(3 * caps + 2)], 0x39);
+    EXPECT_EQ(
+        layer(hid.dump("keymatrix"), 1, kLayerBytes126)[static_cast<std::size_t>(3 * caps + 2)],
+        0x39);
 
     // A macro that is not on the keyboard is refused before anything is written.
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
     expectOneErrorLine(hid.ctl({"key", "set", "A", "macro:5"}), kFailure);
-    EXPECT_FALSE(containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
+    EXPECT_FALSE(
+        containsAny(hid.receivedCommands(), {CMD_WRITE_KEY_MATRIX, CMD_WRITE_MACRO_MEMORY}));
 }
 
 TEST_F(CtlTest, ProfileSwitchFailureIsReported) {
@@ -517,13 +547,15 @@ TEST_F(CtlTest, ProfileSwitchFailureIsReported) {
 std::vector<std::uint8_t> everySlotSharesOnePath() {
     std::vector<std::uint8_t> file = buildProfileFile(FixtureProfile{});
     std::vector<std::uint8_t> text;
-    for (int i = 0; i < 4000; ++i) text.insert(text.end(), {'p', 0});
+    for (int i = 0; i < 4000; ++i)
+        text.insert(text.end(), {'p', 0});
     text.insert(text.end(), {0, 0});
     for (std::size_t slot = 0; slot < 2048; ++slot) {
         const std::size_t at = 64 + slot * 16;
         file[at] = 3; // type: program
         file[at + 1] = 0;
-        std::fill(file.begin() + static_cast<std::ptrdiff_t>(at + 4), file.begin() + static_cast<std::ptrdiff_t>(at + 8), 0);
+        std::fill(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                  file.begin() + static_cast<std::ptrdiff_t>(at + 8), 0);
     }
     file.insert(file.end(), text.begin(), text.end());
     const std::uint32_t textSize = static_cast<std::uint32_t>(text.size());
@@ -543,8 +575,10 @@ TEST_F(CtlTest, ACraftedFileWhoseSlotsShareOneStringStaysAsSmallAsItIs) {
     ASSERT_EQ(check.exitCode, 0) << check.err;
     EXPECT_LE(jsonOf(check)["textSize"].toInteger(), 8002);
     // Exported and imported again, it is no larger than the file it came from.
-    ASSERT_EQ(hid.ctl({"export", hid.workFile("shared.kbp"), hid.workFile("shared.json")}).exitCode, 0);
-    ASSERT_EQ(hid.ctl({"import", hid.workFile("shared.json"), hid.workFile("again.kbp")}).exitCode, 0);
+    ASSERT_EQ(hid.ctl({"export", hid.workFile("shared.kbp"), hid.workFile("shared.json")}).exitCode,
+              0);
+    ASSERT_EQ(hid.ctl({"import", hid.workFile("shared.json"), hid.workFile("again.kbp")}).exitCode,
+              0);
     EXPECT_LE(QFile(hid.workFile("again.kbp")).size(), static_cast<qint64>(file.size()));
 }
 
@@ -559,9 +593,10 @@ TEST_F(CtlTest, AFileThatClaimsMoreTextThanSlotsHoldIsTooLarge) {
     fixHeaderChecksum(file);
     ASSERT_TRUE(writeBytes(work("huge.kbp"), file));
     for (const char* command : {"check", "export"}) {
-        const ProcessResult result = std::string(command) == "check"
-                                         ? hid.ctl({"file", "check", hid.workFile("huge.kbp")})
-                                         : hid.ctl({"export", hid.workFile("huge.kbp"), hid.workFile("huge.json")});
+        const ProcessResult result =
+            std::string(command) == "check"
+                ? hid.ctl({"file", "check", hid.workFile("huge.kbp")})
+                : hid.ctl({"export", hid.workFile("huge.kbp"), hid.workFile("huge.json")});
         SCOPED_TRACE(command);
         expectOneErrorLine(result, kFailure);
         EXPECT_NE(result.err.find("too large"), std::string::npos) << result.err;
@@ -584,7 +619,8 @@ TEST_F(CtlTest, ImportReadsAPipeAndExportRefusesToReplaceOne) {
     EXPECT_EQ(piped.readAll(), good.readAll());
 
     ASSERT_EQ(mkfifo(work("pipe.json").c_str(), 0600), 0);
-    const ProcessResult toPipe = hid.ctl({"export", hid.workFile("good.kbp"), hid.workFile("pipe.json")});
+    const ProcessResult toPipe =
+        hid.ctl({"export", hid.workFile("good.kbp"), hid.workFile("pipe.json")});
     expectOneErrorLine(toPipe, kFailure);
     EXPECT_NE(toPipe.err.find("named pipe"), std::string::npos) << toPipe.err;
     struct stat st {};

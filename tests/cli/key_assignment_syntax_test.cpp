@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "cli/key_assignment_syntax.h"
 #include "model/key_assignment.h"
+
+#include <gtest/gtest.h>
 
 namespace qv71t::cli {
 namespace {
@@ -50,8 +50,8 @@ TEST(CliAssignmentWords, ParseAndPrintBothWays) {
         EXPECT_EQ(parsed->value, c.value) << c.word;
         EXPECT_EQ(assignmentWord(c.type, c.value), c.word);
     }
-    for (const char* bad : {"media:18", "function:11", "macro:0", "macro:101", "mouse:side", "key:",
-                            "key:NoSuchKey", "keys:A", "Default", "media:1x"}) {
+    for (const char* bad : {"media:18", "function:11", "macro:0", "macro:101", "mouse:side",
+                            "key:", "key:NoSuchKey", "keys:A", "Default", "media:1x"}) {
         EXPECT_FALSE(parseAssignmentWord(bad).has_value()) << bad;
     }
     EXPECT_EQ(assignmentWord(model::ASSIGN_PROGRAM, 4), "program");

@@ -38,7 +38,9 @@ ProcessResult runProgram(const QString& program, const QStringList& args,
 
 VirtualHidFolder::VirtualHidFolder() = default;
 
-VirtualHidFolder::~VirtualHidFolder() { stopKeyboard(); }
+VirtualHidFolder::~VirtualHidFolder() {
+    stopKeyboard();
+}
 
 bool VirtualHidFolder::startKeyboard(const QStringList& extraArgs, std::string* why) {
     stopKeyboard();
@@ -46,14 +48,17 @@ bool VirtualHidFolder::startKeyboard(const QStringList& extraArgs, std::string* 
     sim_->setProcessChannelMode(QProcess::SeparateChannels);
     sim_->start(programPath("qv71t-sim"), QStringList{"--dir", path()} + extraArgs);
     if (!sim_->waitForStarted(10000)) {
-        if (why) *why = "qv71t-sim did not start: " + sim_->errorString().toStdString();
+        if (why)
+            *why = "qv71t-sim did not start: " + sim_->errorString().toStdString();
         sim_.reset();
         return false;
     }
     pending_.clear();
     const std::string first = readLine(30000);
-    if (first.rfind("ready", 0) == 0) return true;
-    if (why) *why = "qv71t-sim did not come up: " + first + sim_->readAllStandardError().toStdString();
+    if (first.rfind("ready", 0) == 0)
+        return true;
+    if (why)
+        *why = "qv71t-sim did not come up: " + first + sim_->readAllStandardError().toStdString();
     stopKeyboard();
     return false;
 }
@@ -67,14 +72,16 @@ std::string VirtualHidFolder::readLine(int timeoutMs) {
             pending_.remove(0, end + 1);
             return line;
         }
-        if (!sim_ || deadline.hasExpired() || sim_->state() == QProcess::NotRunning) return {};
+        if (!sim_ || deadline.hasExpired() || sim_->state() == QProcess::NotRunning)
+            return {};
         sim_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         pending_ += sim_->readAllStandardOutput();
     }
 }
 
 std::string VirtualHidFolder::control(const std::string& line) {
-    if (!sim_) return {};
+    if (!sim_)
+        return {};
     sim_->write(QByteArray::fromStdString(line + "\n"));
     sim_->waitForBytesWritten(5000);
     std::string answer;
@@ -86,7 +93,8 @@ std::string VirtualHidFolder::control(const std::string& line) {
 
 std::vector<std::uint8_t> VirtualHidFolder::dump(const std::string& area) {
     const std::string answer = control("dump " + area);
-    if (answer.rfind("ok ", 0) != 0) return {};
+    if (answer.rfind("ok ", 0) != 0)
+        return {};
     const QByteArray bytes = QByteArray::fromHex(QByteArray::fromStdString(answer.substr(3)));
     return {bytes.begin(), bytes.end()};
 }
@@ -94,20 +102,24 @@ std::vector<std::uint8_t> VirtualHidFolder::dump(const std::string& area) {
 std::vector<int> VirtualHidFolder::receivedCommands() {
     std::vector<int> commands;
     const std::string answer = control("traffic");
-    if (answer.rfind("ok ", 0) != 0) return commands;
+    if (answer.rfind("ok ", 0) != 0)
+        return commands;
     const int count = std::stoi(answer.substr(3));
     for (int i = 0; i < count; ++i) {
         // "in <hex>" lines are the reports the keyboard received.
         const std::string line = readLine(30000);
-        if (line.rfind("in ", 0) != 0) continue;
+        if (line.rfind("in ", 0) != 0)
+            continue;
         const std::string hex = line.substr(3, 4);
-        if (hex.size() == 4) commands.push_back(std::stoi(hex.substr(2, 2), nullptr, 16));
+        if (hex.size() == 4)
+            commands.push_back(std::stoi(hex.substr(2, 2), nullptr, 16));
     }
     return commands;
 }
 
 void VirtualHidFolder::stopKeyboard() {
-    if (!sim_) return;
+    if (!sim_)
+        return;
     if (sim_->state() != QProcess::NotRunning) {
         sim_->terminate();
         if (!sim_->waitForFinished(10000)) {

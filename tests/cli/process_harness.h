@@ -20,7 +20,7 @@ QString programPath(const QString& name); // beside the running test binary
 
 struct ProcessResult {
     int exitCode = -1;
-    bool crashed = false;  // ended by a signal or did not start
+    bool crashed = false; // ended by a signal or did not start
     bool timedOut = false;
     std::string out;
     std::string err;

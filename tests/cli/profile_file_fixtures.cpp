@@ -1,10 +1,10 @@
 #include "tests/cli/profile_file_fixtures.h"
 
+#include "common/byte_reader.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
-#include "common/byte_reader.h"
 
 namespace qv71t::cli::test {
 
@@ -34,14 +34,16 @@ std::vector<std::uint8_t> buildProfileFile(const FixtureProfile& profile) {
     }
     // Strings go to the text area in slot order (table 0 slot 0 first).
     std::vector<FixtureSlot> ordered = profile.assignments;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const FixtureSlot& a, const FixtureSlot& b) {
-        return slotOffset(a.table, a.slot) < slotOffset(b.table, b.slot);
-    });
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const FixtureSlot& a, const FixtureSlot& b) {
+                         return slotOffset(a.table, a.slot) < slotOffset(b.table, b.slot);
+                     });
     ByteBuilder text;
     for (FixtureSlot& slot : ordered) {
         if ((slot.type == 3 || slot.type == 6) && !slot.text.empty()) {
             slot.value = static_cast<std::uint32_t>(text.size());
-            for (char16_t unit : slot.text) text.appendU16(unit);
+            for (char16_t unit : slot.text)
+                text.appendU16(unit);
             text.appendU16(0);
         }
         writer.seek(slotOffset(slot.table, slot.slot));
@@ -56,8 +58,8 @@ std::vector<std::uint8_t> buildProfileFile(const FixtureProfile& profile) {
     writer.writeU16(32);
     writer.writeU16(3);
     writer.writeU16(1);
-    writer.writeU32(static_cast<std::uint32_t>(kImageBytes + profile.macros.size() * kMacroRecordBytes +
-                                               text.size()));
+    writer.writeU32(static_cast<std::uint32_t>(
+        kImageBytes + profile.macros.size() * kMacroRecordBytes + text.size()));
     writer.writeU16(2048);
     writer.writeU16(static_cast<std::uint16_t>(profile.macros.size()));
     writer.writeU32(static_cast<std::uint32_t>(text.size()));
@@ -72,7 +74,8 @@ std::vector<std::uint8_t> buildProfileFile(const FixtureProfile& profile) {
     for (const FixtureMacro& macro : profile.macros) {
         std::vector<std::uint8_t> record(kMacroRecordBytes, 0);
         ByteWriter out(record);
-        for (char16_t unit : macro.name) out.writeU16(unit);
+        for (char16_t unit : macro.name)
+            out.writeU16(unit);
         out.seek(500);
         out.writeU8(macro.cycles);
         out.seek(506);
@@ -92,13 +95,16 @@ std::vector<std::uint8_t> buildProfileFile(const FixtureProfile& profile) {
 
 void fixHeaderChecksum(std::vector<std::uint8_t>& file) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 31 && i < file.size(); ++i) sum += file[i];
-    if (file.size() > 31) file[31] = static_cast<std::uint8_t>(sum & 0xFF);
+    for (std::size_t i = 0; i < 31 && i < file.size(); ++i)
+        sum += file[i];
+    if (file.size() > 31)
+        file[31] = static_cast<std::uint8_t>(sum & 0xFF);
 }
 
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include "cli/profile_json.h"
 #include "model/profile_file.h"
 #include "tests/cli/profile_file_fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
 
 namespace qv71t::cli {
 namespace {
@@ -32,13 +31,15 @@ FixtureProfile richProfile() {
 std::vector<std::uint8_t> roundTrip(const std::vector<std::uint8_t>& file) {
     const auto image = model::parseProfileImage(file);
     EXPECT_TRUE(image.has_value());
-    if (!image) return {};
+    if (!image)
+        return {};
     // Through text, as the files carry it.
     const QByteArray text = QJsonDocument(profileToJson(*image)).toJson();
     std::string error;
     const auto back = profileFromJson(QJsonDocument::fromJson(text).object(), error);
     EXPECT_TRUE(back.has_value()) << error;
-    if (!back) return {};
+    if (!back)
+        return {};
     return model::serializeProfileImage(*back);
 }
 
@@ -58,13 +59,13 @@ TEST(CliProfileJson, KeepsWhatRecordsCarryBeyondTheirVisibleFields) {
     profile.flag = 1;
     std::vector<std::uint8_t> file = test::buildProfileFile(profile);
     const std::size_t macro0 = 32832;
-    file[macro0 + 20] = 0x41;            // a unit after the name's end
-    file[macro0 + 501] = 9;              // pad byte
-    file[macro0 + 504] = 0x34;           // reserved1
-    file[macro0 + 510] = 0x12;           // reserved2
-    file[macro0 + 512 + 8 * 10] = 0x55;  // an action left past the count
+    file[macro0 + 20] = 0x41;           // a unit after the name's end
+    file[macro0 + 501] = 9;             // pad byte
+    file[macro0 + 504] = 0x34;          // reserved1
+    file[macro0 + 510] = 0x12;          // reserved2
+    file[macro0 + 512 + 8 * 10] = 0x55; // an action left past the count
     file[macro0 + 512 + 8 * 10 + 4] = 0x1E;
-    file[64 + 300 * 16 + 12] = 0x77;     // reserved field of a slot
+    file[64 + 300 * 16 + 12] = 0x77; // reserved field of a slot
     EXPECT_EQ(roundTrip(file), file);
 }
 
@@ -85,7 +86,8 @@ TEST(CliProfileJson, ListsOnlyChangedSlotsWithReadableWords) {
     ASSERT_EQ(macros.size(), 2);
     EXPECT_EQ(macros[0].toObject()["name"].toString(), "copy all");
     EXPECT_EQ(macros[0].toObject()["actions"].toArray().size(), 4);
-    EXPECT_EQ(macros[0].toObject()["actions"].toArray()[3].toObject()["direction"].toString(), "release");
+    EXPECT_EQ(macros[0].toObject()["actions"].toArray()[3].toObject()["direction"].toString(),
+              "release");
 }
 
 TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
@@ -117,18 +119,24 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
     const Case cases[] = {
         {"wrong format", [](QJsonObject& d) { d["format"] = "other"; }, "format"},
         {"future version", [](QJsonObject& d) { d["version"] = 2; }, "version"},
-        {"flag 2", [](QJsonObject& d) { d["header"] = QJsonObject{{"flag", 2}}; }, "flag"},
+        {"flag 2",
+         [](QJsonObject& d) {
+             d["header"] = QJsonObject{{"flag", 2}};
+         },
+         "flag"},
         {"slot 512", [&](QJsonObject& d) { editSlot(d, "slot", 512); }, "slot"},
         {"type as text", [&](QJsonObject& d) { editSlot(d, "type", "key"); }, "type"},
         {"fractional value", [&](QJsonObject& d) { editSlot(d, "value", 1.5); }, "value"},
-        {"text on a key slot", [&](QJsonObject& d) { editSlot(d, "text", "x"); }, "tables[0].slots[0].text"},
+        {"text on a key slot", [&](QJsonObject& d) { editSlot(d, "text", "x"); },
+         "tables[0].slots[0].text"},
         {"text longer than a slot holds",
          [&](QJsonObject& d) {
              editSlot(d, "type", 6);
              editSlot(d, "text", QString(4097, 'x'));
          },
          "tables[0].slots[0].text: is longer than 4096"},
-        {"table 4", [&](QJsonObject& d) { editTable(d, [](QJsonObject& t) { t["table"] = 4; }); }, "table"},
+        {"table 4", [&](QJsonObject& d) { editTable(d, [](QJsonObject& t) { t["table"] = 4; }); },
+         "table"},
         {"duplicate slot",
          [&](QJsonObject& d) {
              editTable(d, [](QJsonObject& t) {
@@ -141,7 +149,8 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
         {"101 macros",
          [](QJsonObject& d) {
              QJsonArray macros;
-             for (int i = 0; i < 101; ++i) macros.append(d["macros"].toArray()[0]);
+             for (int i = 0; i < 101; ++i)
+                 macros.append(d["macros"].toArray()[0]);
              d["macros"] = macros;
          },
          "100 macros"},
@@ -170,7 +179,8 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
         std::string error;
         EXPECT_FALSE(profileFromJson(document, error).has_value()) << c.what;
         EXPECT_NE(error.find(c.member), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(error.find("slotList"), std::string::npos) << c.what << ": " << error; // the member is "slots"
+        EXPECT_EQ(error.find("slotList"), std::string::npos)
+            << c.what << ": " << error; // the member is "slots"
     }
 }
 

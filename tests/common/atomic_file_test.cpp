@@ -59,7 +59,8 @@ TEST_F(AtomicFileTest, FailureKeepsTheOldFile) {
 
 TEST_F(AtomicFileTest, MissingFolderIsAnErrorNotACrash) {
     std::string error;
-    EXPECT_FALSE(writeFileAtomically(dir_ / "no" / "such" / "file", std::vector<std::uint8_t>{1}, &error));
+    EXPECT_FALSE(
+        writeFileAtomically(dir_ / "no" / "such" / "file", std::vector<std::uint8_t>{1}, &error));
     EXPECT_NE(error.find("temporary"), std::string::npos);
 }
 
@@ -129,7 +130,8 @@ TEST_F(AtomicFileTest, PermissionsAreKeptWithoutSetIdBits) {
         mode_t before;
         mode_t after;
     };
-    const Case cases[] = {{0600, 0600}, {0640, 0640}, {04755, 0755}, {02775, 0775}, {06711, 0711}, {01644, 0644}};
+    const Case cases[] = {{0600, 0600},  {0640, 0640},  {04755, 0755},
+                          {02775, 0775}, {06711, 0711}, {01644, 0644}};
     for (const Case& c : cases) {
         const auto target = dir_ / "mode.kbp";
         ASSERT_TRUE(writeFileAtomically(target, std::vector<std::uint8_t>{1}));
@@ -158,7 +160,8 @@ TEST_F(AtomicFileTest, ALongNameStillGetsATemporaryName) {
     for (const std::size_t length : {200u, 247u, 248u, 255u}) {
         const auto target = dir_ / std::string(length, 'n');
         std::string error;
-        EXPECT_TRUE(writeFileAtomically(target, std::vector<std::uint8_t>{3}, &error)) << length << ": " << error;
+        EXPECT_TRUE(writeFileAtomically(target, std::vector<std::uint8_t>{3}, &error))
+            << length << ": " << error;
         EXPECT_EQ(readAll(target), (std::vector<std::uint8_t>{3})) << length;
         std::filesystem::remove(target);
     }

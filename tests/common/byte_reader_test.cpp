@@ -59,7 +59,8 @@ TEST(ByteBuilder, AppendsAndPatches) {
     b.appendFill(2, 0xAA);
     EXPECT_TRUE(b.patchU16(0, 0x0102));
     EXPECT_FALSE(b.patchU32(5, 0)) << "patch must stay inside what was appended";
-    EXPECT_EQ(b.bytes(), (std::vector<std::uint8_t>{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xAA, 0xAA}));
+    EXPECT_EQ(b.bytes(),
+              (std::vector<std::uint8_t>{0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF, 0xAA, 0xAA}));
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "device/command_protocol.h"
 
 #include <array>
+#include <gtest/gtest.h>
 #include <numeric>
-
-#include "device/command_protocol.h"
 
 namespace qv71t::device {
 namespace {

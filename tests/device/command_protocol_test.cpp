@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <numeric>
-#include <set>
-
+#include "descriptors.h"
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
-#include "descriptors.h"
 #include "fake_hid_backend.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <set>
 
 namespace qv71t::device {
 namespace {
@@ -43,8 +42,8 @@ struct FakeFirmware {
         reply[7] = frames == failAt ? failStatus : 0x01;
         const std::size_t length = frame[4];
         const std::size_t address = static_cast<std::size_t>(frame[5] | (frame[6] << 8));
-        const bool isWrite = frame[3] == CMD_WRITE_KEY_MATRIX || frame[3] == CMD_WRITE_MACRO_MEMORY ||
-                             frame[3] == CMD_WRITE_PARAMETERS;
+        const bool isWrite = frame[3] == CMD_WRITE_KEY_MATRIX ||
+                             frame[3] == CMD_WRITE_MACRO_MEMORY || frame[3] == CMD_WRITE_PARAMETERS;
         for (std::size_t i = 0; i < std::min<std::size_t>(length, 56); ++i) {
             if (isWrite) {
                 memory[address + i] = frame[8 + i];
@@ -63,7 +62,8 @@ class CommandProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::iota(firmware.memory.begin(), firmware.memory.end(), std::uint8_t{0});
-        backend.add(FakeInterface{kPath, HidInterfaceInfo{0x0C45, 0x7903, 1, testing::kCommandDescriptor},
+        backend.add(FakeInterface{kPath,
+                                  HidInterfaceInfo{0x0C45, 0x7903, 1, testing::kCommandDescriptor},
                                   [this](const Bytes& frame) { return firmware.respond(frame); }});
         ASSERT_TRUE(device.open(kPath, true, true, true, false));
         state.deviceConnected = 1;
@@ -270,8 +270,9 @@ TEST_F(CommandProtocolTest, FewStaleRepliesAreDroppedAndTheRequestSent) {
 
 // The reads that the exchange after a request with unanswered attempts makes
 // before it writes its own first attempt.
-std::vector<int> waitsBeforeNextRequest(const std::vector<testing::FakeConnection::Transfer>& transfers,
-                                        std::size_t writesBefore) {
+std::vector<int>
+waitsBeforeNextRequest(const std::vector<testing::FakeConnection::Transfer>& transfers,
+                       std::size_t writesBefore) {
     using Kind = testing::FakeConnection::Transfer::Kind;
     std::vector<int> waits;
     std::size_t writes = 0;
@@ -312,7 +313,8 @@ TEST_F(CommandProtocolTest, RepliesOwedByUnansweredAttemptsAreAwaitedOnlyBriefly
         ASSERT_EQ(sent().size() - before, c.attempts);
         std::array<std::uint8_t, kDeviceInfoBytes> info{};
         ASSERT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
-        for (int wait : waitsBeforeNextRequest(backend.lastConnection()->transfers(), before + c.attempts)) {
+        for (int wait :
+             waitsBeforeNextRequest(backend.lastConnection()->transfers(), before + c.attempts)) {
             // An unanswered attempt costs its own read timeout, the request
             // after it at most one more.
             EXPECT_LE(wait, CommandProtocol::kReadTimeoutMs);

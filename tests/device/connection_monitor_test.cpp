@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "device/connection_monitor.h"
 #include "device/interface_matching.h"
 #include "recording_events.h"
-#include "throwing_backend.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "throwing_backend.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
@@ -16,12 +15,15 @@ using namespace std::chrono_literals;
 using testing::RecordingEvents;
 using testing::RecordingPrompt;
 
-std::string lookUp(std::string_view key) { return "text of " + std::string(key); }
+std::string lookUp(std::string_view key) {
+    return "text of " + std::string(key);
+}
 
 // One simulated keyboard in the same process, with the whole host side wired to it.
 struct MonitorRig {
     explicit MonitorRig(sim::SimOptions options = {}, MonitorOptions monitorOptions = {})
-        : keyboard(std::move(options)), monitor(backend, device, protocol, state, events, prompt, lookUp, monitorOptions) {}
+        : keyboard(std::move(options)),
+          monitor(backend, device, protocol, state, events, prompt, lookUp, monitorOptions) {}
 
     sim::SimKeyboard keyboard;
     sim::InProcessBackend backend{keyboard};
@@ -152,8 +154,9 @@ TEST(ConnectionMonitor, UnplugIsReportedOnceAndReplugSyncsAgain) {
     rig.keyboard.replug();
     ASSERT_TRUE(rig.events.waitFor("icon 141", 2));
     rig.monitor.stop();
-    EXPECT_EQ(rig.events.log(), (std::vector<std::string>{"sync", "icon 141", "open", "lost", "forget", "hide",
-                                                          "icon 128", "sync", "icon 141"}));
+    EXPECT_EQ(rig.events.log(),
+              (std::vector<std::string>{"sync", "icon 141", "open", "lost", "forget", "hide",
+                                        "icon 128", "sync", "icon 141"}));
 }
 
 TEST(ConnectionMonitor, ConsumerOnlyInterfaceIsNeverReportedAsConnected) {
@@ -185,7 +188,8 @@ TEST(ConnectionMonitor, CrossedIdPairsAreRejected) {
 
 TEST(ConnectionMonitor, DefaultMatrixFailureShowsThePromptAndTheConnectionGoesOn) {
     MonitorRig rig;
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Status, CMD_READ_DEFAULT_MATRIX, 1, 1, 0xFF, {}});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Status, CMD_READ_DEFAULT_MATRIX, 1, 1, 0xFF, {}});
     ASSERT_TRUE(rig.monitor.probe());
     ASSERT_TRUE(rig.monitor.scan());
     const auto messages = rig.prompt.messages();
@@ -213,7 +217,8 @@ TEST(ConnectionMonitor, DefaultMatrixCountsAsReadOnlyForTheConnectionThatReadIt)
     EXPECT_FALSE(rig.state.defaultMatrixRead()) << "the next keyboard may be another one";
 
     // A connection whose read fails keeps the bytes held but not the claim that they were read.
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Status, CMD_READ_DEFAULT_MATRIX, 1, 1, 0xFE, {}});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Status, CMD_READ_DEFAULT_MATRIX, 1, 1, 0xFE, {}});
     rig.monitor.onConnectionChanged(1);
     EXPECT_FALSE(rig.state.defaultMatrixRead());
     EXPECT_EQ(rig.state.defaultMatrix(), first);

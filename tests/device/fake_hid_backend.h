@@ -3,6 +3,8 @@
 // report into the input reports to queue (optionally after a delay).
 #pragma once
 
+#include "device/hid_backend.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "device/hid_backend.h"
 
 namespace qv71t::device::testing {
 
@@ -54,7 +54,8 @@ public:
         return TransferResult::Ok;
     }
 
-    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs) override {
+    TransferResult read(std::span<std::uint8_t> buffer, std::size_t& received,
+                        int timeoutMs) override {
         received = 0;
         std::unique_lock lock(mutex_);
         transfers_.push_back(Transfer{Transfer::Kind::Read, timeoutMs});
@@ -209,8 +210,12 @@ private:
     public:
         explicit Forward(std::shared_ptr<FakeConnection> c) : c_(std::move(c)) {}
         HidInterfaceInfo info() const override { return c_->info(); }
-        TransferResult write(std::span<const std::uint8_t> r, int t) override { return c_->write(r, t); }
-        TransferResult read(std::span<std::uint8_t> b, std::size_t& n, int t) override { return c_->read(b, n, t); }
+        TransferResult write(std::span<const std::uint8_t> r, int t) override {
+            return c_->write(r, t);
+        }
+        TransferResult read(std::span<std::uint8_t> b, std::size_t& n, int t) override {
+            return c_->read(b, n, t);
+        }
         void cancel() override { c_->cancel(); }
         void discardPendingInput() override { c_->discardPendingInput(); }
 

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "device/hid_descriptor.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace qv71t::device {
 namespace {
@@ -98,7 +97,8 @@ TEST(HidDescriptor, BootKeyboardHasModifierBitsKeyArrayAndLeds) {
 
     // Left shift + right alt, keys A (0x04) and Z (0x1D).
     const std::vector<std::uint8_t> report = {0x00, 0x42, 0x00, 0x04, 0x1D, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(reportUsages(input, 0x07, report), (std::vector<std::uint16_t>{0xE1, 0xE6, 0x04, 0x1D}));
+    EXPECT_EQ(reportUsages(input, 0x07, report),
+              (std::vector<std::uint16_t>{0xE1, 0xE6, 0x04, 0x1D}));
 }
 
 TEST(HidDescriptor, SeveralTopLevelCollectionsKeepTheirOwnReports) {
@@ -116,9 +116,9 @@ TEST(HidDescriptor, SeveralTopLevelCollectionsKeepTheirOwnReports) {
 
 TEST(HidDescriptor, ValueFieldsDecodeSignedAndUnsigned) {
     // Generic desktop X/Y, 8-bit signed relative values (as a mouse has), report id 2.
-    const std::vector<std::uint8_t> mouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02, 0x09, 0x30,
-                                             0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02,
-                                             0x81, 0x06, 0xC0};
+    const std::vector<std::uint8_t> mouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,
+                                             0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F,
+                                             0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0};
     const ReportDescriptor d = parse(mouse);
     const ReportCaps& input = d.collections.at(0).caps(ReportType::Input);
     ASSERT_EQ(input.values.size(), 2u);
@@ -129,7 +129,8 @@ TEST(HidDescriptor, ValueFieldsDecodeSignedAndUnsigned) {
     EXPECT_EQ(x->raw, 0xFEu);
     EXPECT_EQ(x->scaled, -2);
     EXPECT_EQ(y->scaled, 5);
-    EXPECT_FALSE(reportValue(input.values[0], std::vector<std::uint8_t>{0x01, 0x00, 0x00}).has_value());
+    EXPECT_FALSE(
+        reportValue(input.values[0], std::vector<std::uint8_t>{0x01, 0x00, 0x00}).has_value());
 }
 
 TEST(HidDescriptor, DamagedDescriptorsAreRejectedWithAReason) {
@@ -146,8 +147,8 @@ TEST(HidDescriptor, DamagedDescriptorsAreRejectedWithAReason) {
         {"report id zero", {0x85, 0x00}},
         {"pop without push", {0xB4}},
         {"long item cut off", {0xFE, 0x10, 0x00, 0x01}},
-        {"report far too long", {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x20, 0x27, 0xFF, 0xFF, 0x00, 0x00,
-                                 0x96, 0xFF, 0xFF, 0x09, 0x01, 0x81, 0x02, 0xC0}},
+        {"report far too long", {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x20, 0x27, 0xFF, 0xFF,
+                                 0x00, 0x00, 0x96, 0xFF, 0xFF, 0x09, 0x01, 0x81, 0x02, 0xC0}},
     };
     for (const Case& c : cases) {
         const DescriptorParseResult result = parseReportDescriptor(c.bytes);

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
-
+#include "descriptors.h"
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "device/hid_path.h"
-#include "descriptors.h"
 #include "fake_hid_backend.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
@@ -20,7 +19,8 @@ using testing::kCommandDescriptor;
 using testing::kNotificationDescriptor;
 
 FakeInterface commandInterface(std::string path) {
-    return FakeInterface{std::move(path), HidInterfaceInfo{0x0C45, 0x7903, 0x0105, kCommandDescriptor}, {}};
+    return FakeInterface{
+        std::move(path), HidInterfaceInfo{0x0C45, 0x7903, 0x0105, kCommandDescriptor}, {}};
 }
 
 TEST(HidPath, MarkersAreReadCaseInsensitivelyAndEndAtANonHexCharacter) {
@@ -130,11 +130,13 @@ TEST(HidDevice, OpenReadsIdentityCapabilitiesAndPathNumbers) {
 TEST(HidDevice, FailedReopenLeavesTheDeviceClosedAndTheOldConnectionCancelled) {
     FakeHidBackend backend;
     backend.add(commandInterface("hid#vid_0c45&pid_7903#a"));
-    backend.add(FakeInterface{"hid#vid_0c45&pid_7903#broken", HidInterfaceInfo{0x0C45, 0x7903, 1, {0xA1, 0x01}}, {}});
+    backend.add(FakeInterface{
+        "hid#vid_0c45&pid_7903#broken", HidInterfaceInfo{0x0C45, 0x7903, 1, {0xA1, 0x01}}, {}});
     HidDevice device(backend);
     ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
     const auto first = backend.lastConnection();
-    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#broken", true, true, true, false)); // unclosed collection
+    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#broken", true, true, true,
+                             false)); // unclosed collection
     EXPECT_FALSE(device.isOpen());
     Report buffer{};
     std::size_t n = 0;
@@ -179,7 +181,8 @@ TEST(HidDevice, ReadSkipsReportsOfAnotherCollectionOnTheSameNode) {
     Bytes both = kNotificationDescriptor;
     both.insert(both.end(), kCommandDescriptor.begin(), kCommandDescriptor.end());
     FakeHidBackend backend;
-    backend.add(FakeInterface{"hid#vid_0c45&pid_7903&mi_01&col02#n", HidInterfaceInfo{0x0C45, 0x7903, 1, both}, {}});
+    backend.add(FakeInterface{
+        "hid#vid_0c45&pid_7903&mi_01&col02#n", HidInterfaceInfo{0x0C45, 0x7903, 1, both}, {}});
     HidDevice device(backend);
     ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_01&col02#n", true, true, true, false));
     EXPECT_EQ(device.usagePage(), 0xFF1C);
@@ -197,7 +200,9 @@ TEST(HidDevice, ReadSkipsReportsOfAnotherCollectionOnTheSameNode) {
 
 TEST(HidDevice, UnpackReportFillsButtonItemsOfTheReportsId) {
     FakeHidBackend backend;
-    backend.add(FakeInterface{"hid#vid_0c45&pid_7903&mi_02#n", HidInterfaceInfo{0x0C45, 0x7903, 1, kNotificationDescriptor}, {}});
+    backend.add(FakeInterface{"hid#vid_0c45&pid_7903&mi_02#n",
+                              HidInterfaceInfo{0x0C45, 0x7903, 1, kNotificationDescriptor},
+                              {}});
     HidDevice device(backend);
     ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_02#n", true, false, true, false));
     EXPECT_EQ(device.reportLength(ReportType::Input), 3u);

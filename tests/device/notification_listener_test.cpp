@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "device/notification_listener.h"
 #include "recording_events.h"
-#include "throwing_backend.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "throwing_backend.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
@@ -26,8 +25,14 @@ TEST(NotificationListener, DispatchTableMapsCodesToTimersAndTrayIcons) {
         std::vector<std::string> effect;
     };
     const Case cases[] = {
-        {0x0401, {"timer 1051"}}, {0x0402, {"timer 1053"}}, {0x0403, {"timer 1054"}}, {0x1811, {"icon 142"}},
-        {0x1810, {"icon 141"}},   {0x1801, {}},             {0x1804, {}},             {0x0000, {}},
+        {0x0401, {"timer 1051"}},
+        {0x0402, {"timer 1053"}},
+        {0x0403, {"timer 1054"}},
+        {0x1811, {"icon 142"}},
+        {0x1810, {"icon 141"}},
+        {0x1801, {}},
+        {0x1804, {}},
+        {0x0000, {}},
     };
     for (const Case& c : cases) {
         events.clear();
@@ -98,7 +103,8 @@ TEST(NotificationListener, CodesFromTheKeyboardAreDispatchedAndUnplugIsSurvived)
     }
     ASSERT_TRUE(events.waitFor("icon 141"));
     listener.waitForIconChanges();
-    EXPECT_EQ(events.log(), (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
+    EXPECT_EQ(events.log(),
+              (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
 
     keyboard.unplug();
     std::this_thread::sleep_for(50ms);

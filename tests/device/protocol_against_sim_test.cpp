@@ -1,15 +1,14 @@
 // The command protocol against the simulated keyboard in the same process:
 // stale and late replies, unplug in the middle of a transfer, two threads at once.
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
 #include "device/hid_device.h"
 #include "recording_events.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
@@ -37,7 +36,8 @@ TEST(ProtocolAgainstSim, LateReplyIsNeverTakenForTheNextRequest) {
     // 300 ms timeout, while the retry is waiting. Every reply takes 5 ms, so the
     // late one arrives while a later request waits for its own reply.
     rig.keyboard.setReplyDelay(5ms);
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_READ_DEVICE_INFO, 1, 1, 0, 350ms});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Delay, CMD_READ_DEVICE_INFO, 1, 1, 0, 350ms});
     std::array<std::uint8_t, kDeviceInfoBytes> info{};
     EXPECT_EQ(rig.protocol.readDeviceInfo(info), STATUS_OK);
     EXPECT_EQ(info, rig.keyboard.deviceInfo());
@@ -60,8 +60,10 @@ TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
     // up, and its late reply arrives while later requests run. The next request
     // waits for owed replies until 600 ms after the last unanswered attempt was
     // written, so this one (350 ms after it) is caught.
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Silent, CMD_BEGIN_TRANSFER, 1, 3, 0, {}});
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 4, 1, 0, 350ms});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Silent, CMD_BEGIN_TRANSFER, 1, 3, 0, {}});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 4, 1, 0, 350ms});
     EXPECT_EQ(rig.protocol.beginTransfer(), STATUS_NOT_DONE);
     for (int i = 0; i < 12; ++i) {
         std::vector<std::uint8_t> header(16);
@@ -77,7 +79,8 @@ TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
 
 TEST(ProtocolAgainstSim, ThirdChunkFailureStopsAMatrixWrite) {
     SimRig rig;
-    rig.keyboard.addFault(sim::SimFault{sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 3, 1, 0xFE, {}});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 3, 1, 0xFE, {}});
     std::vector<std::uint8_t> layer(378, 0x42);
     EXPECT_EQ(rig.protocol.writeKeyMatrix(layer, 1), STATUS_DEVICE_FE);
     EXPECT_EQ(rig.keyboard.framesOfCommand(CMD_WRITE_KEY_MATRIX).size(), 3u);

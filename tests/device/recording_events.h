@@ -1,15 +1,15 @@
 // Records what the device threads report, and lets a test wait for it.
 #pragma once
 
+#include "common/user_prompt.h"
+#include "device/device_events.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "common/user_prompt.h"
-#include "device/device_events.h"
 
 namespace qv71t::device::testing {
 
@@ -24,7 +24,8 @@ public:
     void startTimer(int timerId) override { add("timer " + std::to_string(timerId)); }
 
     // Waits until `entry` has been recorded `times` times.
-    bool waitFor(const std::string& entry, int times = 1, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+    bool waitFor(const std::string& entry, int times = 1,
+                 std::chrono::milliseconds limit = std::chrono::seconds(3)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return countLocked(entry) >= times; });
     }

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <string>
@@ -19,7 +19,8 @@ class SimProcess {
 public:
     // `arguments` come after "--dir <folder>".
     explicit SimProcess(const std::vector<std::string>& arguments) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv71t-simproc-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv71t-simproc-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         int toChild[2];
         int fromChild[2];

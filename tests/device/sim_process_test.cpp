@@ -1,9 +1,5 @@
 // Connection sequences and protocol behaviour against qv71t-sim running as a
 // separate process, reached through the virtual HID sockets.
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
 #include "device/hid_device.h"
@@ -11,6 +7,9 @@
 #include "platform/hid/vhid_backend.h"
 #include "recording_events.h"
 #include "sim_process.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
@@ -24,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 // The host side of the program, wired to the simulator's folder.
 struct Host {
     explicit Host(const std::filesystem::path& folder, MonitorOptions options = {})
-        : backend(folder), monitor(backend, device, protocol, state, events, prompt, nullptr, options),
+        : backend(folder),
+          monitor(backend, device, protocol, state, events, prompt, nullptr, options),
           listener(backend, state, events) {}
     ~Host() {
         listener.stop();
@@ -66,7 +66,8 @@ TEST(SimProcess, AbsentThenPluggedIn) {
     ASSERT_EQ(sim.command("replug").rfind("ok", 0), 0u);
     const auto plugged = Clock::now();
     ASSERT_TRUE(host.events.waitFor("icon 141"));
-    const auto noticed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - plugged);
+    const auto noticed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - plugged);
     RecordProperty("noticed_after_ms", static_cast<int>(noticed.count()));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(host.events.count("sync"), 1);
@@ -119,7 +120,8 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
         sim.command(std::string("notify ") + code);
     }
     ASSERT_TRUE(host.events.waitFor("icon 141"));
-    EXPECT_EQ(host.events.log(), (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
+    EXPECT_EQ(host.events.log(),
+              (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
 }
 
 struct DirectLink {
@@ -149,7 +151,8 @@ TEST(SimProcess, LateReplyIsNeverTakenForTheNextRequest) {
     for (int layer = 0; layer < 3; ++layer) {
         std::vector<std::uint8_t> bytes(378);
         ASSERT_EQ(link.protocol.readKeyMatrix(bytes, layer), STATUS_OK);
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), matrix.begin() + layer * 378)) << "layer " << layer;
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), matrix.begin() + layer * 378))
+            << "layer " << layer;
     }
 }
 

@@ -1,13 +1,4 @@
 // The virtual HID client side against the simulated keyboard's socket server.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-#include <unistd.h>
-
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "platform/hid/hid_backend_factory.h"
@@ -15,6 +6,14 @@
 #include "platform/hid/vhid_backend.h"
 #include "sim/sim_keyboard.h"
 #include "sim/vhid_server.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 namespace qv71t::device {
 namespace {
@@ -25,7 +24,8 @@ using platform::VhidBackend;
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv71t-vhid-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv71t-vhid-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -57,10 +57,13 @@ TEST(VhidBackend, ListsSocketsInFileNameOrderWithTheirMarkers) {
     const auto paths = backend.enumeratePaths();
     ASSERT_TRUE(paths.has_value());
     ASSERT_EQ(paths->size(), 2u);
-    EXPECT_EQ((*paths)[0], "vhid#vid_0c45&pid_7903&mi_01&col01#" + served.server.commandSocketPath().string());
-    EXPECT_EQ((*paths)[1], "vhid#vid_0c45&pid_7903&mi_01&col02#" + served.server.notificationSocketPath().string());
+    EXPECT_EQ((*paths)[0],
+              "vhid#vid_0c45&pid_7903&mi_01&col01#" + served.server.commandSocketPath().string());
+    EXPECT_EQ((*paths)[1], "vhid#vid_0c45&pid_7903&mi_01&col02#" +
+                               served.server.notificationSocketPath().string());
     EXPECT_TRUE(backend.isPresent((*paths)[0]));
-    EXPECT_EQ(VhidBackend::socketFileOf((*paths)[1]), served.server.notificationSocketPath().string());
+    EXPECT_EQ(VhidBackend::socketFileOf((*paths)[1]),
+              served.server.notificationSocketPath().string());
 }
 
 TEST(VhidBackend, MissingFolderListsNothing) {
@@ -188,7 +191,8 @@ TEST(HidrawBackend, ListsThisMachinesNodesWithMarkers) {
         EXPECT_NE(path.find("&pid_"), std::string::npos) << path;
         EXPECT_EQ(platform::HidrawBackend::nodeOf(path).rfind("/dev/", 0), 0u) << path;
     }
-    EXPECT_EQ(platform::HidrawBackend::nodeOf("hid#vid_0c45&pid_7903&mi_01&col02#/dev/hidraw3"), "/dev/hidraw3");
+    EXPECT_EQ(platform::HidrawBackend::nodeOf("hid#vid_0c45&pid_7903&mi_01&col02#/dev/hidraw3"),
+              "/dev/hidraw3");
     EXPECT_FALSE(backend.isPresent("hid#vid_0c45&pid_7903&mi_01#/dev/hidraw-none"));
     EXPECT_EQ(backend.open("hid#vid_0c45&pid_7903&mi_01#/dev/hidraw-none", OpenMode{}), nullptr);
 }

@@ -1,7 +1,6 @@
 #include "model/lighting/key_positions.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace qv71t::model {
@@ -23,10 +22,12 @@ TEST(KeyPositions, HoldsTheHundredAndFiveKeysOnTheGrid) {
 
 TEST(KeyPositions, KeysPerGridRow) {
     int perRow[kGridRows] = {};
-    for (const KeyPosition& key : keyPositionTable()) ++perRow[key.row];
+    for (const KeyPosition& key : keyPositionTable())
+        ++perRow[key.row];
     // Fn (row 5) is outside the table.
     const int expected[kGridRows] = {16, 21, 21, 16, 18, 13};
-    for (int row = 0; row < kGridRows; ++row) EXPECT_EQ(perRow[row], expected[row]) << row;
+    for (int row = 0; row < kGridRows; ++row)
+        EXPECT_EQ(perRow[row], expected[row]) << row;
 }
 
 struct KnownKey {
@@ -66,7 +67,8 @@ TEST(KeyPositions, KnownKeysByAssignmentSlot) {
 
 TEST(KeyPositions, ControlsOutsideTheTable) {
     EXPECT_EQ(lightingPositionOfControl(kFnControlId), 110);
-    for (int id : kGKeyControlIds) EXPECT_EQ(lightingPositionOfControl(id), 125) << id;
+    for (int id : kGKeyControlIds)
+        EXPECT_EQ(lightingPositionOfControl(id), 125) << id;
     EXPECT_EQ(lightingPositionOfControl(kK45ControlId), 85);
     EXPECT_EQ(lightingPositionOfControl(1057), 0); // the hidden spare key
     EXPECT_EQ(lightingPositionOfControl(1016), 0); // D1

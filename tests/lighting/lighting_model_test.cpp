@@ -1,14 +1,12 @@
 #include "model/lighting/lighting_model.h"
+#include "model/lighting/mode_catalogue.h"
+#include "recording_link.h"
+#include "settings/ini_file.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include "model/lighting/mode_catalogue.h"
-#include "recording_link.h"
-#include "settings/ini_file.h"
 
 namespace qv71t::model {
 namespace {
@@ -38,7 +36,9 @@ protected:
         model.setShownProfile(1);
     }
 
-    QString userPath(int profile) const { return userLightingFilePath(paths.userLightingPrefix, profile); }
+    QString userPath(int profile) const {
+        return userLightingFilePath(paths.userLightingPrefix, profile);
+    }
 
     // Reads and forgets the read traffic.
     void read(LightingRead variant = LightingRead::Plain) {
@@ -84,11 +84,13 @@ TEST_F(LightingModelTest, ReadDecodesTheShownProfilesRecord) {
 }
 
 TEST_F(LightingModelTest, ReadTakesTheLightingViewFlag) {
-    ASSERT_TRUE(settings::writeProfileString(paths.userSettingsIni, u"KEYCOLOR", u"DengCheck", u"1"));
+    ASSERT_TRUE(
+        settings::writeProfileString(paths.userSettingsIni, u"KEYCOLOR", u"DengCheck", u"1"));
     read();
     EXPECT_TRUE(model.state().lightingView);
     EXPECT_EQ(model.setLightingView(false), 1);
-    EXPECT_EQ(settings::readProfileString(paths.userSettingsIni, u"KEYCOLOR", u"DengCheck", "x"), "0");
+    EXPECT_EQ(settings::readProfileString(paths.userSettingsIni, u"KEYCOLOR", u"DengCheck", "x"),
+              "0");
 }
 
 TEST_F(LightingModelTest, FailedDeviceInfoReadLeavesTheModeListEmpty) {
@@ -108,7 +110,8 @@ TEST_F(LightingModelTest, FourModesAndTheFourthWritesByteZeroOnly) {
     EXPECT_EQ(model.modeIndex().codeAt(3), 12);
 
     EXPECT_EQ(model.selectMode(3), 1);
-    ASSERT_EQ(link.kinds(), (std::vector{LinkCall::Begin, LinkCall::WriteParameters, LinkCall::End}));
+    ASSERT_EQ(link.kinds(),
+              (std::vector{LinkCall::Begin, LinkCall::WriteParameters, LinkCall::End}));
     EXPECT_EQ(link.calls[1].address, 32); // profile 1, byte 0
     EXPECT_EQ(link.calls[1].data, Bytes{12});
     EXPECT_EQ(model.state().mode, 12);
@@ -221,7 +224,8 @@ TEST_F(LightingModelTest, SingleByteFields) {
     for (const Case& c : cases) {
         link.calls.clear();
         EXPECT_EQ(c.change(), 1) << c.name;
-        ASSERT_EQ(link.kinds(), (std::vector{LinkCall::Begin, LinkCall::WriteParameters, LinkCall::End}))
+        ASSERT_EQ(link.kinds(),
+                  (std::vector{LinkCall::Begin, LinkCall::WriteParameters, LinkCall::End}))
             << c.name;
         EXPECT_EQ(link.calls[1].address, c.address) << c.name;
         EXPECT_EQ(link.calls[1].data, Bytes{c.value}) << c.name;
@@ -263,7 +267,8 @@ TEST_F(LightingModelTest, SendKeyColoursSendsEightFramesForBothModels) {
 
 TEST_F(LightingModelTest, DefaultsOfAMissingFile) {
     read(LightingRead::ProfileChange);
-    for (const QString& name : model.schemeNames()) EXPECT_EQ(name, "0");
+    for (const QString& name : model.schemeNames())
+        EXPECT_EQ(name, "0");
     EXPECT_EQ(model.state().userSlot, 0);
     EXPECT_EQ(model.state().tool, 0);
     EXPECT_EQ(model.state().baseColour, (Rgb{}));
@@ -329,14 +334,16 @@ TEST_F(LightingModelTest, PaintedKeyFollowsALaterBaseColourChange) {
     ASSERT_EQ(model.setTool(0), 1);
     ASSERT_EQ(model.setPaintColour({0, 0, 200}), 1);
     // Paint every key with the painting colour, then Q with the base colour.
-    for (const KeyPosition& key : keyPositionTable()) model.paintKey(key.controlId);
+    for (const KeyPosition& key : keyPositionTable())
+        model.paintKey(key.controlId);
     model.paintKey(kFnControlId);
     const KeyPosition* q = keyPositionBySlot(0x010);
     ASSERT_NE(q, nullptr);
     ASSERT_EQ(model.setTool(1), 1);
     link.calls.clear();
     ASSERT_EQ(model.paintKey(q->controlId), 1);
-    ASSERT_EQ(link.kinds(), (std::vector{LinkCall::Begin, LinkCall::WriteKeyColours, LinkCall::End}));
+    ASSERT_EQ(link.kinds(),
+              (std::vector{LinkCall::Begin, LinkCall::WriteKeyColours, LinkCall::End}));
     EXPECT_EQ(link.calls[1].address, q->position());
     EXPECT_EQ(link.calls[1].profile, 1);
     EXPECT_EQ(link.calls[1].data, (Bytes{0, 0, 0}));
@@ -391,7 +398,8 @@ TEST_F(LightingModelTest, SlotSelectionAndRenaming) {
 }
 
 TEST_F(LightingModelTest, DefaultsWriteTheRecordAndCopyTheTemplate) {
-    const QByteArray templateBytes = "; shipped\r\n[MODENAME]\r\n0=Fire\r\n[Mode0]\r\n0=0,0,9,1\r\n";
+    const QByteArray templateBytes =
+        "; shipped\r\n[MODENAME]\r\n0=Fire\r\n[Mode0]\r\n0=0,0,9,1\r\n";
     writeAll(userLightingFilePath(paths.defaultLightingPrefix, 3), templateBytes);
     writeAll(userPath(1), "[MODENAME]\n0=Old\n1=Other\n");
     read();
@@ -410,7 +418,7 @@ TEST_F(LightingModelTest, DefaultsWriteTheRecordAndCopyTheTemplate) {
     EXPECT_EQ(writes[2].address, 32);
     EXPECT_EQ(writes[2].data.size(), 32u);
     EXPECT_EQ(writes[2].data, (Bytes{1, 0x18, 2, 0, 0xFF, 0, 0xFF, 0, 8, 0, 0, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                     0, 0,    0, 0, 0,    0, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(link.callsOf(LinkCall::WriteKeyColours).size(), 8u);
     EXPECT_EQ(link.kinds().back(), LinkCall::End);
 

@@ -1,13 +1,6 @@
 // The lighting operations against the simulated keyboard, through the real
 // command protocol: the keyboard's lighting and per-key colour memory must hold
 // exactly what the operations wrote.
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "model/lighting/lighting_model.h"
@@ -15,12 +8,19 @@
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
 namespace qv71t::model {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes toBytes(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+Bytes toBytes(std::span<const std::uint8_t> bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 class LightingSimTest : public ::testing::TestWithParam<sim::SimModel> {
 protected:
@@ -38,7 +38,8 @@ protected:
     device::CommandProtocol protocol{device, state};
     CommandProtocolLink link{protocol};
     QTemporaryDir dir;
-    LightingModel model{link, {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")}};
+    LightingModel model{link,
+                        {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")}};
 };
 
 TEST_P(LightingSimTest, ReadsWhatTheKeyboardHolds) {
@@ -106,7 +107,7 @@ TEST_P(LightingSimTest, PerKeyColoursLandInTheColourMemory) {
     const auto at = static_cast<std::size_t>(w->position() * 3);
     EXPECT_EQ((Bytes{memory[at], memory[at + 1], memory[at + 2]}), (Bytes{1, 2, 3}));
     EXPECT_EQ((Bytes{memory[330], memory[331], memory[332]}), (Bytes{1, 2, 3})); // Fn, 110
-    EXPECT_EQ((Bytes{memory[0], memory[1], memory[2]}), (Bytes{0, 0, 90}));       // Esc follows
+    EXPECT_EQ((Bytes{memory[0], memory[1], memory[2]}), (Bytes{0, 0, 90}));      // Esc follows
     EXPECT_EQ(keyboard.keyColours(0), Bytes(512, 0)); // other profiles untouched
 }
 

@@ -24,7 +24,8 @@ TEST(ModeCatalogue, RowsOfTheCatalogue) {
 }
 
 TEST(ModeCatalogue, UnknownCodesShowNothingAndWriteNothing) {
-    for (std::uint8_t code : {std::uint8_t{0}, std::uint8_t{19}, std::uint8_t{21}, std::uint8_t{255}}) {
+    for (std::uint8_t code :
+         {std::uint8_t{0}, std::uint8_t{19}, std::uint8_t{21}, std::uint8_t{255}}) {
         ModeInfo info = modeInfo(code);
         EXPECT_EQ(info.code, code);
         EXPECT_EQ(info.groups, 0u) << int(code);

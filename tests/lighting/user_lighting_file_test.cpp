@@ -22,7 +22,8 @@ TEST(UserLightingFile, KeyEntryText) {
         {"", std::nullopt},
         {"99999999999999999999,0,0,0", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(parseKeyEntry(c.text), c.entry) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parseKeyEntry(c.text), c.entry) << c.text;
     EXPECT_EQ(formatKeyEntry({{12, 0, 255}, true}), "12,0,255,1");
     EXPECT_EQ(formatKeyEntry({{0, 0, 0}, false}), "0,0,0,0");
 }

@@ -1,13 +1,10 @@
 // GoogleTest entry point for widget tests: one QApplication on the offscreen
 // platform unless another platform was asked for.
 #include <QApplication>
-
+#include <cstdlib>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

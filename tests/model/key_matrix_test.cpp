@@ -1,11 +1,9 @@
 #include "model/key_matrix.h"
-
-#include <gtest/gtest.h>
+#include "model/media_keys.h"
 
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "model/media_keys.h"
 
 namespace qv71t::model {
 namespace {
@@ -32,7 +30,7 @@ std::array<std::uint8_t, kMaxLayerBytes> makeDefaultMatrix() {
     }
     for (; i < 128; ++i) // ordinary keys, usages 0x05-0x31 over and over
         m[i * 3] = 2, m[i * 3 + 1] = 2, m[i * 3 + 2] = static_cast<std::uint8_t>(0x05 + i % 45);
-    for (std::size_t b = 128 * 3; b < m.size(); ++b)       // bytes beyond the last position
+    for (std::size_t b = 128 * 3; b < m.size(); ++b) // bytes beyond the last position
         m[b] = static_cast<std::uint8_t>(0xA0 + b % 7);
     return m;
 }
@@ -41,15 +39,18 @@ const MacroSlotLookup kNoMacros = [](std::uint32_t) -> std::size_t { return 0; }
 
 TEST(KeyMatrix, DefaultEntryIdentities) {
     const std::pair<MatrixEntry, KeyId> cases[] = {
-        {{1, 1, 1}, 0x171}, {{1, 1, 2}, 0x172}, {{1, 1, 4}, 0x173}, {{1, 5, 1}, 0x161}, {{1, 5, 0xFF}, 0x162},
-        {{1, 1, 3}, 0},     {{1, 2, 1}, 0},     {{2, 2, 0x29}, 0x001}, {{2, 1, 0x40}, 0x138},
-        {{2, 0, 0x06}, 0x02A}, {{2, 1, 0x00}, 0}, {{3, 0xE2, 0}, 0x120}, {{3, 0x23, 0x02}, 0x132},
-        {{3, 0xE3, 0}, 0},  {{4, 0x81, 0}, 0x15E}, {{4, 0x84, 0}, 0}, {{6, 0xA2, 1}, 0x200},
-        {{6, 0xA2, 9}, 0x208}, {{6, 0xA2, 0}, 0}, {{6, 0xA1, 1}, 0}, {{5, 1, 0}, 0}, {{0, 0, 0}, 0},
-        {{7, 2, 4}, 0},
+        {{1, 1, 1}, 0x171},       {{1, 1, 2}, 0x172},    {{1, 1, 4}, 0x173},
+        {{1, 5, 1}, 0x161},       {{1, 5, 0xFF}, 0x162}, {{1, 1, 3}, 0},
+        {{1, 2, 1}, 0},           {{2, 2, 0x29}, 0x001}, {{2, 1, 0x40}, 0x138},
+        {{2, 0, 0x06}, 0x02A},    {{2, 1, 0x00}, 0},     {{3, 0xE2, 0}, 0x120},
+        {{3, 0x23, 0x02}, 0x132}, {{3, 0xE3, 0}, 0},     {{4, 0x81, 0}, 0x15E},
+        {{4, 0x84, 0}, 0},        {{6, 0xA2, 1}, 0x200}, {{6, 0xA2, 9}, 0x208},
+        {{6, 0xA2, 0}, 0},        {{6, 0xA1, 1}, 0},     {{5, 1, 0}, 0},
+        {{0, 0, 0}, 0},           {{7, 2, 4}, 0},
     };
     for (const auto& [entry, id] : cases)
-        EXPECT_EQ(keyIdOfDefaultEntry(entry), id) << int(entry.kind) << ',' << int(entry.sub) << ',' << int(entry.value);
+        EXPECT_EQ(keyIdOfDefaultEntry(entry), id)
+            << int(entry.kind) << ',' << int(entry.sub) << ',' << int(entry.value);
 }
 
 TEST(KeyMatrix, ModifierKeyIdTakesLowestBit) {
@@ -93,23 +94,20 @@ TEST(KeyMatrix, AssignmentEncodings) {
     const MatrixEntry defaultEntry{2, 2, 0x29};
     const MacroSlotLookup slots = [](std::uint32_t id) -> std::size_t { return id == 7 ? 2 : 0; };
     const EncodeCase cases[] = {
-        {{ASSIGN_DEFAULT, 0, 0}, defaultEntry},
-        {{ASSIGN_DISABLED, 0, 0}, {0, 0, 0}},
-        {{ASSIGN_KEY, 0, 0x01E}, {2, 2, 0x04}},       // A
-        {{ASSIGN_KEY, 0, 0x138}, {2, 1, 0x40}},       // right Alt
-        {{ASSIGN_KEY, 0, 0x02A}, {2, 1, 0x02}},       // left Shift
-        {{ASSIGN_KEY, 0, 0x162}, {1, 5, 0xFF}},       // wheel down
-        {{ASSIGN_KEY, 0, 0x172}, {1, 1, 0x02}},       // right button
-        {{ASSIGN_KEY, 0, 0x176}, {2, 2, 0x00}},       // Copy has no device code
-        {{ASSIGN_KEY, 0, 0x15E}, {2, 2, 0x00}},       // system keys are not keyboard codes
-        {{ASSIGN_PROGRAM, 0, 40}, defaultEntry},
-        {{ASSIGN_MACRO, 0, 7}, {5, 1, 2}},
-        {{ASSIGN_MACRO, 0, 9}, {5, 1, 0}},            // id not in the set
-        {{ASSIGN_STOP_MACRO, 0, 0}, {5, 2, 0}},
-        {{ASSIGN_TEXT, 0, 8}, {0, 0, 0}},
-        {{ASSIGN_MEDIA, 0, 7}, {3, 0xE2, 0x00}},      // Mute
-        {{ASSIGN_MEDIA, 0, 8}, {3, 0x23, 0x02}},      // browser home
-        {{ASSIGN_MEDIA, 0, 18}, {0, 0, 0}},           // no such media key
+        {{ASSIGN_DEFAULT, 0, 0}, defaultEntry},  {{ASSIGN_DISABLED, 0, 0}, {0, 0, 0}},
+        {{ASSIGN_KEY, 0, 0x01E}, {2, 2, 0x04}}, // A
+        {{ASSIGN_KEY, 0, 0x138}, {2, 1, 0x40}}, // right Alt
+        {{ASSIGN_KEY, 0, 0x02A}, {2, 1, 0x02}}, // left Shift
+        {{ASSIGN_KEY, 0, 0x162}, {1, 5, 0xFF}}, // wheel down
+        {{ASSIGN_KEY, 0, 0x172}, {1, 1, 0x02}}, // right button
+        {{ASSIGN_KEY, 0, 0x176}, {2, 2, 0x00}}, // Copy has no device code
+        {{ASSIGN_KEY, 0, 0x15E}, {2, 2, 0x00}}, // system keys are not keyboard codes
+        {{ASSIGN_PROGRAM, 0, 40}, defaultEntry}, {{ASSIGN_MACRO, 0, 7}, {5, 1, 2}},
+        {{ASSIGN_MACRO, 0, 9}, {5, 1, 0}}, // id not in the set
+        {{ASSIGN_STOP_MACRO, 0, 0}, {5, 2, 0}},  {{ASSIGN_TEXT, 0, 8}, {0, 0, 0}},
+        {{ASSIGN_MEDIA, 0, 7}, {3, 0xE2, 0x00}}, // Mute
+        {{ASSIGN_MEDIA, 0, 8}, {3, 0x23, 0x02}}, // browser home
+        {{ASSIGN_MEDIA, 0, 18}, {0, 0, 0}},      // no such media key
         {{ASSIGN_FUNCTION, 0, 10}, {5, 5, 10}},
     };
     for (const EncodeCase& c : cases)
@@ -180,8 +178,8 @@ TEST(KeyMatrix, DecodeLayer) {
     put(7, {2, 2, 0x04});    // no identity: ignored
     put(9, {5, 5, 4});       // function 4
     put(10, {0, 0, 0});
-    put(11, {2, 2, 0xFE});   // no key has this code
-    put(12, {1, 7, 7});      // kind 1 pair that names nothing
+    put(11, {2, 2, 0xFE}); // no key has this code
+    put(12, {1, 7, 7});    // kind 1 pair that names nothing
     const AssignmentTable t = decodeMatrixLayer(layer, def, 126);
 
     auto at = [&t, &def](std::size_t position) {

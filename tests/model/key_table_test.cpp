@@ -1,7 +1,6 @@
 #include "model/key_table.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -15,7 +14,8 @@ struct RowCase {
 };
 
 TEST(KeyTable, RowAndKeyIdConversions) {
-    const RowCase rows[] = {{0x00, 0x000}, {0x47, 0x047}, {0x7F, 0x07F}, {0x80, 0x100}, {0xC8, 0x148}, {0xFF, 0x17F}};
+    const RowCase rows[] = {{0x00, 0x000}, {0x47, 0x047}, {0x7F, 0x07F},
+                            {0x80, 0x100}, {0xC8, 0x148}, {0xFF, 0x17F}};
     for (const RowCase& c : rows) {
         EXPECT_EQ(rowToKeyId(c.row), c.id) << c.row;
         EXPECT_EQ(keyIdToRow(c.id), c.row) << c.id;
@@ -61,10 +61,10 @@ struct DeviceCase {
 
 TEST(KeyTable, KeyIdFromDeviceCode) {
     const DeviceCase cases[] = {
-        {{DEVICE_KIND_KEYBOARD, 0x29}, 0x001},  // Esc
-        {{DEVICE_KIND_KEYBOARD, 0x48}, 0x045},  // Pause wins over Break
-        {{DEVICE_KIND_KEYBOARD, 0x04}, 0x01E},  // A
-        {{DEVICE_KIND_KEYBOARD, 0xE5}, 0x036},  // first Right Shift row
+        {{DEVICE_KIND_KEYBOARD, 0x29}, 0x001}, // Esc
+        {{DEVICE_KIND_KEYBOARD, 0x48}, 0x045}, // Pause wins over Break
+        {{DEVICE_KIND_KEYBOARD, 0x04}, 0x01E}, // A
+        {{DEVICE_KIND_KEYBOARD, 0xE5}, 0x036}, // first Right Shift row
         {{DEVICE_KIND_KEYBOARD, 0x00}, 0x000},
         {{DEVICE_KIND_CONSUMER, 0x0E2}, 0x120}, // Mute
         {{DEVICE_KIND_CONSUMER, 0x223}, 0x132}, // browser home
@@ -72,19 +72,20 @@ TEST(KeyTable, KeyIdFromDeviceCode) {
         {{DEVICE_KIND_CONSUMER, 0x000}, 0x000}, // usage 0 is no key, not a zero table entry
         {{DEVICE_KIND_SYSTEM, 0x81}, 0x15E},    // Power
         {{DEVICE_KIND_SYSTEM, 0x84}, 0x000},
-        {{DEVICE_KIND_MOUSE, 0xF1}, 0x000},     // kind 2 is not looked up
+        {{DEVICE_KIND_MOUSE, 0xF1}, 0x000}, // kind 2 is not looked up
         {{DEVICE_KIND_KEYBOARD, 0x1FF}, 0x000},
     };
     for (const DeviceCase& c : cases)
-        EXPECT_EQ(keyIdFromDeviceCode(c.code), c.expected) << int(c.code.kind) << ' ' << c.code.value;
+        EXPECT_EQ(keyIdFromDeviceCode(c.code), c.expected)
+            << int(c.code.kind) << ' ' << c.code.value;
 }
 
 TEST(KeyTable, DeviceCodeOf) {
     const std::pair<KeyId, DeviceCode> cases[] = {
-        {0x171, {DEVICE_KIND_MOUSE, 0xF1}},   {0x15E, {DEVICE_KIND_SYSTEM, 0x81}},
-        {0x176, {DEVICE_KIND_NONE, 0}},       {0x01E, {DEVICE_KIND_KEYBOARD, 0x04}},
+        {0x171, {DEVICE_KIND_MOUSE, 0xF1}},    {0x15E, {DEVICE_KIND_SYSTEM, 0x81}},
+        {0x176, {DEVICE_KIND_NONE, 0}},        {0x01E, {DEVICE_KIND_KEYBOARD, 0x04}},
         {0x120, {DEVICE_KIND_KEYBOARD, 0xCD}}, {0x162, {DEVICE_KIND_MOUSE, 0xF5}},
-        {0x000, {DEVICE_KIND_NONE, 0}},       {0x205, {DEVICE_KIND_NONE, 0}},
+        {0x000, {DEVICE_KIND_NONE, 0}},        {0x205, {DEVICE_KIND_NONE, 0}},
     };
     for (const auto& [id, code] : cases)
         EXPECT_EQ(deviceCodeOf(id), code) << id;
@@ -126,9 +127,9 @@ TEST(KeyTable, ListIndexConversions) {
 
 TEST(KeyTable, VirtualKeys) {
     const std::pair<std::uint8_t, KeyId> cases[] = {
-        {0x10, 0x02A}, {0x11, 0x01D}, {0x12, 0x038}, {0x21, 0x149}, {0x0D, 0x01C}, {0xA1, 0x036},
-        {0x2C, 0x137}, {0x41, 0x01E}, {0x01, 0x000}, {0x9F, 0x000}, {0x8B, 0x152}, {0xFF, 0x000},
-        {0x07, 0x000},
+        {0x10, 0x02A}, {0x11, 0x01D}, {0x12, 0x038}, {0x21, 0x149}, {0x0D, 0x01C},
+        {0xA1, 0x036}, {0x2C, 0x137}, {0x41, 0x01E}, {0x01, 0x000}, {0x9F, 0x000},
+        {0x8B, 0x152}, {0xFF, 0x000}, {0x07, 0x000},
     };
     for (const auto& [vk, id] : cases)
         EXPECT_EQ(keyIdFromVirtualKey(vk), id) << int(vk);
@@ -142,7 +143,9 @@ TEST(KeyTable, VirtualKeys) {
 TEST(KeyTable, SpecialCaptureKeys) {
     const std::set<KeyId> special = {0x054, 0x071, 0x072, 0x137};
     for (unsigned id = 0; id < 0x200; ++id)
-        EXPECT_EQ(isSpecialCaptureKey(static_cast<KeyId>(id)), special.count(static_cast<KeyId>(id)) == 1) << id;
+        EXPECT_EQ(isSpecialCaptureKey(static_cast<KeyId>(id)),
+                  special.count(static_cast<KeyId>(id)) == 1)
+            << id;
 }
 
 TEST(KeyTable, DisplayNames) {

@@ -2,7 +2,6 @@
 #include "model/macro_transfer.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace qv71t::model {
@@ -10,8 +9,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-MacroRecord macro(std::u16string_view name, std::initializer_list<MacroAction> actions, std::uint16_t id = 1,
-                  std::uint8_t cycles = 1) {
+MacroRecord macro(std::u16string_view name, std::initializer_list<MacroAction> actions,
+                  std::uint16_t id = 1, std::uint8_t cycles = 1) {
     MacroRecord r;
     r.setName(name);
     r.id = id;
@@ -24,7 +23,8 @@ MacroRecord macro(std::u16string_view name, std::initializer_list<MacroAction> a
 TEST(MacroBank, EmptySetIsSixteenBytes) {
     const auto image = encodeMacroBank({}, true);
     ASSERT_TRUE(image);
-    EXPECT_EQ(*image, (Bytes{0xAA, 0x55, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(*image,
+              (Bytes{0xAA, 0x55, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(encodeMacroBank({}, false)->at(6), 0x00);
     EXPECT_EQ(macroImageSizes({}).withoutNames, 16u);
     EXPECT_EQ(macroImageSizes({}).withNames, 16u);
@@ -37,11 +37,11 @@ TEST(MacroBank, OneNamedMacro) {
     EXPECT_EQ(sizes.withNames, 30u);
     const auto image = encodeMacroBank(set, true);
     ASSERT_TRUE(image);
-    EXPECT_EQ(*image, (Bytes{0xAA, 0x55, 30, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header
-                             18, 0,                                               // offset table
-                             1, 0, 1, 2,                                          // 1 action, 1 cycle, name 2
-                             0x0A, 0xA0, 0x02, 0x04,                              // press A after 100 ms
-                             'a', 0, 'b', 0}));
+    EXPECT_EQ(*image, (Bytes{0xAA, 0x55, 30,   0,    1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header
+                             18,   0,                // offset table
+                             1,    0,    1,    2,    // 1 action, 1 cycle, name 2
+                             0x0A, 0xA0, 0x02, 0x04, // press A after 100 ms
+                             'a',  0,    'b',  0}));
     const auto bare = encodeMacroBank(set, false);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->size(), 26u);
@@ -55,13 +55,13 @@ struct ActionCase {
 
 TEST(MacroBank, ActionEncodings) {
     const ActionCase cases[] = {
-        {{0, 0x02A, MACRO_RELEASE}, {0x00, 0x20, 0x01, 0x02}}, // left Shift release: bit 15 clear
-        {{0, 0x172, MACRO_PRESS}, {0x00, 0x90, 0x01, 0x02}},   // right button press: kind 1
-        {{0, 0x162, MACRO_PRESS}, {0x00, 0x90, 0x05, 0xFF}},   // wheel down
-        {{0, 0x161, MACRO_RELEASE}, {0x00, 0x10, 0x05, 0x01}}, // wheel up release
-        {{0, 0x138, MACRO_PRESS}, {0x00, 0xA0, 0x01, 0x40}},   // right Alt is a modifier
-        {{0, 0x15E, MACRO_PRESS}, {0x00, 0xC0, 0x81, 0x00}},   // Power: kind 4
-        {{0, 0x176, MACRO_PRESS}, {0x00, 0x80, 0x00, 0x00}},   // Copy: nothing
+        {{0, 0x02A, MACRO_RELEASE}, {0x00, 0x20, 0x01, 0x02}},   // left Shift release: bit 15 clear
+        {{0, 0x172, MACRO_PRESS}, {0x00, 0x90, 0x01, 0x02}},     // right button press: kind 1
+        {{0, 0x162, MACRO_PRESS}, {0x00, 0x90, 0x05, 0xFF}},     // wheel down
+        {{0, 0x161, MACRO_RELEASE}, {0x00, 0x10, 0x05, 0x01}},   // wheel up release
+        {{0, 0x138, MACRO_PRESS}, {0x00, 0xA0, 0x01, 0x40}},     // right Alt is a modifier
+        {{0, 0x15E, MACRO_PRESS}, {0x00, 0xC0, 0x81, 0x00}},     // Power: kind 4
+        {{0, 0x176, MACRO_PRESS}, {0x00, 0x80, 0x00, 0x00}},     // Copy: nothing
         {{40000, 0x01E, MACRO_PRESS}, {0xA0, 0xAF, 0x02, 0x04}}, // 4000 units
         {{15, 0x01E, MACRO_RELEASE}, {0x01, 0x20, 0x02, 0x04}},  // 1 unit
         {{50000, 0x01E, MACRO_RELEASE}, {0x88, 0x23, 0x02, 0x04}}, // 5000 units kept to 12 bits
@@ -88,7 +88,9 @@ TEST(MacroBank, EmptyMacroStillOccupiesItsEntry) {
 
 TEST(MacroBank, DecodeRoundTrip) {
     const MacroSet set = {
-        macro(u"first", {{100, 0x01E, MACRO_PRESS}, {15, 0x01E, MACRO_RELEASE}, {0, 0x162, MACRO_PRESS}}, 7, 3),
+        macro(u"first",
+              {{100, 0x01E, MACRO_PRESS}, {15, 0x01E, MACRO_RELEASE}, {0, 0x162, MACRO_PRESS}}, 7,
+              3),
         macro(u"", {{40000, 0x02A, MACRO_RELEASE}, {20, 0x15E, MACRO_PRESS}}, 9, 255),
     };
     const auto image = encodeMacroBank(set, true);
@@ -97,7 +99,7 @@ TEST(MacroBank, DecodeRoundTrip) {
     EXPECT_FALSE(decoded.damaged);
     ASSERT_EQ(decoded.macros.size(), 2u);
     const MacroRecord& a = decoded.macros[0];
-    EXPECT_EQ(a.id, 1);       // ids follow positions
+    EXPECT_EQ(a.id, 1); // ids follow positions
     EXPECT_EQ(a.cycles, 3);
     EXPECT_EQ(a.isNew, 0);
     EXPECT_EQ(a.nameText(), u"first");
@@ -113,8 +115,8 @@ TEST(MacroBank, DecodeRoundTrip) {
 }
 
 TEST(MacroBank, DecodeReadsConsumerActions) {
-    const Bytes image = {0xAA, 0x55, 26, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 1, 0, 1, 0,
-                         0x00, 0xB0, 0xE2, 0x00};
+    const Bytes image = {0xAA, 0x55, 26, 0,  1, 0, 0, 0, 0, 0,    0,    0,    0,
+                         0,    0,    0,  18, 0, 1, 0, 1, 0, 0x00, 0xB0, 0xE2, 0x00};
     const MacroBankDecode decoded = decodeMacroBank(image, u"M");
     ASSERT_EQ(decoded.macros.size(), 1u);
     EXPECT_EQ(decoded.macros[0].actions[0].keyId, 0x120); // Mute
@@ -132,7 +134,7 @@ TEST(MacroBank, DecoderStaysInsideTheImage) {
                           macro(u"de", {{0, 0x030, 0}}, 2)};
     const Bytes good = *encodeMacroBank(set, true);
 
-    {   // Cut short: the second entry's actions and name are gone, the first stays whole.
+    { // Cut short: the second entry's actions and name are gone, the first stays whole.
         const Bytes cut(good.begin(), good.end() - 5);
         const MacroBankDecode d = decodeMacroBank(cut, u"M");
         EXPECT_TRUE(d.damaged);
@@ -142,7 +144,7 @@ TEST(MacroBank, DecoderStaysInsideTheImage) {
         EXPECT_EQ(d.macros[1].actionCount, 0);
         EXPECT_EQ(d.macros[1].nameText(), u"M2");
     }
-    {   // totalSize smaller than the data: only what it covers is read.
+    { // totalSize smaller than the data: only what it covers is read.
         Bytes small = good;
         small[2] = 22;
         const MacroBankDecode d = decodeMacroBank(small, u"M");
@@ -151,7 +153,7 @@ TEST(MacroBank, DecoderStaysInsideTheImage) {
         EXPECT_EQ(d.macros[0].actionCount, 0);
         EXPECT_EQ(d.macros[1].actionCount, 0);
     }
-    {   // An offset pointing past the end: that entry is an empty macro with its id.
+    { // An offset pointing past the end: that entry is an empty macro with its id.
         Bytes far = good;
         far[18] = 0xF0;
         far[19] = 0xFF;
@@ -162,7 +164,7 @@ TEST(MacroBank, DecoderStaysInsideTheImage) {
         EXPECT_EQ(d.macros[1].id, 2);
         EXPECT_EQ(d.macros[1].actionCount, 0);
     }
-    {   // A count whose offset table does not fit.
+    { // A count whose offset table does not fit.
         Bytes many = good;
         many[4] = 0xFF;
         many[5] = 0xFF;
@@ -170,7 +172,7 @@ TEST(MacroBank, DecoderStaysInsideTheImage) {
         EXPECT_TRUE(d.damaged);
         EXPECT_LE(d.macros.size(), (good.size() - 16) / 2);
     }
-    {   // An action count larger than the record holds.
+    { // An action count larger than the record holds.
         Bytes huge = good;
         huge[20] = 0xFF;
         huge[21] = 0xFF;

@@ -1,7 +1,6 @@
 #include "model/macro.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace qv71t::model {
@@ -87,11 +86,11 @@ TEST(Macro, NewRecord) {
 
 TEST(Macro, CommitRepairsKeyReferences) {
     AssignmentTables tables{};
-    tables[0][10] = {ASSIGN_MACRO, 0, 1};  // macro 1 stays
-    tables[0][11] = {ASSIGN_MACRO, 0, 2};  // macro 2 was deleted, id 2 reused by a new macro
-    tables[1][12] = {ASSIGN_MACRO, 0, 3};  // macro 3 deleted
-    tables[2][13] = {ASSIGN_MACRO, 0, 0};  // no id yet: takes the first record's
-    tables[3][14] = {ASSIGN_KEY, 0, 2};    // not a macro slot
+    tables[0][10] = {ASSIGN_MACRO, 0, 1}; // macro 1 stays
+    tables[0][11] = {ASSIGN_MACRO, 0, 2}; // macro 2 was deleted, id 2 reused by a new macro
+    tables[1][12] = {ASSIGN_MACRO, 0, 3}; // macro 3 deleted
+    tables[2][13] = {ASSIGN_MACRO, 0, 0}; // no id yet: takes the first record's
+    tables[3][14] = {ASSIGN_KEY, 0, 2};   // not a macro slot
 
     MacroSet set = {withId(1), withId(2), withId(3)};
     MacroSet edited = {withId(1)};

@@ -1,20 +1,16 @@
+#include "common/byte_reader.h"
 #include "model/profile_file.h"
+#include "model/utf16.h"
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <vector>
-
-#include "common/byte_reader.h"
-#include "model/utf16.h"
 
 namespace qv71t::model {
 namespace {
@@ -38,7 +34,9 @@ const TextLookup kTexts = [](std::string_view key) -> std::string {
     return key == "PROFILE_FORMAT_ERROR" ? "Bad file: %s" : "#Error";
 };
 
-Bytes readFile(const fs::path& p) { return readWholeFile(p, kMaxProfileFileBytes).value_or(Bytes{}); }
+Bytes readFile(const fs::path& p) {
+    return readWholeFile(p, kMaxProfileFileBytes).value_or(Bytes{});
+}
 
 class ProfileFile : public ::testing::Test {
 protected:
@@ -219,7 +217,8 @@ TEST_F(ProfileFile, MissingAndReadOnlyFiles) {
     EXPECT_EQ(validateProfileFile(dir / "missing.kbp", prompt, kTexts), PROFILE_INVALID);
     EXPECT_EQ(validateProfileFile(dir, prompt, kTexts), PROFILE_INVALID);
     const fs::path readOnly = copyFixture("empty.kbp");
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(validateProfileFile(readOnly, prompt, kTexts), PROFILE_CANNOT_OPEN);
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_FALSE(loadProfileFile(dir / "missing.kbp"));
@@ -274,13 +273,14 @@ TEST_F(ProfileFile, WriteReplacesTheWholeFile) {
 
 // A profile file with no macros, the given text area, and every slot listed
 // set to (type, offset); the header agrees with the sizes.
-Bytes craftProfile(const Bytes& textArea, const std::vector<std::pair<std::size_t, KeyAssignment>>& slots) {
+Bytes craftProfile(const Bytes& textArea,
+                   const std::vector<std::pair<std::size_t, KeyAssignment>>& slots) {
     Bytes bytes = serializeProfileImage(emptyProfileImage());
     const auto header = buildProfileHeader(0, static_cast<std::uint32_t>(textArea.size()), 0);
     std::copy(header.begin(), header.end(), bytes.begin());
     for (const auto& [index, assignment] : slots) {
-        ByteWriter out(std::span<std::uint8_t>(bytes).subspan(kAssignmentTablesOffset + index * kKeyAssignmentBytes,
-                                                               kKeyAssignmentBytes));
+        ByteWriter out(std::span<std::uint8_t>(bytes).subspan(
+            kAssignmentTablesOffset + index * kKeyAssignmentBytes, kKeyAssignmentBytes));
         writeKeyAssignment(out, assignment);
     }
     bytes.insert(bytes.end(), textArea.begin(), textArea.end());
@@ -300,7 +300,8 @@ Bytes utf16Text(std::size_t units, bool terminated) {
     return text;
 }
 
-std::vector<std::pair<std::size_t, KeyAssignment>> everySlot(std::uint16_t type, std::uint32_t offsetStep) {
+std::vector<std::pair<std::size_t, KeyAssignment>> everySlot(std::uint16_t type,
+                                                             std::uint32_t offsetStep) {
     std::vector<std::pair<std::size_t, KeyAssignment>> slots;
     for (std::size_t i = 0; i < kProfileSlotCount; ++i)
         slots.push_back({i, KeyAssignment{type, 0, static_cast<std::uint32_t>(i * offsetStep)}});
@@ -324,13 +325,17 @@ TEST_F(ProfileFile, CraftedTextAreasNeverGrowTheImageBeyondTheFile) {
     const Case cases[] = {
         // Joined again, 2048 copies of one string would make a text area 2048 times the file's.
         {"every slot at offset 0", utf16Text(4000, true), everySlot(ASSIGN_PROGRAM, 0), 1},
-        {"every text slot at offset 0, short string", utf16Text(3, true), everySlot(ASSIGN_TEXT, 0), 1},
-        {"slots at every offset of one string", utf16Text(2047, true), everySlot(ASSIGN_TEXT, 2), 1},
+        {"every text slot at offset 0, short string", utf16Text(3, true), everySlot(ASSIGN_TEXT, 0),
+         1},
+        {"slots at every offset of one string", utf16Text(2047, true), everySlot(ASSIGN_TEXT, 2),
+         1},
         {"no terminator anywhere", utf16Text(1u << 20, false), everySlot(ASSIGN_TEXT, 2), 0},
-        {"a string longer than a slot may hold", utf16Text(kMaxSlotStringUnits + 1, true),
+        {"a string longer than a slot may hold",
+         utf16Text(kMaxSlotStringUnits + 1, true),
          {{7, KeyAssignment{ASSIGN_PROGRAM, 0, 0}}},
          0},
-        {"the longest string a slot may hold", utf16Text(kMaxSlotStringUnits, true),
+        {"the longest string a slot may hold",
+         utf16Text(kMaxSlotStringUnits, true),
          {{7, KeyAssignment{ASSIGN_PROGRAM, 0, 0}}},
          1},
     };
@@ -339,8 +344,9 @@ TEST_F(ProfileFile, CraftedTextAreasNeverGrowTheImageBeyondTheFile) {
         ASSERT_EQ(checkProfileBytes(file), ProfileCheck::Valid) << c.what;
         const auto image = parseProfileImage(file);
         ASSERT_TRUE(image) << c.what;
-        const auto filled = static_cast<std::size_t>(std::count_if(
-            image->slotStrings.begin(), image->slotStrings.end(), [](const std::u16string& s) { return !s.empty(); }));
+        const auto filled = static_cast<std::size_t>(
+            std::count_if(image->slotStrings.begin(), image->slotStrings.end(),
+                          [](const std::u16string& s) { return !s.empty(); }));
         EXPECT_EQ(filled, c.slotsWithString) << c.what;
         EXPECT_LE(stringBytes(*image), c.text.size()) << c.what;
         // Written back, it is no larger than what it was read from.
@@ -356,8 +362,9 @@ TEST_F(ProfileFile, ATextAreaLargerThanTheSlotsCanFillIsRefusedUnread) {
     std::copy(header.begin(), header.end(), file.begin());
     EXPECT_EQ(checkProfileBytes(file), ProfileCheck::TooLarge);
     const fs::path path = dir / "huge.kbp";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                 static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     fs::resize_file(path, kProfileFixedBytes + textSize); // sparse: nothing to read but zeros
     const auto read = readProfileFileBytes(path);
     ASSERT_TRUE(read);

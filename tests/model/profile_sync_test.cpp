@@ -1,14 +1,12 @@
-#include "model/profile_sync.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <thread>
-
 #include "model/key_matrix.h"
 #include "model/macro_bank.h"
 #include "model/profile_file.h"
+#include "model/profile_sync.h"
 #include "sim_rig.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace qv71t::model {
 namespace {
@@ -20,7 +18,8 @@ using device::CMD_END_TRANSFER;
 using device::CMD_WRITE_KEY_MATRIX;
 using device::CMD_WRITE_MACRO_MEMORY;
 
-MacroRecord makeMacro(std::uint16_t id, std::u16string_view name, std::size_t actions, std::uint8_t cycles = 1) {
+MacroRecord makeMacro(std::uint16_t id, std::u16string_view name, std::size_t actions,
+                      std::uint8_t cycles = 1) {
     MacroRecord r;
     r.id = id;
     r.cycles = cycles;
@@ -43,7 +42,8 @@ WorkingConfig sampleConfig(const SimRig& rig) {
     WorkingConfig c = emptyProfileImage();
     std::vector<unsigned> slots;
     for (std::size_t p = 0; p < rig.state.keyCount && slots.size() < 8; ++p)
-        if (const unsigned s = slotAtPosition(rig, p); s != 0 && std::find(slots.begin(), slots.end(), s) == slots.end())
+        if (const unsigned s = slotAtPosition(rig, p);
+            s != 0 && std::find(slots.begin(), slots.end(), s) == slots.end())
             slots.push_back(s);
     EXPECT_EQ(slots.size(), 8u);
     for (std::size_t t = 0; t < 3; ++t) {
@@ -63,12 +63,14 @@ TEST(ProfileSync, SyncAtConnectionFillsWorkingCopyAndConfig) {
     SimRig rig({}, "sync");
     const WorkingConfig expected = sampleConfig(rig);
     for (int layer = 0; layer < 3; ++layer) {
-        const auto bytes = buildMatrixLayer(expected.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                                            rig.geometry(),
-                                            [&](std::uint32_t id) { return macroSlotOf(expected.macros, id); });
-        rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, static_cast<std::size_t>(layer) * bytes.size(), bytes);
+        const auto bytes = buildMatrixLayer(
+            expected.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
+            [&](std::uint32_t id) { return macroSlotOf(expected.macros, id); });
+        rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix,
+                                 static_cast<std::size_t>(layer) * bytes.size(), bytes);
     }
-    rig.keyboard.writeMemory(sim::MemoryArea::MacroMemory, 0, *encodeMacroBank(expected.macros, true));
+    rig.keyboard.writeMemory(sim::MemoryArea::MacroMemory, 0,
+                             *encodeMacroBank(expected.macros, true));
 
     EXPECT_EQ(rig.sync.syncFromKeyboard(), 1);
     EXPECT_EQ(rig.view.folderCreations, 1);
@@ -115,11 +117,13 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
 
     const Bytes image = *encodeMacroBank(config.macros, true);
     const Bytes memory = rig.keyboard.macroMemory();
-    EXPECT_EQ(Bytes(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(image.size())), image);
-    EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()), memory.end(),
-                            [](std::uint8_t b) { return b == 0xFF; }));
-    const Bytes expectedLayer = buildMatrixLayer(config.tables[1], rig.defaultMatrix(), rig.geometry(),
-                                                 [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+    EXPECT_EQ(Bytes(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(image.size())),
+              image);
+    EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()),
+                            memory.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    const Bytes expectedLayer =
+        buildMatrixLayer(config.tables[1], rig.defaultMatrix(), rig.geometry(),
+                         [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), expectedLayer);
     EXPECT_NE(expectedLayer, rig.defaultMatrix()); // the test changes something
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
@@ -131,7 +135,8 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
     const std::size_t layerChunks = (expectedLayer.size() + 55) / 56;
     ASSERT_EQ(commands.size(), 2 + macroChunks + layerChunks);
     EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_MACRO_MEMORY), static_cast<long>(macroChunks));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), CMD_WRITE_MACRO_MEMORY),
+              static_cast<long>(macroChunks));
     EXPECT_EQ(commands[1 + macroChunks], CMD_WRITE_KEY_MATRIX);
     EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, config.tables); // saved first
@@ -145,9 +150,9 @@ TEST(ProfileSync, ApplyOnTheLargeModelWritesAllThreeLayers) {
     rig.sync.replaceWorkingConfig(config);
     EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
     for (int layer = 0; layer < 3; ++layer) {
-        const Bytes expected = buildMatrixLayer(config.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                                                rig.geometry(),
-                                                [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+        const Bytes expected = buildMatrixLayer(
+            config.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
+            [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
         ASSERT_EQ(expected.size(), 512u);
         EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer), expected) << layer;
     }
@@ -196,7 +201,8 @@ TEST(ProfileSync, NamesAreDroppedWhenOnlyTheBareImageFits) {
     SimRig rig({}, "tight");
     WorkingConfig config = emptyProfileImage();
     // 16 + 2*2 + (4 + 4*34) * 2 = 300 bytes without names, + 2*50 = 400 with.
-    config.macros = {makeMacro(1, std::u16string(25, u'a'), 34), makeMacro(2, std::u16string(25, u'b'), 34)};
+    config.macros = {makeMacro(1, std::u16string(25, u'a'), 34),
+                     makeMacro(2, std::u16string(25, u'b'), 34)};
     ASSERT_EQ(macroImageSizes(config.macros).withoutNames, 300u);
     ASSERT_EQ(macroImageSizes(config.macros).withNames, 400u);
     rig.sync.replaceWorkingConfig(config);
@@ -276,7 +282,8 @@ TEST(ProfileSync, WithoutTheDefaultMatrixApplyBackupAndRestoreAreRefused) {
     ASSERT_TRUE(rig.sync.backupKeyboardToFile(file));
     // The read at connection failed, and every further read fails too.
     rig.state.markDefaultMatrixUnread();
-    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_READ_DEFAULT_MATRIX, 1, 0, 0xFF, {}});
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_READ_DEFAULT_MATRIX, 1, 0, 0xFF, {}});
     const WorkingConfig edited = sampleConfig(rig);
     rig.sync.replaceWorkingConfig(edited);
     rig.keyboard.clearTraffic();
@@ -381,10 +388,12 @@ TEST(ProfileSync, ActiveProfileIsCachedAndSwitched) {
     EXPECT_EQ(rig.sync.switchProfile(1), 1);
     EXPECT_EQ(rig.view.managerProfile, 1);
 
-    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_DEVICE_INFO, 1, 1, 0xFF, {}});
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_WRITE_DEVICE_INFO, 1, 1, 0xFF, {}});
     rig.sync.setActiveProfile(2);
     EXPECT_EQ(rig.keyboard.activeProfile(), 1);
-    rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_READ_DEVICE_INFO, 1, 1, 0xFF, {}});
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_READ_DEVICE_INFO, 1, 1, 0xFF, {}});
     EXPECT_EQ(rig.sync.activeProfile(), -1); // read failed: nothing cached
     EXPECT_EQ(rig.sync.activeProfile(), 1);
 }
@@ -430,7 +439,8 @@ TEST(ProfileSync, ResetToDefaults) {
     rig.sync.replaceWorkingConfig(config);
     std::vector<KeyId> pictureKeys;
     for (std::size_t p = 0; p < rig.state.keyCount; ++p)
-        if (const KeyId k = keyIdOfDefaultEntry(matrixEntryAt(rig.defaultMatrix(), p)); k != 0 && k < 0x200)
+        if (const KeyId k = keyIdOfDefaultEntry(matrixEntryAt(rig.defaultMatrix(), p));
+            k != 0 && k < 0x200)
             pictureKeys.push_back(k);
 
     rig.prompt.answer = false;
@@ -452,7 +462,9 @@ TEST(ProfileSync, EditsAndAppliesFromTwoThreads) {
     rig.sync.replaceWorkingConfig(sampleConfig(rig));
     std::thread editor([&rig] {
         for (std::uint32_t i = 0; i < 200; ++i)
-            rig.sync.withWorkingConfig([i](WorkingConfig& c) { c.tables[0][0x1E] = {ASSIGN_FUNCTION, 0, i % 11}; });
+            rig.sync.withWorkingConfig([i](WorkingConfig& c) {
+                c.tables[0][0x1E] = {ASSIGN_FUNCTION, 0, i % 11};
+            });
     });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::Ok);

@@ -2,13 +2,6 @@
 // a view that record what they are told.
 #pragma once
 
-#include <algorithm>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
@@ -16,6 +9,13 @@
 #include "model/profile_sync.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace qv71t::model::testing {
 
@@ -67,12 +67,10 @@ inline std::string testTexts(std::string_view key) {
 
 struct SimRig {
     explicit SimRig(sim::SimOptions options = {}, const std::string& folderTag = "rig")
-        : keyboard(options),
-          backend(keyboard),
-          device(backend),
-          protocol(device, state),
+        : keyboard(options), backend(keyboard), device(backend), protocol(device, state),
           folder(std::filesystem::temp_directory_path() /
-                 ("qv71t_sync_" + std::to_string(::getpid()) + "_" + folderTag) / "QV71T RurarIZE Keyboard"),
+                 ("qv71t_sync_" + std::to_string(::getpid()) + "_" + folderTag) /
+                 "QV71T RurarIZE Keyboard"),
           sync(protocol, prompt, testTexts, view, folder) {
         std::filesystem::remove_all(folder.parent_path());
         std::filesystem::create_directories(folder.parent_path());

@@ -6,9 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -17,7 +15,9 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QString path(const QString& name = QStringLiteral("test.ini")) const { return dir.filePath(name); }
+    QString path(const QString& name = QStringLiteral("test.ini")) const {
+        return dir.filePath(name);
+    }
 
     void writeRaw(const QByteArray& bytes, const QString& name = QStringLiteral("test.ini")) const {
         QFile file(path(name));
@@ -46,12 +46,14 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
 }
 
 TEST_F(IniFileTest, NamesCompareWithoutCaseAndValuesAreTrimmedAndUnquoted) {
-    writeRaw("\xEF\xBB\xBF; comment\r\n[Keycolor]\r\n  DengCheck =  1  \r\nquoted=\"  a b \"\r\nsingle='x'\r\n"
+    writeRaw("\xEF\xBB\xBF; comment\r\n[Keycolor]\r\n  DengCheck =  1  \r\nquoted=\"  a b "
+             "\"\r\nsingle='x'\r\n"
              "[TEXT]\r\nNAME=\xE4\xB8\xAD\xE6\x96\x87\r\nNAME=second\r\n");
     EXPECT_EQ(readProfileString(path(), u"KEYCOLOR", u"dengcheck", {}), QStringLiteral("1"));
     EXPECT_EQ(readProfileString(path(), u"keycolor", u"QUOTED", {}), QStringLiteral("  a b "));
     EXPECT_EQ(readProfileString(path(), u"keycolor", u"single", {}), QStringLiteral("x"));
-    EXPECT_EQ(readProfileString(path(), u"text", u"name", {}), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
+    EXPECT_EQ(readProfileString(path(), u"text", u"name", {}),
+              QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87"));
     EXPECT_EQ(readProfileInt(path(), u"KEYCOLOR", u"DengCheck", 0), 1);
 }
 
@@ -93,7 +95,8 @@ TEST_F(IniFileTest, WriteChangesOnlyItsLineAndKeepsBomCommentsAndLineEnds) {
     writeRaw(original);
     ASSERT_TRUE(writeProfileString(path(), u"A", u"new", u"2"));
     ASSERT_TRUE(writeProfileString(path(), u"B", u"y", u"3"));
-    EXPECT_EQ(readRaw(), QByteArray("\xEF\xBB\xBF; skin\r\n[A]\r\nx=1\r\nnew=2\r\n\r\n[B]\r\ny=3\r\n"));
+    EXPECT_EQ(readRaw(),
+              QByteArray("\xEF\xBB\xBF; skin\r\n[A]\r\nx=1\r\nnew=2\r\n\r\n[B]\r\ny=3\r\n"));
 }
 
 TEST_F(IniFileTest, WriteOfALastLineWithoutBreakAndOfAMultiLineValue) {
@@ -118,7 +121,8 @@ TEST_F(IniFileTest, ConcurrentWritesToOneFileLoseNothing) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < 20; ++i) {
-                writeProfileString(path(), u"S", QStringLiteral("k%1_%2").arg(t).arg(i), QString::number(i));
+                writeProfileString(path(), u"S", QStringLiteral("k%1_%2").arg(t).arg(i),
+                                   QString::number(i));
             }
         });
     }
@@ -179,7 +183,8 @@ TEST(LayoutEntryTest, ParsesFourNumbersAndIgnoresTheRest) {
 }
 
 TEST_F(IniFileTest, ButtonAtOneOneIsDisabledAndMissingKeyGivesOneByOne) {
-    writeRaw("[BUTTONINFO]\nCONTROL_OK=1,1,40,20\nCONTROL_CANCEL=2,1,40,20\nFLIP_0=10,20,30,40,tail\n");
+    writeRaw(
+        "[BUTTONINFO]\nCONTROL_OK=1,1,40,20\nCONTROL_CANCEL=2,1,40,20\nFLIP_0=10,20,30,40,tail\n");
     const LayoutEntry ok = readLayoutEntry(path(), u"BUTTONINFO", u"control_ok");
     EXPECT_EQ(ok, (LayoutEntry{1, 1, 40, 20}));
     EXPECT_TRUE(isButtonDisabled(ok));
@@ -190,11 +195,13 @@ TEST_F(IniFileTest, ButtonAtOneOneIsDisabledAndMissingKeyGivesOneByOne) {
     const LayoutEntry missing = readLayoutEntry(path(), u"BUTTONINFO", u"NOT_THERE");
     EXPECT_EQ(missing, (LayoutEntry{1, 1, 1, 1}));
     EXPECT_TRUE(isButtonDisabled(missing));
-    EXPECT_EQ(readLayoutEntry(path(QStringLiteral("none.ini")), u"BUTTONINFO", u"X"), (LayoutEntry{1, 1, 1, 1}));
+    EXPECT_EQ(readLayoutEntry(path(QStringLiteral("none.ini")), u"BUTTONINFO", u"X"),
+              (LayoutEntry{1, 1, 1, 1}));
 }
 
 TEST(IniDocumentTest, FirstMatchWinsAndKeysOutsideSectionsAreUnreachable) {
-    const IniDocument doc = IniDocument::parse("orphan=1\n[S]\nk=first\n[s]\nk=second\nnoequals\n[T\nk=open\n");
+    const IniDocument doc =
+        IniDocument::parse("orphan=1\n[S]\nk=first\n[s]\nk=second\nnoequals\n[T\nk=open\n");
     EXPECT_EQ(doc.value(u"S", u"k"), QStringLiteral("first"));
     EXPECT_EQ(doc.value(u"T", u"k"), QStringLiteral("open"));
     EXPECT_FALSE(doc.value(u"", u"orphan").has_value());
@@ -211,8 +218,14 @@ TEST(IniDocumentTest, OnePassReaderAgreesWithTheFullParse) {
         "[S\nk=open header\n[]\nk=empty\n",
         "",
     };
-    const char16_t* names[][2] = {{u"S", u"k"}, {u"s", u"K"}, {u"S", u"j"}, {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
-                                  {u"\u00c9T\u00c9", u"\u00e9t\u00e9"}, {u"T", u"k"}, {u"", u"k"}, {u"S", u"missing"}};
+    const char16_t* names[][2] = {{u"S", u"k"},
+                                  {u"s", u"K"},
+                                  {u"S", u"j"},
+                                  {u"\u00e9t\u00e9", u"\u00c9T\u00c9"},
+                                  {u"\u00c9T\u00c9", u"\u00e9t\u00e9"},
+                                  {u"T", u"k"},
+                                  {u"", u"k"},
+                                  {u"S", u"missing"}};
     for (const char* text : documents) {
         const QByteArray bytes(text);
         const IniDocument doc = IniDocument::parse(bytes);
@@ -223,8 +236,10 @@ TEST(IniDocumentTest, OnePassReaderAgreesWithTheFullParse) {
         }
     }
     // Blanks that are not ASCII are trimmed like any others.
-    EXPECT_EQ(IniDocument::find("[S]\n\xE3\x80\x80k\xE3\x80\x80=v\n", u"S", u"k"), QStringLiteral("v"));
-    EXPECT_EQ(IniDocument::find("[\xC3\x89T\xC3\x89]\n\xC3\xA9t\xC3\xA9=v\n", u"\u00e9t\u00e9", u"\u00c9T\u00c9"),
+    EXPECT_EQ(IniDocument::find("[S]\n\xE3\x80\x80k\xE3\x80\x80=v\n", u"S", u"k"),
+              QStringLiteral("v"));
+    EXPECT_EQ(IniDocument::find("[\xC3\x89T\xC3\x89]\n\xC3\xA9t\xC3\xA9=v\n", u"\u00e9t\u00e9",
+                                u"\u00c9T\u00c9"),
               QStringLiteral("v"));
 }
 
@@ -233,21 +248,24 @@ TEST(IniDocumentTest, OnePassReaderAgreesWithTheFullParse) {
 TEST_F(IniFileTest, SectionReadAgreesWithSingleLookups) {
     const QByteArray longValue = "\"" + QByteArray(300, 'v') + "\"";
     const QByteArray documents[] = {
-        "[S]\nk=1\nK=2\n[S]\nk=3\nj=4\n",                                  // duplicate keys and sections
-        "[s]\nKey=Mixed\nKEY=upper\n[MIXED Case]\nNaMe=x\n",               // mixed case
+        "[S]\nk=1\nK=2\n[S]\nk=3\nj=4\n",                    // duplicate keys and sections
+        "[s]\nKey=Mixed\nKEY=upper\n[MIXED Case]\nNaMe=x\n", // mixed case
         "[S]\nk=\"  in quotes \"\nj='single'\nq=\"unbalanced\ne=\"\"\nh=\"\n", // quotes
-        "[S]\nk=\nj=   \n=no name\n[T]\n",                                // blank values, empty section
-        "\xEF\xBB\xBF[S]\r\nk=bom\r\n[T]\r\nk=crlf",                        // BOM, CRLF, no last break
-        "orphan=1\n[Other]\nk=elsewhere\n",                                  // missing section
-        "[S]\n  k  =  spaced  \n\tj\t=\ttabs\n ; k=comment\nnoequals\n",   // blanks around '='
-        "[ S ]\n\xE2\x84\xAA=kelvin\n\xC2\xA0k\xE3\x80\x80=nbsp\nj\xC2\xA0=j\nk=later\n", // non-ASCII blanks and names
-        "[S]\nlong=" + longValue + "\nk=-12abc\nn=99999999999\n",            // value limit, numbers
+        "[S]\nk=\nj=   \n=no name\n[T]\n",           // blank values, empty section
+        "\xEF\xBB\xBF[S]\r\nk=bom\r\n[T]\r\nk=crlf", // BOM, CRLF, no last break
+        "orphan=1\n[Other]\nk=elsewhere\n",          // missing section
+        "[S]\n  k  =  spaced  \n\tj\t=\ttabs\n ; k=comment\nnoequals\n", // blanks around '='
+        "[ S ]\n\xE2\x84\xAA=kelvin\n\xC2\xA0k\xE3\x80\x80=nbsp\nj\xC2\xA0=j\nk=later\n", // non-ASCII
+                                                                                          // blanks
+                                                                                          // and
+                                                                                          // names
+        "[S]\nlong=" + longValue + "\nk=-12abc\nn=99999999999\n", // value limit, numbers
         "[S\nk=open header\n[]\nk=empty name\n",
         "",
     };
     const char16_t* sections[] = {u"S", u"s", u"MIXED CASE", u"T", u"Missing", u"", u"Other"};
-    const char16_t* keys[] = {u"k", u"K", u"key", u"name", u"j", u"q", u"e", u"h", u"", u"long",
-                              u"n", u"\u212a", u"orphan", u"absent"};
+    const char16_t* keys[] = {u"k", u"K", u"key",  u"name", u"j",      u"q",      u"e",
+                              u"h", u"",  u"long", u"n",    u"\u212a", u"orphan", u"absent"};
     const QString def = QStringLiteral("dflt");
     for (const QByteArray& bytes : documents) {
         writeRaw(bytes);
@@ -259,14 +277,17 @@ TEST_F(IniFileTest, SectionReadAgreesWithSingleLookups) {
             EXPECT_EQ(inMemory.entries(), parsed.entries());
             EXPECT_EQ(fromFile.exists(), parsed.exists());
             for (const char16_t* key : keys) {
-                const std::string where = bytes.toStdString() + " / " + QStringView(section).toString().toStdString() +
-                                          " / " + QStringView(key).toString().toStdString();
-                for (const qsizetype buffer : {kValueBufferChars, kGetStringBufferChars, qsizetype{4}}) {
+                const std::string where = bytes.toStdString() + " / " +
+                                          QStringView(section).toString().toStdString() + " / " +
+                                          QStringView(key).toString().toStdString();
+                for (const qsizetype buffer :
+                     {kValueBufferChars, kGetStringBufferChars, qsizetype{4}}) {
                     EXPECT_EQ(fromFile.profileString(key, def, buffer),
                               readProfileString(path(), section, key, def, buffer))
                         << where << " / buffer " << buffer;
                 }
-                EXPECT_EQ(fromFile.profileInt(key, 7), readProfileInt(path(), section, key, 7)) << where;
+                EXPECT_EQ(fromFile.profileInt(key, 7), readProfileInt(path(), section, key, 7))
+                    << where;
                 EXPECT_EQ(inMemory.value(key), IniDocument::find(bytes, section, key)) << where;
                 EXPECT_EQ(parsed.value(key), doc.value(section, key)) << where;
             }
@@ -278,9 +299,9 @@ TEST(IniSectionTest, ListsEveryEntryOfTheFirstMatchingSectionInFileOrder) {
     const IniSection section =
         IniDocument::readSection("[a]\nx=0\n[S]\nk=1\n; note\n K = '2' \nj=\n[s]\nk=3\n", u"s");
     ASSERT_TRUE(section.exists());
-    const std::vector<IniSection::Entry> expected = {
-        {QStringLiteral("k"), QStringLiteral("1")}, {QStringLiteral("K"), QStringLiteral("2")},
-        {QStringLiteral("j"), QString()}};
+    const std::vector<IniSection::Entry> expected = {{QStringLiteral("k"), QStringLiteral("1")},
+                                                     {QStringLiteral("K"), QStringLiteral("2")},
+                                                     {QStringLiteral("j"), QString()}};
     EXPECT_EQ(section.entries(), expected);
     EXPECT_EQ(section.value(u"K"), QStringLiteral("1"));
     EXPECT_EQ(section.value(u"j"), QString());
@@ -288,7 +309,8 @@ TEST(IniSectionTest, ListsEveryEntryOfTheFirstMatchingSectionInFileOrder) {
     const IniSection missing = IniDocument::readSection("[a]\nk=1\n", u"S");
     EXPECT_FALSE(missing.exists());
     EXPECT_TRUE(missing.entries().empty());
-    EXPECT_EQ(missing.profileString(u"k", QStringLiteral("d"), kValueBufferChars), QStringLiteral("d"));
+    EXPECT_EQ(missing.profileString(u"k", QStringLiteral("d"), kValueBufferChars),
+              QStringLiteral("d"));
     EXPECT_FALSE(readProfileSection(QString(), u"S").exists());
 }
 

@@ -8,9 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -71,8 +69,9 @@ TEST_P(LanguageFilesTest, FormatTextsCarryTheirOnePlaceholder) {
         const char* conversions; // allowed conversion letters
     };
     static const QRegularExpression conversion(QStringLiteral("%[-0]*[0-9]*[hl]*([a-zA-Z%])"));
-    for (const Format& f : {Format{u"UNKNOWN_KEY", "diuxX"}, Format{u"PROFILE_FORMAT_ERROR", "s"},
-                            Format{u"MACRO_ERR_MAX", "diu"}, Format{u"MACRO_ACTION_ERR_DELAY_MAX", "diu"}}) {
+    for (const Format& f :
+         {Format{u"UNKNOWN_KEY", "diuxX"}, Format{u"PROFILE_FORMAT_ERROR", "s"},
+          Format{u"MACRO_ERR_MAX", "diu"}, Format{u"MACRO_ACTION_ERR_DELAY_MAX", "diu"}}) {
         const QString text = texts.text(f.key, GetParam());
         int count = 0;
         for (const QRegularExpressionMatch& m : conversion.globalMatch(text)) {
@@ -84,10 +83,13 @@ TEST_P(LanguageFilesTest, FormatTextsCarryTheirOnePlaceholder) {
             EXPECT_TRUE(QByteArray(f.conversions).contains(static_cast<char>(letter.unicode())))
                 << QStringView(f.key).toString().toStdString() << ": " << text.toStdString();
         }
-        EXPECT_EQ(count, 1) << QStringView(f.key).toString().toStdString() << ": " << text.toStdString();
+        EXPECT_EQ(count, 1) << QStringView(f.key).toString().toStdString() << ": "
+                            << text.toStdString();
     }
-    EXPECT_TRUE(formatText(texts.text(u"MACRO_ERR_MAX", GetParam()), {std::int64_t{100}}).contains(u"100"));
-    EXPECT_TRUE(formatText(texts.text(u"UNKNOWN_KEY", GetParam()), {std::int64_t{0x1AB}}).contains(u"1AB"));
+    EXPECT_TRUE(
+        formatText(texts.text(u"MACRO_ERR_MAX", GetParam()), {std::int64_t{100}}).contains(u"100"));
+    EXPECT_TRUE(
+        formatText(texts.text(u"UNKNOWN_KEY", GetParam()), {std::int64_t{0x1AB}}).contains(u"1AB"));
 }
 
 TEST_P(LanguageFilesTest, ValuesFitTheirBufferAndNameSettingsSafely) {
@@ -100,7 +102,8 @@ TEST_P(LanguageFilesTest, ValuesFitTheirBufferAndNameSettingsSafely) {
     // This text names a value of the settings store, where '/' and '\' would
     // open a group.
     const QString recordDelay = texts.text(u"MACRO_ACTION_RECORD_DELAY", GetParam());
-    EXPECT_FALSE(recordDelay.contains(u'/') || recordDelay.contains(u'\\')) << recordDelay.toStdString();
+    EXPECT_FALSE(recordDelay.contains(u'/') || recordDelay.contains(u'\\'))
+        << recordDelay.toStdString();
     // Texts that join a key name keep their blanks (they are quoted in the file).
     EXPECT_TRUE(texts.text(u"KEY_PROMPT_SINGLE", GetParam()).startsWith(u' '));
 }
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageFilesTest, ::testing::Values(0, 
 TEST(LanguageFilesTest, BothFilesHaveTheSameKeysOnceEach) {
     const IniDocument english = readLanguageFile(0);
     const IniDocument chinese = readLanguageFile(1);
-    EXPECT_EQ(english.sections(), (QStringList{QStringLiteral("TEXT"), QStringLiteral("LIGHT"), QStringLiteral("MODE")}));
+    EXPECT_EQ(english.sections(), (QStringList{QStringLiteral("TEXT"), QStringLiteral("LIGHT"),
+                                               QStringLiteral("MODE")}));
     EXPECT_EQ(english.sections(), chinese.sections());
     for (const QString& section : english.sections()) {
         const QStringList keys = english.keys(section);
@@ -121,8 +125,10 @@ TEST(LanguageFilesTest, BothFilesHaveTheSameKeysOnceEach) {
 
 TEST(LanguageFilesTest, ChineseFileIsTranslated) {
     const TextTable texts{kProgramDir, nullptr};
-    for (const char16_t* key : {u"MENU_33", u"MAIN_NO_DEVICE_PROMPT", u"MEDIA_MUTE_8", u"FUNC_KEY_DESC1"}) {
-        EXPECT_NE(texts.text(key, 0), texts.text(key, 1)) << QStringView(key).toString().toStdString();
+    for (const char16_t* key :
+         {u"MENU_33", u"MAIN_NO_DEVICE_PROMPT", u"MEDIA_MUTE_8", u"FUNC_KEY_DESC1"}) {
+        EXPECT_NE(texts.text(key, 0), texts.text(key, 1))
+            << QStringView(key).toString().toStdString();
     }
     EXPECT_NE(texts.lightText(u"Speed", 0), texts.lightText(u"Speed", 1));
     EXPECT_NE(texts.modeText(u"20", 0), texts.modeText(u"20", 1));

@@ -5,15 +5,15 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::settings {
 namespace {
 
 TEST(SettingNamesTest, EveryIdHasOneRow) {
-    for (const SettingId id : {SettingId::LanguageId, SettingId::Flip, SettingId::ProfileCount,
-                               SettingId::ProfilePath, SettingId::RecordDelay, SettingId::KeyColourCheck}) {
+    for (const SettingId id :
+         {SettingId::LanguageId, SettingId::Flip, SettingId::ProfileCount, SettingId::ProfilePath,
+          SettingId::RecordDelay, SettingId::KeyColourCheck}) {
         EXPECT_EQ(std::count_if(kSettings.begin(), kSettings.end(),
                                 [id](const SettingSpec& spec) { return spec.id == id; }),
                   1);
@@ -51,7 +51,8 @@ TEST_F(ProfileSettingsTest, ValuesLiveInSectionProfilesUnderTheirNames) {
     QSettings raw(file(), QSettings::IniFormat);
     EXPECT_EQ(raw.value(QStringLiteral("PROFILES/Flip")).toString(), QStringLiteral("1"));
     EXPECT_EQ(raw.value(QStringLiteral("PROFILES/PROFILE00")).toString(), QStringLiteral("2"));
-    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/PROFILE02")).toString(), QStringLiteral("/home/u/b.kbp"));
+    EXPECT_EQ(raw.value(QStringLiteral("PROFILES/PROFILE02")).toString(),
+              QStringLiteral("/home/u/b.kbp"));
     EXPECT_EQ(raw.value(QStringLiteral("PROFILES/Record delays")).toString(), QStringLiteral("1"));
 
     EXPECT_TRUE(profiles.flip());
@@ -99,7 +100,6 @@ TEST(SettingsStoreTest, UnwritableStoreReportsFailure) {
     const auto store = SettingsStore::openFile(dir.filePath(QStringLiteral("blocked.conf")));
     EXPECT_FALSE(store->setNumber({}, u"dwLanguageId", 1033));
 }
-
 
 TEST(RecordDelayValueName, LanguageTextBecomesAPlainValueName) {
     struct Case {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::settings {
@@ -15,9 +14,11 @@ class TextTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         appKey = SettingsStore::openFile(dir.filePath(QStringLiteral("appkey.conf")));
-        writeFile(QStringLiteral("Lang0409.ini"),
-                  "[TEXT]\nMAIN_CAPTION=Keyboard\nEMPTY=\n[LIGHT]\nSpeed=Speed\n[MODE]\nWave=Wave\n");
-        writeFile(QStringLiteral("Lang0804.ini"), "\xEF\xBB\xBF[TEXT]\nMAIN_CAPTION=\xE9\x94\xAE\xE7\x9B\x98\n");
+        writeFile(
+            QStringLiteral("Lang0409.ini"),
+            "[TEXT]\nMAIN_CAPTION=Keyboard\nEMPTY=\n[LIGHT]\nSpeed=Speed\n[MODE]\nWave=Wave\n");
+        writeFile(QStringLiteral("Lang0804.ini"),
+                  "\xEF\xBB\xBF[TEXT]\nMAIN_CAPTION=\xE9\x94\xAE\xE7\x9B\x98\n");
     }
 
     void writeFile(const QString& name, const QByteArray& bytes) const {
@@ -39,7 +40,8 @@ TEST_F(TextTableTest, FirstRunChoosesFromTheSystemLanguageAndStoresIt) {
         std::uint32_t system;
         std::uint32_t chosen;
     };
-    const Case cases[] = {{2057, 1033}, {1031, 1033}, {11273, 1033}, {1033, 1033}, {2052, 2052}, {1028, 1033}};
+    const Case cases[] = {{2057, 1033}, {1031, 1033}, {11273, 1033},
+                          {1033, 1033}, {2052, 2052}, {1028, 1033}};
     for (const Case& c : cases) {
         ASSERT_TRUE(appKey->setNumber({}, u"dwLanguageId", 0));
         EXPECT_EQ(table(c.system).languageId(), c.chosen) << c.system;
@@ -107,10 +109,13 @@ TEST(FormatTextTest, PrintfStylePlaceholders) {
     };
     const Case cases[] = {
         {"Unknown key (0x%04X)", {std::int64_t{0x1a}}, "Unknown key (0x001A)"},
-        {"%s is not a valid profile file.", {QStringLiteral("/tmp/a.kbp")}, "/tmp/a.kbp is not a valid profile file."},
+        {"%s is not a valid profile file.",
+         {QStringLiteral("/tmp/a.kbp")},
+         "/tmp/a.kbp is not a valid profile file."},
         {"At most %d macros.", {std::int64_t{100}}, "At most 100 macros."},
-        {"%u|%x|%5d|%-4d|%05d|%c", {std::int64_t{-1}, std::int64_t{255}, std::int64_t{42}, std::int64_t{7},
-                                    std::int64_t{-42}, QStringLiteral("Zed")},
+        {"%u|%x|%5d|%-4d|%05d|%c",
+         {std::int64_t{-1}, std::int64_t{255}, std::int64_t{42}, std::int64_t{7}, std::int64_t{-42},
+          QStringLiteral("Zed")},
          "4294967295|ff|   42|7   |-0042|Z"},
         {"100%% done %ld", {std::int64_t{3}}, "100% done 3"},
         // Missing arguments give nothing; unknown conversions stay as written.

@@ -1,13 +1,12 @@
 // The simulator's factory matrix read through the host's key model: every key
 // of the key view must come out as the key it is drawn as.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "model/key_matrix.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "sim/sim_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace qv71t::sim {
 namespace {
@@ -17,8 +16,8 @@ TEST(SimDefaultMatrixIdentityTest, HostReadsEveryKeyViewKeyAtItsPosition) {
         const std::vector<std::uint8_t> matrix = defaultKeyMatrix(model);
         std::set<model::KeyId> identities;
         for (int p = 0; p < keyCountOf(model); ++p) {
-            const model::KeyId id =
-                model::keyIdOfDefaultEntry(model::matrixEntryAt(matrix, static_cast<std::size_t>(p)));
+            const model::KeyId id = model::keyIdOfDefaultEntry(
+                model::matrixEntryAt(matrix, static_cast<std::size_t>(p)));
             if (id != 0) {
                 EXPECT_TRUE(identities.insert(id).second) << "two positions are key " << id;
             }
@@ -34,7 +33,8 @@ TEST(SimDefaultMatrixIdentityTest, HostReadsEveryKeyViewKeyAtItsPosition) {
         }
         EXPECT_TRUE(identities.count(0x120)) << "Mute";
         EXPECT_TRUE(identities.count(0x15F)) << "Sleep";
-        EXPECT_EQ(identities.count(0x209) + identities.count(0x20A), model == SimModel::Keys128 ? 2u : 0u);
+        EXPECT_EQ(identities.count(0x209) + identities.count(0x20A),
+                  model == SimModel::Keys128 ? 2u : 0u);
     }
 }
 

@@ -1,11 +1,9 @@
 #include "sim/in_process_backend.h"
-
-#include <gtest/gtest.h>
+#include "sim_test_util.h"
 
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "sim_test_util.h"
 
 namespace qv71t::sim {
 namespace {
@@ -80,7 +78,8 @@ TEST_F(InProcessBackendTest, ReplyGoesToTheWriter) {
 
 TEST_F(InProcessBackendTest, ALateReplyStaysQueuedUntilItIsDue) {
     const auto c = openCommand();
-    keyboard.addFault({.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
+    keyboard.addFault(
+        {.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
     const auto start = Clock::now();
     ASSERT_EQ(c->write(commandFrame(0x03, 44, 0), 1000), TransferResult::Ok);
     Report reply{};
@@ -91,7 +90,8 @@ TEST_F(InProcessBackendTest, ALateReplyStaysQueuedUntilItIsDue) {
     EXPECT_EQ(reply[3], 0x03);
 
     // Once it has arrived, discarding drops it.
-    keyboard.addFault({.action = SimFault::Action::Delay, .command = 0x01, .nth = 1, .delay = 50ms});
+    keyboard.addFault(
+        {.action = SimFault::Action::Delay, .command = 0x01, .nth = 1, .delay = 50ms});
     ASSERT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Ok);
     std::this_thread::sleep_for(80ms);
     c->discardPendingInput();
@@ -122,7 +122,8 @@ TEST_F(InProcessBackendTest, UnplugFailsConnectionsForGoodAndHidesPaths) {
     EXPECT_EQ(openCommand(), nullptr);
 
     keyboard.replug();
-    EXPECT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Gone) << "old handle stays dead";
+    EXPECT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Gone)
+        << "old handle stays dead";
     const auto fresh = openCommand();
     ASSERT_NE(fresh, nullptr);
     ASSERT_EQ(fresh->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Ok);
@@ -168,9 +169,11 @@ TEST_F(InProcessBackendTest, ConcurrentWritersGetTheirOwnReplies) {
         const auto c = openCommand();
         int mismatches = 0;
         for (int i = 0; i < 300; ++i) {
-            if (c->write(commandFrame(command, length, 0), 1000) != TransferResult::Ok) return -1;
+            if (c->write(commandFrame(command, length, 0), 1000) != TransferResult::Ok)
+                return -1;
             Report reply{};
-            if (readReport(*c, reply, 1000) != TransferResult::Ok) return -1;
+            if (readReport(*c, reply, 1000) != TransferResult::Ok)
+                return -1;
             mismatches += reply[3] != command;
         }
         return mismatches;
@@ -178,7 +181,8 @@ TEST_F(InProcessBackendTest, ConcurrentWritersGetTheirOwnReplies) {
     auto a = std::async(std::launch::async, worker, std::uint8_t{0x03}, std::uint8_t{44});
     auto b = std::async(std::launch::async, worker, std::uint8_t{0x0F}, std::uint8_t{56});
     auto notifier = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 100; ++i) keyboard.sendNotification(0x0401);
+        for (int i = 0; i < 100; ++i)
+            keyboard.sendNotification(0x0401);
     });
     EXPECT_EQ(a.get(), 0);
     EXPECT_EQ(b.get(), 0);

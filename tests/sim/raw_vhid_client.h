@@ -3,19 +3,18 @@
 // the project's host-side backend.
 #pragma once
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "platform/vhid/vhid_wire.h"
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/vhid/vhid_wire.h"
 
 namespace qv71t::sim::testing {
 
@@ -36,7 +35,8 @@ public:
         }
     }
     ~RawVhidClient() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     RawVhidClient(const RawVhidClient&) = delete;
     RawVhidClient& operator=(const RawVhidClient&) = delete;
@@ -45,12 +45,15 @@ public:
 
     std::optional<std::string> readHello(int timeoutMs = 5000) {
         while (!hello_.complete()) {
-            if (hello_.overflowed() || !fill(timeoutMs)) return std::nullopt;
+            if (hello_.overflowed() || !fill(timeoutMs))
+                return std::nullopt;
         }
         return hello_.line();
     }
 
-    bool sendReport(const std::vector<std::uint8_t>& report) { return sendRaw(platform::vhid::encodeFrame(report)); }
+    bool sendReport(const std::vector<std::uint8_t>& report) {
+        return sendRaw(platform::vhid::encodeFrame(report));
+    }
 
     bool sendRaw(const std::vector<std::uint8_t>& bytes) {
         return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
@@ -59,10 +62,13 @@ public:
 
     // The next report, or nullopt on timeout or close (closed() tells which).
     std::optional<std::vector<std::uint8_t>> readReport(int timeoutMs = 5000) {
-        if (!readHello(timeoutMs)) return std::nullopt;
+        if (!readHello(timeoutMs))
+            return std::nullopt;
         while (true) {
-            if (auto frame = decoder_.pop()) return frame;
-            if (decoder_.failed() || !fill(timeoutMs)) return std::nullopt;
+            if (auto frame = decoder_.pop())
+                return frame;
+            if (decoder_.failed() || !fill(timeoutMs))
+                return std::nullopt;
         }
     }
 
@@ -71,16 +77,19 @@ public:
     // Waits until the device closes the connection.
     bool waitClosed(int timeoutMs = 5000) {
         while (!closed_) {
-            if (!fill(timeoutMs) && !closed_) return false;
+            if (!fill(timeoutMs) && !closed_)
+                return false;
         }
         return true;
     }
 
 private:
     bool fill(int timeoutMs) {
-        if (fd_ < 0 || closed_) return false;
+        if (fd_ < 0 || closed_)
+            return false;
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return false;
         std::uint8_t buffer[4096];
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n <= 0) {

@@ -1,14 +1,12 @@
-#include "sim/sim_keyboard.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <map>
-#include <set>
-
 #include "model/lighting/key_positions.h"
 #include "sim/default_matrix.h"
+#include "sim/sim_keyboard.h"
 #include "sim_test_util.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace qv71t::sim {
 namespace {
@@ -56,9 +54,12 @@ TEST(SimModelTest, IdsAndSizesPerModel) {
         EXPECT_EQ(keyboard.productId(), c.pid);
         EXPECT_EQ(keyboard.keyCount(), c.keys);
         EXPECT_EQ(keyboard.matrixLayerBytes(), c.layer);
-        EXPECT_EQ(keyboard.memorySize(MemoryArea::KeyMatrix), 3u * static_cast<std::size_t>(c.layer));
-        EXPECT_EQ(keyboard.memorySize(MemoryArea::DefaultMatrix), static_cast<std::size_t>(c.layer));
-        EXPECT_EQ(keyboard.keyMatrixLayer(2), keyboard.defaultMatrix()) << "layers start as the default";
+        EXPECT_EQ(keyboard.memorySize(MemoryArea::KeyMatrix),
+                  3u * static_cast<std::size_t>(c.layer));
+        EXPECT_EQ(keyboard.memorySize(MemoryArea::DefaultMatrix),
+                  static_cast<std::size_t>(c.layer));
+        EXPECT_EQ(keyboard.keyMatrixLayer(2), keyboard.defaultMatrix())
+            << "layers start as the default";
     }
 }
 
@@ -104,19 +105,21 @@ TEST(SimFirmwareTest, MatrixChunksUseTheHostsAddresses) {
     SimKeyboard keyboard; // 126 keys, 378-byte layers
     std::vector<std::pair<int, int>> chunks;
     const Bytes layer2 = readChunked(keyboard, 0x07, 2 * 378, 378, &chunks);
-    const std::vector<std::pair<int, int>> expected = {{756, 56},  {812, 56}, {868, 56}, {924, 56},
-                                                       {980, 56},  {1036, 56}, {1092, 42}};
+    const std::vector<std::pair<int, int>> expected = {{756, 56}, {812, 56},  {868, 56}, {924, 56},
+                                                       {980, 56}, {1036, 56}, {1092, 42}};
     EXPECT_EQ(chunks, expected);
     EXPECT_EQ(layer2, keyboard.keyMatrixLayer(2));
 
     // Write layer 1 with a pattern, chunk by chunk; layers 0 and 2 stay.
     Bytes pattern(378);
-    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>(i * 7);
     for (std::size_t o = 0; o < 378; o += 56) {
         const auto n = std::min<std::size_t>(56, 378 - o);
-        const Report reply = roundTrip(
-            keyboard, commandFrame(0x08, static_cast<std::uint8_t>(n), static_cast<std::uint16_t>(378 + o),
-                                   std::span<const std::uint8_t>(pattern).subspan(o, n)));
+        const Report reply =
+            roundTrip(keyboard, commandFrame(0x08, static_cast<std::uint8_t>(n),
+                                             static_cast<std::uint16_t>(378 + o),
+                                             std::span<const std::uint8_t>(pattern).subspan(o, n)));
         EXPECT_EQ(statusOf(reply), kStatusOk);
     }
     EXPECT_EQ(keyboard.keyMatrixLayer(1), pattern);
@@ -139,7 +142,8 @@ TEST(SimFirmwareTest, AreasAnswerReadsAndWritesWithinBounds) {
         {"macro write past the end", commandFrame(0x0A, 4, 253, four), kStatusBadAddress},
         {"macro read past the end", commandFrame(0x09, 4, 257), kStatusBadAddress},
         {"lighting read running past the area", commandFrame(0x05, 56, 96), kStatusOk},
-        {"key colours write, profile 2 entry 126", commandFrame(0x11, 3, 2 * 512 + 126 * 3, four), kStatusOk},
+        {"key colours write, profile 2 entry 126", commandFrame(0x11, 3, 2 * 512 + 126 * 3, four),
+         kStatusOk},
         {"key colours past profile 3", commandFrame(0x11, 3, 4 * 512, four), kStatusBadAddress},
         {"default matrix read", commandFrame(0x0F, 56, 0), kStatusOk},
         {"matrix write beyond layer 2", commandFrame(0x08, 4, 3 * 378, four), kStatusBadAddress},
@@ -162,7 +166,8 @@ TEST(SimFirmwareTest, LightingRecordsReadAndWrite) {
     SimKeyboard keyboard;
     // The host reads 56 bytes at each record address and keeps the first 32.
     for (int p = 0; p < 4; ++p) {
-        const Report reply = roundTrip(keyboard, commandFrame(0x05, 56, static_cast<std::uint16_t>(p * 32)));
+        const Report reply =
+            roundTrip(keyboard, commandFrame(0x05, 56, static_cast<std::uint16_t>(p * 32)));
         const auto record = keyboard.lightingRecord(p);
         EXPECT_EQ(dataOf(reply, 32), Bytes(record.begin(), record.end())) << p;
     }
@@ -196,14 +201,16 @@ TEST(SimFirmwareTest, OtherReportIdsAreIgnoredAndShortReportsFail) {
     other[0] = 0x05;
     EXPECT_FALSE(keyboard.handleOutputReport(other).report.has_value());
     const Report full = commandFrame(0x03, 44, 0);
-    const SimReply reply = keyboard.handleOutputReport(std::span<const std::uint8_t>(full).first(20));
+    const SimReply reply =
+        keyboard.handleOutputReport(std::span<const std::uint8_t>(full).first(20));
     ASSERT_TRUE(reply.report.has_value());
     EXPECT_EQ(statusOf(*reply.report), 0xFF);
 }
 
 TEST(SimFaultTest, StatusOnTheNthFrameOfACommandOnly) {
     SimKeyboard keyboard;
-    keyboard.addFault({.action = SimFault::Action::Status, .command = 0x08, .nth = 3, .status = 0xFE});
+    keyboard.addFault(
+        {.action = SimFault::Action::Status, .command = 0x08, .nth = 3, .status = 0xFE});
     const Bytes data(56, 0x11);
     std::vector<int> statuses;
     for (int chunk = 0; chunk < 5; ++chunk) {
@@ -229,15 +236,18 @@ TEST(SimFaultTest, SilenceDelayAndOpenEndedFaults) {
     EXPECT_EQ(keyboard.handleOutputReport(commandFrame(0x01, 0, 0)).delay, 0ms);
 
     // Any command, from the second frame on, every frame: status 0xFF.
-    keyboard.addFault({.action = SimFault::Action::Status, .command = -1, .nth = 2, .count = 0, .status = 0xFF});
+    keyboard.addFault(
+        {.action = SimFault::Action::Status, .command = -1, .nth = 2, .count = 0, .status = 0xFF});
     std::vector<int> statuses;
-    for (int i = 0; i < 4; ++i) statuses.push_back(statusOf(roundTrip(keyboard, commandFrame(0x01, 0, 0))));
+    for (int i = 0; i < 4; ++i)
+        statuses.push_back(statusOf(roundTrip(keyboard, commandFrame(0x01, 0, 0))));
     EXPECT_EQ(statuses, (std::vector<int>{1, 0xFF, 0xFF, 0xFF}));
     keyboard.clearFaults();
 
     // Two silent frames of command 3, then answers again; a delayed one after.
     keyboard.addFault({.action = SimFault::Action::Silent, .command = 0x03, .nth = 1, .count = 2});
-    keyboard.addFault({.action = SimFault::Action::Delay, .command = 0x03, .nth = 3, .delay = 350ms});
+    keyboard.addFault(
+        {.action = SimFault::Action::Delay, .command = 0x03, .nth = 3, .delay = 350ms});
     EXPECT_FALSE(keyboard.handleOutputReport(commandFrame(0x03, 44, 0)).report.has_value());
     EXPECT_FALSE(keyboard.handleOutputReport(commandFrame(0x03, 44, 0)).report.has_value());
     const SimReply late = keyboard.handleOutputReport(commandFrame(0x03, 44, 0));
@@ -266,7 +276,8 @@ TEST(SimFaultTest, UnpluggedKeyboardAnswersNothing) {
 TEST(SimTrafficTest, LogsEveryFrameInAndOut) {
     SimKeyboard keyboard;
     std::vector<std::string> lines;
-    keyboard.addTrafficListener([&](const TrafficEntry& e) { lines.push_back(formatTrafficEntry(e)); });
+    keyboard.addTrafficListener(
+        [&](const TrafficEntry& e) { lines.push_back(formatTrafficEntry(e)); });
     keyboard.setReplyDelay(20ms);
     keyboard.handleOutputReport(commandFrame(0x01, 0, 0));
     keyboard.sendNotification(0x0401);
@@ -287,7 +298,8 @@ TEST(SimTrafficTest, LogsEveryFrameInAndOut) {
 TEST(SimNotificationTest, ListenersReceiveConsumerReports) {
     SimKeyboard keyboard;
     std::vector<Bytes> reports;
-    keyboard.addNotificationListener([&](std::span<const std::uint8_t> r) { reports.emplace_back(r.begin(), r.end()); });
+    keyboard.addNotificationListener(
+        [&](std::span<const std::uint8_t> r) { reports.emplace_back(r.begin(), r.end()); });
     keyboard.sendNotification(0x0401);
     keyboard.sendNotification(0x1811);
     keyboard.unplug();
@@ -302,16 +314,16 @@ TEST(SimDefaultMatrixTest, KeyViewKeysSitAtTheirLightingPositions) {
     auto entry = [&](int position) {
         return Bytes(matrix.begin() + position * 3, matrix.begin() + position * 3 + 3);
     };
-    EXPECT_EQ(entry(0), (Bytes{2, 2, 0x29}));    // Esc
-    EXPECT_EQ(entry(64), (Bytes{2, 2, 0x04}));   // A
-    EXPECT_EQ(entry(85), (Bytes{2, 2, 0x64}));   // K45
-    EXPECT_EQ(entry(104), (Bytes{2, 2, 0x58}));  // numpad Enter
-    EXPECT_EQ(entry(105), (Bytes{2, 1, 0x01}));  // left Ctrl
-    EXPECT_EQ(entry(109), (Bytes{2, 1, 0x40}));  // right Alt
-    EXPECT_EQ(entry(112), (Bytes{2, 1, 0x80}));  // right Win
-    EXPECT_EQ(entry(120), (Bytes{2, 2, 0x51}));  // Down
-    EXPECT_EQ(entry(17), (Bytes{3, 0xE2, 0}));   // Mute
-    EXPECT_EQ(entry(13), (Bytes{4, 0x82, 0}));   // Sleep
+    EXPECT_EQ(entry(0), (Bytes{2, 2, 0x29}));   // Esc
+    EXPECT_EQ(entry(64), (Bytes{2, 2, 0x04}));  // A
+    EXPECT_EQ(entry(85), (Bytes{2, 2, 0x64}));  // K45
+    EXPECT_EQ(entry(104), (Bytes{2, 2, 0x58})); // numpad Enter
+    EXPECT_EQ(entry(105), (Bytes{2, 1, 0x01})); // left Ctrl
+    EXPECT_EQ(entry(109), (Bytes{2, 1, 0x40})); // right Alt
+    EXPECT_EQ(entry(112), (Bytes{2, 1, 0x80})); // right Win
+    EXPECT_EQ(entry(120), (Bytes{2, 2, 0x51})); // Down
+    EXPECT_EQ(entry(17), (Bytes{3, 0xE2, 0}));  // Mute
+    EXPECT_EQ(entry(13), (Bytes{4, 0x82, 0}));  // Sleep
     EXPECT_EQ(entry(110)[0], 5) << "Fn has no identity";
 
     // Every key of the key view has an identity, and no two positions share one.
@@ -322,7 +334,8 @@ TEST(SimDefaultMatrixTest, KeyViewKeysSitAtTheirLightingPositions) {
         const Bytes e = entry(key.position());
         ASSERT_EQ(e.size(), 3u);
         EXPECT_EQ(e[0], 2) << key.legend;
-        const std::uint32_t identity = (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) | e[2];
+        const std::uint32_t identity =
+            (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) | e[2];
         EXPECT_TRUE(seen.insert(identity).second) << "duplicate identity at " << key.legend;
     }
     // Extra keys 1..9 (the G-keys) appear exactly once each.
@@ -347,7 +360,8 @@ TEST(SimDefaultMatrixTest, The128KeyModelAddsTwoExtraKeysAndAnErasedTail) {
     const Bytes matrix = defaultKeyMatrix(SimModel::Keys128);
     ASSERT_EQ(matrix.size(), 512u);
     EXPECT_EQ(Bytes(matrix.begin() + 378, matrix.begin() + 384), (Bytes{6, 0xA2, 10, 6, 0xA2, 11}));
-    EXPECT_TRUE(std::all_of(matrix.begin() + 384, matrix.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(matrix.begin() + 384, matrix.end(), [](std::uint8_t b) { return b == 0xFF; }));
     const Bytes small = defaultKeyMatrix(SimModel::Keys126);
     EXPECT_TRUE(std::equal(small.begin(), small.end(), matrix.begin()))
         << "the first 126 positions are the same on both models";

@@ -1,21 +1,19 @@
 // The qv71t-sim program as a separate process, driven through its control channel.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/vhid/vhid_wire.h"
 #include "raw_vhid_client.h"
 #include "sim/sim_options.h"
 #include "sim_test_util.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -27,7 +25,9 @@ using testing::RawVhidClient;
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-Bytes bytesOf(const Report& r) { return {r.begin(), r.end()}; }
+Bytes bytesOf(const Report& r) {
+    return {r.begin(), r.end()};
+}
 
 // A child process with pipes on its standard input and output.
 class SimProcess {
@@ -35,7 +35,8 @@ public:
     explicit SimProcess(const std::vector<std::string>& args) {
         int in[2];
         int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -43,7 +44,8 @@ public:
         std::vector<std::string> all{QV71T_SIM_PROGRAM};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& a : all)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&pid_, QV71T_SIM_PROGRAM, &actions, nullptr, argv.data(), environ) != 0) {
             pid_ = -1;
@@ -60,8 +62,10 @@ public:
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
-        if (toChild_ >= 0) ::close(toChild_);
-        if (fromChild_ >= 0) ::close(fromChild_);
+        if (toChild_ >= 0)
+            ::close(toChild_);
+        if (fromChild_ >= 0)
+            ::close(fromChild_);
     }
 
     bool started() const { return pid_ > 0; }
@@ -75,10 +79,12 @@ public:
                 return line;
             }
             pollfd p{fromChild_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                return std::nullopt;
             char chunk[65536];
             const ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
+            if (n <= 0)
+                return std::nullopt;
             buffer_.append(chunk, static_cast<std::size_t>(n));
         }
     }
@@ -86,7 +92,8 @@ public:
     // Sends one command and returns its first reply line.
     std::string command(const std::string& line) {
         const std::string text = line + "\n";
-        if (::write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "<write failed>";
+        if (::write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return "<write failed>";
         return readLine().value_or("<no reply>");
     }
 
@@ -97,7 +104,8 @@ public:
     }
     int waitExit() {
         int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return -1;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            return -1;
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -135,7 +143,8 @@ protected:
 };
 
 TEST_F(SimProgramTest, ServesTheConfiguredKeyboard) {
-    auto sim = startSim({"--model", "128", "--macro-units", "3", "--active-profile", "1", "--modes", "1,2,3,12"});
+    auto sim = startSim(
+        {"--model", "128", "--macro-units", "3", "--active-profile", "1", "--modes", "1,2,3,12"});
     RawVhidClient client(commandSocket());
     ASSERT_TRUE(client.connected());
     const auto hello = platform::vhid::parseHelloLine(client.readHello().value_or(""));
@@ -183,7 +192,8 @@ TEST_F(SimProgramTest, NotificationsFaultsAndTraffic) {
     const Bytes chunk(56, 0x22);
     std::vector<int> statuses;
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(client.sendReport(bytesOf(commandFrame(0x08, 56, static_cast<std::uint16_t>(i * 56), chunk))));
+        ASSERT_TRUE(client.sendReport(
+            bytesOf(commandFrame(0x08, 56, static_cast<std::uint16_t>(i * 56), chunk))));
         const auto reply = client.readReport();
         ASSERT_TRUE(reply.has_value());
         statuses.push_back((*reply)[7]);
@@ -193,7 +203,8 @@ TEST_F(SimProgramTest, NotificationsFaultsAndTraffic) {
     const std::string header = sim->command("traffic");
     ASSERT_EQ(header, "ok 9"); // one notification, four frames in and four out
     std::vector<std::string> lines;
-    for (int i = 0; i < 9; ++i) lines.push_back(sim->readLine().value_or(""));
+    for (int i = 0; i < 9; ++i)
+        lines.push_back(sim->readLine().value_or(""));
     EXPECT_EQ(lines[0], "note 030304");
     EXPECT_EQ(lines[1].substr(0, 5), "in 04") << lines[1];
     EXPECT_EQ(lines[6].substr(0, 4), "out ");
@@ -256,8 +267,8 @@ TEST_F(SimProgramTest, BadOptionsExitWithAMessage) {
 }
 
 TEST(SimOptionsTest, ParsesAndRejects) {
-    const auto good = parseProgramOptions({"--dir", "/tmp/x", "--model", "128", "--macro-units", "0x10",
-                                           "--modes", "1,2,20", "--fail", "any:2:0xFE",
+    const auto good = parseProgramOptions({"--dir", "/tmp/x", "--model", "128", "--macro-units",
+                                           "0x10", "--modes", "1,2,20", "--fail", "any:2:0xFE",
                                            "--delay-frame", "0x03:1:350", "--mute", "8:1:0",
                                            "--vid", "0x320F", "--pid", "0x7903"});
     ASSERT_TRUE(good.options.has_value()) << good.error;
@@ -273,8 +284,8 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     EXPECT_EQ(o.keyboard.vendorId, 0x320F);
 
     const std::vector<std::vector<std::string>> bad = {
-        {},                                        // --dir missing
-        {"--dir"},                                 // value missing
+        {},        // --dir missing
+        {"--dir"}, // value missing
         {"--dir", "/x", "--model", "127"},
         {"--dir", "/x", "--macro-units", "256"},
         {"--dir", "/x", "--modes", "1,,2"},
@@ -290,7 +301,8 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     for (const auto& args : bad) {
         const ParseResult result = parseProgramOptions(args);
         std::string joined;
-        for (const auto& a : args) joined += a + " ";
+        for (const auto& a : args)
+            joined += a + " ";
         EXPECT_FALSE(result.options.has_value()) << joined;
         EXPECT_FALSE(result.error.empty()) << joined;
     }

@@ -1,13 +1,13 @@
 // Frame helpers shared by the simulator tests.
 #pragma once
 
+#include "common/byte_reader.h"
+#include "sim/sim_keyboard.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "common/byte_reader.h"
-#include "sim/sim_keyboard.h"
 
 namespace qv71t::sim::testing {
 
@@ -31,7 +31,9 @@ inline Report commandFrame(std::uint8_t command, std::uint8_t length, std::uint1
     return frame;
 }
 
-inline std::uint8_t statusOf(const Report& reply) { return reply[7]; }
+inline std::uint8_t statusOf(const Report& reply) {
+    return reply[7];
+}
 
 inline std::vector<std::uint8_t> dataOf(const Report& reply, std::size_t n) {
     return {reply.begin() + 8, reply.begin() + 8 + static_cast<std::ptrdiff_t>(n)};

@@ -1,14 +1,12 @@
+#include "raw_vhid_client.h"
+#include "sim/sim_interfaces.h"
 #include "sim/vhid_server.h"
-
-#include <gtest/gtest.h>
+#include "sim_test_util.h"
 
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "raw_vhid_client.h"
-#include "sim/sim_interfaces.h"
-#include "sim_test_util.h"
 
 namespace qv71t::sim {
 namespace {
@@ -20,12 +18,15 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-Bytes bytesOf(const Report& r) { return {r.begin(), r.end()}; }
+Bytes bytesOf(const Report& r) {
+    return {r.begin(), r.end()};
+}
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
     const auto end = Clock::now() + limit;
     while (!condition()) {
-        if (Clock::now() > end) return false;
+        if (Clock::now() > end)
+            return false;
         std::this_thread::sleep_for(5ms);
     }
     return true;
@@ -60,7 +61,8 @@ TEST_F(VhidServerTest, ServesBothInterfacesWithTheirHelloLines) {
     VhidServer server(keyboard, folder);
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
-    EXPECT_EQ(socketFiles(), (std::vector<std::string>{"qv71t-command.sock", "qv71t-notification.sock"}));
+    EXPECT_EQ(socketFiles(),
+              (std::vector<std::string>{"qv71t-command.sock", "qv71t-notification.sock"}));
 
     RawVhidClient command(server.commandSocketPath());
     ASSERT_TRUE(command.connected());
@@ -75,7 +77,8 @@ TEST_F(VhidServerTest, ServesBothInterfacesWithTheirHelloLines) {
     EXPECT_EQ(hello->outputReportLength, 64);
 
     RawVhidClient notification(server.notificationSocketPath());
-    const auto notificationHello = platform::vhid::parseHelloLine(notification.readHello().value_or(""));
+    const auto notificationHello =
+        platform::vhid::parseHelloLine(notification.readHello().value_or(""));
     ASSERT_TRUE(notificationHello.has_value());
     EXPECT_EQ(notificationHello->usagePage, 0x0C);
     EXPECT_EQ(notificationHello->inputReportLength, 3);
@@ -104,7 +107,8 @@ TEST_F(VhidServerTest, RepliesGoToTheWriterOnly) {
 TEST_F(VhidServerTest, DelayedReplyArrivesLate) {
     VhidServer server(keyboard, folder);
     ASSERT_TRUE(server.start());
-    keyboard.addFault({.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
+    keyboard.addFault(
+        {.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
     RawVhidClient c(server.commandSocketPath());
     const auto start = Clock::now();
     ASSERT_TRUE(c.sendReport(bytesOf(commandFrame(0x03, 44, 0))));

@@ -1,7 +1,6 @@
 #include "platform/vhid/vhid_wire.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

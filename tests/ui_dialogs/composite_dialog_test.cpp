@@ -608,7 +608,8 @@ TEST(MacroPage, TheRecorderTimesActionsFromEventTimeStamps) {
     // Recording with row 1 selected inserts after it, keeping the pause that followed it.
     rig.page().stopRecording();
     rig.child<CReportCtrl>("FUNC_MACRO_LIST2").clearSelection();
-    rig.child<CReportCtrl>("FUNC_MACRO_LIST2").setItemStates(1, RowState::Selected | RowState::Focused);
+    rig.child<CReportCtrl>("FUNC_MACRO_LIST2")
+        .setItemStates(1, RowState::Selected | RowState::Focused);
     rig.page().startRecording(2000);
     rig.key(kEvC, true, false, 2040);
     rig.key(kEvC, false, false, 2100);

@@ -209,7 +209,8 @@ TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcom
     const auto bytes = model::readWholeFile(target.toStdString(), model::kMaxProfileFileBytes);
     ASSERT_TRUE(bytes.has_value());
     // The working copy is the keyboard's backup: the file is the same bytes.
-    EXPECT_EQ(*bytes, *model::readWholeFile(rig.sync.workingCopyPath(), model::kMaxProfileFileBytes));
+    EXPECT_EQ(*bytes,
+              *model::readWholeFile(rig.sync.workingCopyPath(), model::kMaxProfileFileBytes));
 
     files.answers.push_back(work.filePath(QStringLiteral("missing/folder/backup.kbp")));
     side->onBackup();

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -16,8 +15,7 @@ namespace {
 using testing::solidImage;
 
 // A 100 x 80 picture: white border of 10 pixels around a dark shape.
-QImage borderedShape()
-{
+QImage borderedShape() {
     QImage image = solidImage(100, 80, Qt::white);
     for (int y = 10; y < 70; ++y)
         for (int x = 10; x < 90; ++x)
@@ -25,8 +23,7 @@ QImage borderedShape()
     return image;
 }
 
-TEST(BitmapToRegion, WhiteBorderIsCutAwayExactly)
-{
+TEST(BitmapToRegion, WhiteBorderIsCutAwayExactly) {
     const QRegion region = bitmapToRegion(borderedShape(), Qt::white, 0);
     EXPECT_EQ(region, QRegion(10, 10, 80, 60));
     EXPECT_FALSE(region.contains(QPoint(9, 40)));
@@ -34,8 +31,7 @@ TEST(BitmapToRegion, WhiteBorderIsCutAwayExactly)
     EXPECT_FALSE(region.contains(QPoint(90, 40)));
 }
 
-TEST(BitmapToRegion, ToleranceWidensTheTransparentRangeAndNullGivesNothing)
-{
+TEST(BitmapToRegion, ToleranceWidensTheTransparentRangeAndNullGivesNothing) {
     QImage image = solidImage(10, 1, Qt::white);
     image.setPixel(3, 0, qRgb(250, 250, 250));
     image.setPixel(6, 0, qRgb(0, 0, 0));
@@ -49,22 +45,19 @@ class BaseDialogTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
 
-    QString writeSkin(const QByteArray& screenSection)
-    {
+    QString writeSkin(const QByteArray& screenSection) {
         const QString ini = dir.filePath(QStringLiteral("Test.ini"));
         QFile file(ini);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[SCREEN]\n" + screenSection);
         return ini;
     }
-    void savePicture(const QImage& image, const char* name)
-    {
+    void savePicture(const QImage& image, const char* name) {
         ASSERT_TRUE(image.save(dir.filePath(QString::fromLatin1(name))));
     }
 };
 
-TEST_F(BaseDialogTest, FaceSizesTheWindowAndMaskCutsTheOutline)
-{
+TEST_F(BaseDialogTest, FaceSizesTheWindowAndMaskCutsTheOutline) {
     QImage face = solidImage(100, 80, QColor(40, 40, 60));
     savePicture(face, "face.png");
     savePicture(borderedShape(), "mask.bmp");
@@ -76,16 +69,14 @@ TEST_F(BaseDialogTest, FaceSizesTheWindowAndMaskCutsTheOutline)
     EXPECT_EQ(dialog.grab().toImage().pixel(50, 40), qRgb(40, 40, 60));
 }
 
-TEST_F(BaseDialogTest, WithoutMaskTheFaceIsItsOwnMask)
-{
+TEST_F(BaseDialogTest, WithoutMaskTheFaceIsItsOwnMask) {
     savePicture(borderedShape(), "face.png");
     CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path() + QStringLiteral("/"));
     ASSERT_TRUE(dialog.initialiseSkin());
     EXPECT_EQ(dialog.mask(), QRegion(10, 10, 80, 60));
 }
 
-TEST_F(BaseDialogTest, AllWhiteMaskLeavesTheWindowRectangular)
-{
+TEST_F(BaseDialogTest, AllWhiteMaskLeavesTheWindowRectangular) {
     savePicture(solidImage(50, 40, Qt::white), "face.png");
     CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path());
     ASSERT_TRUE(dialog.initialiseSkin());
@@ -93,8 +84,7 @@ TEST_F(BaseDialogTest, AllWhiteMaskLeavesTheWindowRectangular)
     EXPECT_EQ(dialog.size(), QSize(50, 40));
 }
 
-TEST_F(BaseDialogTest, MissingPictureOrIniIsReportedAndReleaseDropsPictures)
-{
+TEST_F(BaseDialogTest, MissingPictureOrIniIsReportedAndReleaseDropsPictures) {
     CBaseDialog noIni(nullptr, dir.filePath(QStringLiteral("none.ini")), dir.path());
     EXPECT_FALSE(noIni.initialiseSkin());
     EXPECT_FALSE(noIni.skinError().isEmpty());
@@ -111,8 +101,7 @@ TEST_F(BaseDialogTest, MissingPictureOrIniIsReportedAndReleaseDropsPictures)
     EXPECT_TRUE(good.maskPicture().isNull());
 }
 
-TEST_F(BaseDialogTest, DraggingTheBackgroundMovesTheWindowButNotAControl)
-{
+TEST_F(BaseDialogTest, DraggingTheBackgroundMovesTheWindowButNotAControl) {
     savePicture(solidImage(200, 100, QColor(10, 10, 10)), "face.png");
     CBaseDialog dialog(nullptr, writeSkin("Main=face.png\n"), dir.path());
     ASSERT_TRUE(dialog.initialiseSkin());

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -17,42 +16,37 @@ protected:
     CBitmapSlider slider;
     QSignalSpy moved{&slider, &CBitmapSlider::sliderMoved};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         slider.setControlId(1178);
         slider.setPicture(testing::solidImage(250, 20, Qt::darkGray));
         slider.setRange(0, 24);
         slider.setPage(10);
     }
 
-    void mouse(QEvent::Type type, int x, Qt::MouseButtons held)
-    {
+    void mouse(QEvent::Type type, int x, Qt::MouseButtons held) {
         const QPointF local(x, 5);
-        QMouseEvent event(type, local, slider.mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QMouseEvent event(type, local, slider.mapToGlobal(local), Qt::LeftButton, held,
+                          Qt::NoModifier);
         QApplication::sendEvent(&slider, &event);
     }
 
-    void key(int k)
-    {
+    void key(int k) {
         QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(&slider, &event);
     }
 
-    void wheel(int delta)
-    {
-        QWheelEvent event(QPointF(5, 5), slider.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    void wheel(int delta) {
+        QWheelEvent event(QPointF(5, 5), slider.mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&slider, &event);
     }
 };
 
-TEST_F(BitmapSliderTest, TakesThePictureSize)
-{
+TEST_F(BitmapSliderTest, TakesThePictureSize) {
     EXPECT_EQ(slider.size(), QSize(250, 20));
 }
 
-TEST_F(BitmapSliderTest, ClickMapsTheMouseToAValueTenPixelsAhead)
-{
+TEST_F(BitmapSliderTest, ClickMapsTheMouseToAValueTenPixelsAhead) {
     mouse(QEvent::MouseButtonPress, 115, Qt::LeftButton);
     EXPECT_EQ(slider.value(), 12); // (115 + 10) / 250 * 24
     ASSERT_EQ(moved.count(), 1);
@@ -63,13 +57,12 @@ TEST_F(BitmapSliderTest, ClickMapsTheMouseToAValueTenPixelsAhead)
     mouse(QEvent::MouseMove, 300, Qt::LeftButton); // dragging past the end clamps
     EXPECT_EQ(slider.value(), 24);
     mouse(QEvent::MouseButtonRelease, 300, Qt::NoButton);
-    EXPECT_EQ(moved.count(), 3); // release always notifies
+    EXPECT_EQ(moved.count(), 3);                // release always notifies
     mouse(QEvent::MouseMove, 10, Qt::NoButton); // no longer dragging
     EXPECT_EQ(slider.value(), 24);
 }
 
-TEST_F(BitmapSliderTest, KeysMoveByOnePageOrToTheEnds)
-{
+TEST_F(BitmapSliderTest, KeysMoveByOnePageOrToTheEnds) {
     struct Case {
         int start;
         int key;
@@ -89,8 +82,7 @@ TEST_F(BitmapSliderTest, KeysMoveByOnePageOrToTheEnds)
     }
 }
 
-TEST_F(BitmapSliderTest, WheelWorksOnlyAfterAClickAndUpLowersTheValue)
-{
+TEST_F(BitmapSliderTest, WheelWorksOnlyAfterAClickAndUpLowersTheValue) {
     slider.setValue(10);
     wheel(-120);
     EXPECT_EQ(slider.value(), 10);
@@ -108,8 +100,7 @@ TEST_F(BitmapSliderTest, WheelWorksOnlyAfterAClickAndUpLowersTheValue)
     EXPECT_EQ(slider.value(), 10);
 }
 
-TEST_F(BitmapSliderTest, DisabledSliderIgnoresMouseAndKeys)
-{
+TEST_F(BitmapSliderTest, DisabledSliderIgnoresMouseAndKeys) {
     slider.setValue(3);
     slider.setEnabled(false);
     mouse(QEvent::MouseButtonPress, 200, Qt::LeftButton);
@@ -118,8 +109,7 @@ TEST_F(BitmapSliderTest, DisabledSliderIgnoresMouseAndKeys)
     EXPECT_EQ(moved.count(), 0);
 }
 
-TEST_F(BitmapSliderTest, SetValueClampsToTheRange)
-{
+TEST_F(BitmapSliderTest, SetValueClampsToTheRange) {
     slider.setValue(99);
     EXPECT_EQ(slider.value(), 24);
     slider.setValue(-4);

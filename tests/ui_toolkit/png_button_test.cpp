@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -20,32 +19,27 @@ using testing::solidImage;
 
 constexpr int kNormal = 1, kOver = 2, kDown = 3, kDisabled = 4, kSelected = 5;
 
-ButtonImages taggedImages()
-{
+ButtonImages taggedImages() {
     return ButtonImages{coordinateImage(300, 200, kNormal), coordinateImage(300, 200, kOver),
                         coordinateImage(300, 200, kDown), coordinateImage(300, 200, kDisabled),
                         coordinateImage(300, 200, kSelected)};
 }
 
-QRgb shownPixel(CPngButton& button, QPoint at = {0, 0})
-{
+QRgb shownPixel(CPngButton& button, QPoint at = {0, 0}) {
     return button.grab().toImage().pixel(at);
 }
 
-void sendEnter(QWidget& widget)
-{
+void sendEnter(QWidget& widget) {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)));
     QApplication::sendEvent(&widget, &enter);
 }
 
-void sendLeave(QWidget& widget)
-{
+void sendLeave(QWidget& widget) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&widget, &leave);
 }
 
-void sendMouse(QWidget& widget, QEvent::Type type)
-{
+void sendMouse(QWidget& widget, QEvent::Type type) {
     const QPointF local(3, 3);
     QMouseEvent event(type, local, widget.mapToGlobal(local), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -58,24 +52,21 @@ protected:
     QWidget dialog;
     CPngButton* button = new CPngButton(&dialog);
 
-    void SetUp() override
-    {
+    void SetUp() override {
         dialog.resize(300, 200);
         button->setGeometry(100, 50, 20, 10);
         button->setImages(100, 50, taggedImages(), true);
     }
 };
 
-TEST_F(PngButtonTest, FaceIsCutOnePixelUpAndLeftOfTheSourcePosition)
-{
+TEST_F(PngButtonTest, FaceIsCutOnePixelUpAndLeftOfTheSourcePosition) {
     const QImage face = button->grab().toImage();
     EXPECT_EQ(face.pixel(0, 0), qRgb(99, 49, kNormal));
     EXPECT_EQ(face.pixel(19, 9), qRgb(118, 58, kNormal));
     EXPECT_EQ(button->currentFace(), CPngButton::Face::Normal);
 }
 
-TEST_F(PngButtonTest, StatesChooseTheirImagesAndDisabledWinsOverHover)
-{
+TEST_F(PngButtonTest, StatesChooseTheirImagesAndDisabledWinsOverHover) {
     sendEnter(*button);
     EXPECT_TRUE(button->isHovered());
     EXPECT_EQ(shownPixel(*button), qRgb(99, 49, kOver));
@@ -94,8 +85,7 @@ TEST_F(PngButtonTest, StatesChooseTheirImagesAndDisabledWinsOverHover)
     EXPECT_EQ(button->currentFace(), CPngButton::Face::Disabled);
 }
 
-TEST_F(PngButtonTest, OverrideShowsTheChosenAlternative)
-{
+TEST_F(PngButtonTest, OverrideShowsTheChosenAlternative) {
     const QImage first = coordinateImage(300, 200, 11);
     const QImage second = coordinateImage(300, 200, 12);
     button->setOverride(first, second, true, true, true);
@@ -106,8 +96,7 @@ TEST_F(PngButtonTest, OverrideShowsTheChosenAlternative)
     EXPECT_EQ(shownPixel(*button), qRgb(99, 49, kNormal));
 }
 
-TEST_F(PngButtonTest, DoubleClickCountsAsTwoClicks)
-{
+TEST_F(PngButtonTest, DoubleClickCountsAsTwoClicks) {
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     sendMouse(*button, QEvent::MouseButtonPress);
     sendMouse(*button, QEvent::MouseButtonRelease);
@@ -116,8 +105,7 @@ TEST_F(PngButtonTest, DoubleClickCountsAsTwoClicks)
     EXPECT_EQ(clicks.count(), 2);
 }
 
-TEST_F(PngButtonTest, FrameModeDrawsAnOutlineInsteadOfThePicture)
-{
+TEST_F(PngButtonTest, FrameModeDrawsAnOutlineInsteadOfThePicture) {
     dialog.setStyleSheet(QStringLiteral("background: black"));
     button->setFrame(QColor(255, 0, 0), 250, true);
     EXPECT_EQ(button->framePercent(), 100);
@@ -128,10 +116,10 @@ TEST_F(PngButtonTest, FrameModeDrawsAnOutlineInsteadOfThePicture)
     EXPECT_EQ(shownPixel(*button, {10, 5}), qRgb(109, 54, kNormal));
 }
 
-TEST_F(PngButtonTest, DrawCallbackRunsAfterEachPaintAndTellsWhetherNormalWasUsed)
-{
+TEST_F(PngButtonTest, DrawCallbackRunsAfterEachPaintAndTellsWhetherNormalWasUsed) {
     std::vector<bool> calls;
-    button->setDrawCallback([&](CPngButton&, QPainter&, bool usedNormal) { calls.push_back(usedNormal); });
+    button->setDrawCallback(
+        [&](CPngButton&, QPainter&, bool usedNormal) { calls.push_back(usedNormal); });
     button->grab();
     button->setSelected(true, false);
     button->grab();
@@ -140,8 +128,7 @@ TEST_F(PngButtonTest, DrawCallbackRunsAfterEachPaintAndTellsWhetherNormalWasUsed
     EXPECT_FALSE(calls[1]);
 }
 
-TEST_F(PngButtonTest, TooltipNeedsTextAndCanBeRemoved)
-{
+TEST_F(PngButtonTest, TooltipNeedsTextAndCanBeRemoved) {
     button->setTooltip(QString(), true);
     EXPECT_FALSE(button->tooltipActive());
     button->setTooltip(QStringLiteral("G3"), true);
@@ -152,12 +139,12 @@ TEST_F(PngButtonTest, TooltipNeedsTextAndCanBeRemoved)
     EXPECT_TRUE(button->tooltipText().isEmpty());
 }
 
-TEST_F(PngButtonTest, TextIsDrawnInTheStateColour)
-{
+TEST_F(PngButtonTest, TextIsDrawnInTheStateColour) {
     button->setGeometry(100, 50, 80, 30);
-    button->setImages(100, 50, ButtonImages{solidImage(300, 200, Qt::black), solidImage(300, 200, Qt::black),
-                                            solidImage(300, 200, Qt::black), solidImage(300, 200, Qt::black),
-                                            solidImage(300, 200, Qt::black)},
+    button->setImages(100, 50,
+                      ButtonImages{solidImage(300, 200, Qt::black), solidImage(300, 200, Qt::black),
+                                   solidImage(300, 200, Qt::black), solidImage(300, 200, Qt::black),
+                                   solidImage(300, 200, Qt::black)},
                       true);
     button->setText(QStringLiteral("MMMM"));
     ButtonTextStyle style;
@@ -182,8 +169,7 @@ TEST_F(PngButtonTest, TextIsDrawnInTheStateColour)
     EXPECT_GT(countOf(qRgb(255, 0, 0)), 10); // rotated text still lands inside the button
 }
 
-TEST_F(PngButtonTest, PngShapeClipsTheButtonToTheNonWhitePixels)
-{
+TEST_F(PngButtonTest, PngShapeClipsTheButtonToTheNonWhitePixels) {
     QImage shape = solidImage(20, 10, Qt::white);
     for (int y = 2; y < 8; ++y)
         for (int x = 5; x < 15; ++x)
@@ -202,8 +188,7 @@ protected:
     QString ini;
     QWidget dialog;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ini = dir.filePath(QStringLiteral("Main.ini"));
         QFile file(ini);
@@ -214,8 +199,7 @@ protected:
     }
 };
 
-TEST_F(PlacementTest, PlaceButtonSizesAndCutsTheFaceFromTheEntry)
-{
+TEST_F(PlacementTest, PlaceButtonSizesAndCutsTheFaceFromTheEntry) {
     CPngButton button(&dialog);
     placeButton(button, ini, u"BUTTONINFO", u"KEY_01E", taggedImages());
     EXPECT_EQ(button.geometry(), QRect(100, 50, 20, 10));
@@ -223,8 +207,7 @@ TEST_F(PlacementTest, PlaceButtonSizesAndCutsTheFaceFromTheEntry)
     EXPECT_EQ(shownPixel(button), qRgb(99, 49, kNormal));
 }
 
-TEST_F(PlacementTest, ButtonAtOneOneIsDisabledAndAMissingKeyHidesTheButton)
-{
+TEST_F(PlacementTest, ButtonAtOneOneIsDisabledAndAMissingKeyHidesTheButton) {
     CPngButton hidden(&dialog), shown(&dialog), missing(&dialog);
     placeButton(hidden, ini, u"BUTTONINFO", u"HIDDEN", taggedImages());
     placeButton(shown, ini, u"BUTTONINFO", u"SHOWN", taggedImages());
@@ -236,8 +219,7 @@ TEST_F(PlacementTest, ButtonAtOneOneIsDisabledAndAMissingKeyHidesTheButton)
     EXPECT_FALSE(missing.isEnabled());
 }
 
-TEST_F(PlacementTest, ControlsArePlacedOrOnlyMoved)
-{
+TEST_F(PlacementTest, ControlsArePlacedOrOnlyMoved) {
     QWidget control(&dialog);
     placeControl(control, ini, u"BUTTONINFO", u"EXTRA");
     EXPECT_EQ(control.geometry(), QRect(10, 20, 30, 40));
@@ -246,8 +228,7 @@ TEST_F(PlacementTest, ControlsArePlacedOrOnlyMoved)
     EXPECT_EQ(control.geometry(), QRect(100, 50, 7, 9));
 }
 
-TEST_F(PlacementTest, TwoEntriesPlaceByTheFirstAndCutAtTheSecond)
-{
+TEST_F(PlacementTest, TwoEntriesPlaceByTheFirstAndCutAtTheSecond) {
     CPngButton arrow(&dialog);
     placeButtonTwoEntries(arrow, ini, u"BUTTONINFO", u"KEY_01E", u"BUTTONINFO2", u"UP_ARROW_LEFT1",
                           coordinateImage(300, 200, 9));

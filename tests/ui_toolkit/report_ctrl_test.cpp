@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -21,16 +20,14 @@ protected:
     CReportCtrl list;
     QSignalSpy clicks{&list, &CReportCtrl::clickNotification};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         list.resize(400, 300);
         list.insertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, 150);
         list.insertColumn(1, QStringLiteral("Value"), Qt::AlignLeft, 150);
         list.show();
     }
 
-    void addRows(int n)
-    {
+    void addRows(int n) {
         for (int i = 0; i < n; ++i) {
             const int row = list.insertItem(list.rowCount(), QStringLiteral("row%1").arg(i));
             list.setItemText(row, 1, QString::number(i * 10));
@@ -39,41 +36,40 @@ protected:
     }
 
     // Left press + release at a point of the viewport.
-    void clickAt(QPoint pos, Qt::MouseButton button = Qt::LeftButton)
-    {
+    void clickAt(QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
         QWidget* viewport = list.viewport();
         const QPointF local(pos);
-        QMouseEvent press(QEvent::MouseButtonPress, local, viewport->mapToGlobal(local), button, button,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, local, viewport->mapToGlobal(local), button,
+                          button, Qt::NoModifier);
         QApplication::sendEvent(viewport, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, local, viewport->mapToGlobal(local), button,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &release);
     }
 
-    QPoint checkBoxOf(int row)
-    {
+    QPoint checkBoxOf(int row) {
         const QModelIndex index = list.model()->index(row, 0);
         QStyleOptionViewItem option;
         option.initFrom(&list);
         option.rect = list.visualRect(index);
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        return list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list).center();
+        return list.style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &list)
+            .center();
     }
 
     QPoint cellCentre(int row, int column) { return list.cellRect(row, column).center(); }
 
-    std::vector<int> checkedRows()
-    {
+    std::vector<int> checkedRows() {
         std::vector<int> rows;
-        for (int r = list.findItem(RowState::Checked); r >= 0; r = list.findItem(RowState::Checked, r))
+        for (int r = list.findItem(RowState::Checked); r >= 0;
+             r = list.findItem(RowState::Checked, r))
             rows.push_back(r);
         return rows;
     }
 };
 
-TEST_F(ReportCtrlTest, SingleCheckStyleNeverHasTwoCheckedRows)
-{
+TEST_F(ReportCtrlTest, SingleCheckStyleNeverHasTwoCheckedRows) {
     list.setCheckStyle(CheckStyle::Single);
     addRows(5);
     clickAt(checkBoxOf(1));
@@ -92,8 +88,7 @@ TEST_F(ReportCtrlTest, SingleCheckStyleNeverHasTwoCheckedRows)
     EXPECT_EQ(checkedRows(), std::vector<int>{4});
 }
 
-TEST_F(ReportCtrlTest, IndependentAndReadOnlyCheckStyles)
-{
+TEST_F(ReportCtrlTest, IndependentAndReadOnlyCheckStyles) {
     addRows(3);
     std::vector<int> changed;
     list.setCheckChangedCallback([&](int row, CReportCtrl&) { changed.push_back(row); });
@@ -110,8 +105,7 @@ TEST_F(ReportCtrlTest, IndependentAndReadOnlyCheckStyles)
     EXPECT_EQ(checkedRows(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow)
-{
+TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow) {
     addRows(5);
     EXPECT_EQ(list.moveItem(4, 0x7FFFFFFF), 4);
     EXPECT_EQ(list.itemText(4, 0), QStringLiteral("row4"));
@@ -136,8 +130,7 @@ TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow)
     EXPECT_EQ(list.moveItem(9, 0), -1);
 }
 
-TEST_F(ReportCtrlTest, ColoursForAllRowsAndBackToDefault)
-{
+TEST_F(ReportCtrlTest, ColoursForAllRowsAndBackToDefault) {
     addRows(3);
     list.setItemTextColour(-1, -1, QColor(1, 2, 3));
     EXPECT_EQ(list.itemTextColour(2, 1), QColor(1, 2, 3));
@@ -146,8 +139,7 @@ TEST_F(ReportCtrlTest, ColoursForAllRowsAndBackToDefault)
     EXPECT_EQ(list.itemTextColour(1, 1), QColor(1, 2, 3));
 }
 
-TEST_F(ReportCtrlTest, DeleteWithNeighbourSelectsTheNextOrThePreviousRow)
-{
+TEST_F(ReportCtrlTest, DeleteWithNeighbourSelectsTheNextOrThePreviousRow) {
     addRows(3);
     ASSERT_TRUE(list.deleteItem(2, true));
     EXPECT_EQ(list.rowCount(), 2);
@@ -163,8 +155,7 @@ TEST_F(ReportCtrlTest, DeleteWithNeighbourSelectsTheNextOrThePreviousRow)
     EXPECT_FALSE(list.deleteItem(5, true));
 }
 
-TEST_F(ReportCtrlTest, FirstClickSelectsAndSecondClickEdits)
-{
+TEST_F(ReportCtrlTest, FirstClickSelectsAndSecondClickEdits) {
     list.setCheckStyle(CheckStyle::None);
     list.setEditable(true);
     addRows(3);
@@ -189,8 +180,7 @@ TEST_F(ReportCtrlTest, FirstClickSelectsAndSecondClickEdits)
     EXPECT_FALSE(list.cellEditor()->isVisible());
 }
 
-TEST_F(ReportCtrlTest, EscapeDropsTheEditAndRowOperationsAcceptIt)
-{
+TEST_F(ReportCtrlTest, EscapeDropsTheEditAndRowOperationsAcceptIt) {
     list.setEditable(true);
     addRows(3);
     ASSERT_TRUE(list.startEdit(0, 0));
@@ -210,8 +200,7 @@ TEST_F(ReportCtrlTest, EscapeDropsTheEditAndRowOperationsAcceptIt)
     EXPECT_FALSE(list.startEdit(0, 0));
 }
 
-TEST_F(ReportCtrlTest, BeginCallbackCanTakeOverWithAComboOverTheCell)
-{
+TEST_F(ReportCtrlTest, BeginCallbackCanTakeOverWithAComboOverTheCell) {
     list.setEditable(true);
     addRows(2);
     CComboBox4ListCtrl* combo = nullptr;
@@ -253,15 +242,15 @@ TEST_F(ReportCtrlTest, BeginCallbackCanTakeOverWithAComboOverTheCell)
     EXPECT_EQ(list.editRow(), -1);
 }
 
-TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending)
-{
+TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending) {
     list.setCheckStyle(CheckStyle::None);
     list.insertItem(0, QStringLiteral("b"));
     list.insertItem(1, QStringLiteral("c"));
     list.insertItem(2, QStringLiteral("a"));
     QSignalSpy sorted(&list, &CReportCtrl::sortNotification);
     int before = 0, after = 0;
-    list.setSortCallbacks([&](CReportCtrl&, int) { ++before; }, [&](CReportCtrl&, int) { ++after; });
+    list.setSortCallbacks([&](CReportCtrl&, int) { ++before; },
+                          [&](CReportCtrl&, int) { ++after; });
     emit list.header()->sectionClicked(0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("a"));
     EXPECT_EQ(list.itemText(2, 0), QStringLiteral("c"));
@@ -278,8 +267,7 @@ TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending)
     EXPECT_EQ(sorted.count(), 2);
 }
 
-TEST_F(ReportCtrlTest, EditingFlagIsUpWhileTheListSelectsItself)
-{
+TEST_F(ReportCtrlTest, EditingFlagIsUpWhileTheListSelectsItself) {
     addRows(3);
     bool editing = false;
     std::vector<bool> seen;

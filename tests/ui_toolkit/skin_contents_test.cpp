@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -17,32 +16,30 @@ namespace {
 
 const QString kOutputDir = QStringLiteral(QV71T_TEST_OUTPUT_DIR);
 
-QString skinPath(const QString& name)
-{
+QString skinPath(const QString& name) {
     return QDir(kOutputDir).filePath(QStringLiteral("Skins/") + name);
 }
 
-QString value(const QString& ini, const char* section, const QString& key)
-{
+QString value(const QString& ini, const char* section, const QString& key) {
     return settings::readProfileString(skinPath(ini), QString::fromLatin1(section), key, QString());
 }
 
-QStringList words(const char* text)
-{
+QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 // Checks that every key is a well-formed entry inside the face picture.
-void expectEntries(const QString& ini, const char* section, const QStringList& keys)
-{
+void expectEntries(const QString& ini, const char* section, const QStringList& keys) {
     const QString face = value(ini, "SCREEN", QStringLiteral("Main"));
     const QImage picture = loadPictureFile(skinPath(face));
     ASSERT_FALSE(picture.isNull()) << ini.toStdString() << ": face " << face.toStdString();
     for (const QString& key : keys) {
         const QString raw = value(ini, section, key);
-        ASSERT_FALSE(raw.isEmpty()) << ini.toStdString() << " [" << section << "] lacks " << key.toStdString();
+        ASSERT_FALSE(raw.isEmpty())
+            << ini.toStdString() << " [" << section << "] lacks " << key.toStdString();
         const settings::LayoutEntry e = settings::parseLayoutEntry(raw);
-        EXPECT_FALSE(settings::isButtonDisabled(e)) << key.toStdString() << " = " << raw.toStdString();
+        EXPECT_FALSE(settings::isButtonDisabled(e))
+            << key.toStdString() << " = " << raw.toStdString();
         EXPECT_GT(e.w, 0) << key.toStdString();
         EXPECT_GT(e.h, 0) << key.toStdString();
         EXPECT_TRUE(QRect(QPoint(0, 0), picture.size()).contains(QRect(e.x, e.y, e.w, e.h)))
@@ -50,38 +47,47 @@ void expectEntries(const QString& ini, const char* section, const QStringList& k
     }
 }
 
-QSize pictureSize(const QString& name)
-{
+QSize pictureSize(const QString& name) {
     return loadPictureFile(skinPath(name)).size();
 }
 
-QStringList mainButtonKeys()
-{
+QStringList mainButtonKeys() {
     QStringList keys = words(
         "MOLVEN_LINK FUNC_PROFILES FUNC_MACRO CONTROL_OK CONTROL_CANCEL CONTROL_HELP CONTROL_CLOSE "
-        "CONTROL_MINIMIZE CONTROL_MENU CONTROL2_APPLY LOCK_CAPS LOCK_NUM LOCK_SCROLL LOCK_AB FLIP_0 FLIP_1 "
-        "FLIP_2 MOLVEN_VER FUNC_PROFILE1 FUNC_PROFILE2 FUNC_PROFILE3 FUNC_DEFAULT FUNC_SWITCH FUNC_REPORT1 "
+        "CONTROL_MINIMIZE CONTROL_MENU CONTROL2_APPLY LOCK_CAPS LOCK_NUM LOCK_SCROLL LOCK_AB "
+        "FLIP_0 FLIP_1 "
+        "FLIP_2 MOLVEN_VER FUNC_PROFILE1 FUNC_PROFILE2 FUNC_PROFILE3 FUNC_DEFAULT FUNC_SWITCH "
+        "FUNC_REPORT1 "
         "FUNC_REPORT2 FUNC_REPORT3 FUNC_REPORT4 KEY_FN LEFT_ARROW RIGHT_ARROW");
     for (int g = 1; g <= 9; ++g)
         keys << QStringLiteral("FUNC_G%1").arg(g);
     for (const model::KeyPosition& key : model::keyPositionTable())
-        keys << QStringLiteral("KEY_") + QStringLiteral("%1").arg(key.slot, 3, 16, QLatin1Char('0')).toUpper();
+        keys << QStringLiteral("KEY_") +
+                    QStringLiteral("%1").arg(key.slot, 3, 16, QLatin1Char('0')).toUpper();
     return keys;
 }
 
-QStringList mainControlKeys()
-{
-    QStringList keys = words(
-        "COLOR_R COLOR_G COLOR_B CONTROL_Working CONTROL_UsbStatic CONTROL_RGBStatic CONTROL_DengStatic "
-        "CONTROL_DengStaPic CONTROL_XGcombox CONTROL_JDTStatic CONTROL_LightStatic CONTROL_LightSlider "
-        "CONTROL_SpeedStatic CONTROL_SpeedSlider CONTROL_FYYSStatic CONTROL_FYYSButton CONTROL_FYSJSStaPic "
-        "CONTROL_FYSJSStatic CONTROL_FYCFStatic CONTROL_FYdjcfStatic CONTROL_FYggcfStatc CONTROL_FYdjcfStaPic "
-        "CONTROL_FYggcfStaPic CONTROL_HONGPIC CONTROL_HUANGPIC CONTROL_LVPIC CONTROL_LANPIC CONTROL_HXysStatic "
-        "CONTROL_HXysButton CONTROL_HXsjsStatic CONTROL_HXsjsStaPic CONTROL_JTysStatic CONTROL_JTysButton "
-        "CONTROL_USERysStatic CONTROL_USERysButton CONTROL_USERjsStatic CONTROL_USERjsButton CONTROL_USERgjStatic "
-        "CONTROL_USERgjStaPic1 CONTROL_USERgjStaPic2 CONTROL_Network CONTROL_Facebook CONTROL_twitter "
-        "CONTROL_TSysStatic CONTROL_TSysButton CONTROL_TSsjsStatic CONTROL_TSsjsStaPic CONTROL_CDysStatic "
-        "CONTROL_CDysButton CONTROL_CDsjsStatic CONTROL_CDsjsStaPic CONTROL_umCombo");
+QStringList mainControlKeys() {
+    QStringList keys =
+        words("COLOR_R COLOR_G COLOR_B CONTROL_Working CONTROL_UsbStatic CONTROL_RGBStatic "
+              "CONTROL_DengStatic "
+              "CONTROL_DengStaPic CONTROL_XGcombox CONTROL_JDTStatic CONTROL_LightStatic "
+              "CONTROL_LightSlider "
+              "CONTROL_SpeedStatic CONTROL_SpeedSlider CONTROL_FYYSStatic CONTROL_FYYSButton "
+              "CONTROL_FYSJSStaPic "
+              "CONTROL_FYSJSStatic CONTROL_FYCFStatic CONTROL_FYdjcfStatic CONTROL_FYggcfStatc "
+              "CONTROL_FYdjcfStaPic "
+              "CONTROL_FYggcfStaPic CONTROL_HONGPIC CONTROL_HUANGPIC CONTROL_LVPIC CONTROL_LANPIC "
+              "CONTROL_HXysStatic "
+              "CONTROL_HXysButton CONTROL_HXsjsStatic CONTROL_HXsjsStaPic CONTROL_JTysStatic "
+              "CONTROL_JTysButton "
+              "CONTROL_USERysStatic CONTROL_USERysButton CONTROL_USERjsStatic CONTROL_USERjsButton "
+              "CONTROL_USERgjStatic "
+              "CONTROL_USERgjStaPic1 CONTROL_USERgjStaPic2 CONTROL_Network CONTROL_Facebook "
+              "CONTROL_twitter "
+              "CONTROL_TSysStatic CONTROL_TSysButton CONTROL_TSsjsStatic CONTROL_TSsjsStaPic "
+              "CONTROL_CDysStatic "
+              "CONTROL_CDysButton CONTROL_CDsjsStatic CONTROL_CDsjsStaPic CONTROL_umCombo");
     for (const char* base : {"CONTROL_BLFXStatic", "CONTROL_BLFXLStaPic", "CONTROL_BLFXRStaPic"})
         for (const char* suffix : {"", "2", "3"})
             keys << QString::fromLatin1(base) + QString::fromLatin1(suffix);
@@ -90,23 +96,23 @@ QStringList mainControlKeys()
     return keys;
 }
 
-TEST(ShippedSkin, MainIniHasEveryLayoutEntry)
-{
+TEST(ShippedSkin, MainIniHasEveryLayoutEntry) {
     EXPECT_EQ(model::keyPositionTable().size(), 105u);
     expectEntries(QStringLiteral("Main.ini"), "BUTTONINFO", mainButtonKeys());
     expectEntries(QStringLiteral("Main.ini"), "BUTTONINFO", mainControlKeys());
     expectEntries(QStringLiteral("Main.ini"), "BUTTONINFO2",
                   words("UP_ARROW_LEFT1 DOWN_ARROW_LEFT1 UP_ARROW_RIGHT1 DOWN_ARROW_RIGHT1"));
-    EXPECT_TRUE(value(QStringLiteral("Main.ini"), "SCREEN", QStringLiteral("Link")).startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(value(QStringLiteral("Main.ini"), "SCREEN", QStringLiteral("Link"))
+                    .startsWith(QLatin1String("https://")));
 }
 
-TEST(ShippedSkin, KeyboardKeysDoNotOverlap)
-{
+TEST(ShippedSkin, KeyboardKeysDoNotOverlap) {
     std::vector<std::pair<QString, QRect>> keys;
     for (const QString& key : mainButtonKeys()) {
         if (!key.startsWith(QLatin1String("KEY_")) && !key.startsWith(QLatin1String("FUNC_G")))
             continue;
-        const settings::LayoutEntry e = settings::readLayoutEntry(skinPath(QStringLiteral("Main.ini")), u"BUTTONINFO", key);
+        const settings::LayoutEntry e =
+            settings::readLayoutEntry(skinPath(QStringLiteral("Main.ini")), u"BUTTONINFO", key);
         keys.emplace_back(key, QRect(e.x, e.y, e.w, e.h));
     }
     ASSERT_EQ(keys.size(), 105u + 1 + 9);
@@ -116,37 +122,44 @@ TEST(ShippedSkin, KeyboardKeysDoNotOverlap)
                 << keys[i].first.toStdString() << " overlaps " << keys[j].first.toStdString();
 }
 
-TEST(ShippedSkin, DialogIniFilesHaveEveryLayoutEntry)
-{
+TEST(ShippedSkin, DialogIniFilesHaveEveryLayoutEntry) {
     expectEntries(QStringLiteral("Profile.ini"), "BUTTONINFO",
-                  words("CONTROL_OK CONTROL_CANCEL FUNC_ADD FUNC_LOAD FUNC_DELETE CONTROL2_APPLY PROGRAM_LIST"));
-    expectEntries(QStringLiteral("Composite.ini"), "BUTTONINFO",
-                  words("CONTROL_MASK CONTROL_TITLE CONTROL_OSK CONTROL_CLEAR CONTROL_MEDIA CONTROL_MACRO CONTROL_KEY "
-                        "CONTROL_FUNCTION CONTROL_OK CONTROL_CANCEL FUNC_MACRO_DELETE FUNC_MACRO_ADD "
-                        "FUNC_MACRO_UP_TOP FUNC_MACRO_UP FUNC_MACRO_DOWN FUNC_MACRO_DOWN_BOTTOM FUNC_MACRO_DELETE2 "
-                        "FUNC_MACRO_CLEAR FUNC_MACRO_RECORD FUNC_MACRO_RECORD_DELAY FUNC_MACRO_LIST2 "
-                        "FUNC_MACRO_CYCLES FUNC_MACRO_CYCLES_PROMPT TISHI_SINGLE_STATIC MARCO_NAME_SETTING "
-                        "KEY_SETTING MEDIA_SETTING_TISHI FUNCTION_KEY_SETTING_TISHI FUNC_MACRO_RECORD_DELAY2 "
-                        "FUNC_KEY_INPUT FUNC_MEDIA_SELECT FUNC_MACRO_LIST FUNC_FUNCTION_SELECT FUNC_KEY_RADIO_KB "
-                        "FUNC_KEY_RADIO_KB_STATIC FUNC_KEY_RADIO_MOU FUNC_KEY_RADIO_MOU_STATIC FUNC_KEY_COMBO_MOU"));
-    expectEntries(QStringLiteral("UpdateDlg.ini"), "BUTTONINFO",
-                  words("CONTROL_CUPButton CONTROL_UPButton CONTROL_OPENButton CONTROL_BACKUPButton "
-                        "CONTROL_UPStatic CONTROL_UPCombox"));
+                  words("CONTROL_OK CONTROL_CANCEL FUNC_ADD FUNC_LOAD FUNC_DELETE CONTROL2_APPLY "
+                        "PROGRAM_LIST"));
+    expectEntries(
+        QStringLiteral("Composite.ini"), "BUTTONINFO",
+        words("CONTROL_MASK CONTROL_TITLE CONTROL_OSK CONTROL_CLEAR CONTROL_MEDIA CONTROL_MACRO "
+              "CONTROL_KEY "
+              "CONTROL_FUNCTION CONTROL_OK CONTROL_CANCEL FUNC_MACRO_DELETE FUNC_MACRO_ADD "
+              "FUNC_MACRO_UP_TOP FUNC_MACRO_UP FUNC_MACRO_DOWN FUNC_MACRO_DOWN_BOTTOM "
+              "FUNC_MACRO_DELETE2 "
+              "FUNC_MACRO_CLEAR FUNC_MACRO_RECORD FUNC_MACRO_RECORD_DELAY FUNC_MACRO_LIST2 "
+              "FUNC_MACRO_CYCLES FUNC_MACRO_CYCLES_PROMPT TISHI_SINGLE_STATIC MARCO_NAME_SETTING "
+              "KEY_SETTING MEDIA_SETTING_TISHI FUNCTION_KEY_SETTING_TISHI FUNC_MACRO_RECORD_DELAY2 "
+              "FUNC_KEY_INPUT FUNC_MEDIA_SELECT FUNC_MACRO_LIST FUNC_FUNCTION_SELECT "
+              "FUNC_KEY_RADIO_KB "
+              "FUNC_KEY_RADIO_KB_STATIC FUNC_KEY_RADIO_MOU FUNC_KEY_RADIO_MOU_STATIC "
+              "FUNC_KEY_COMBO_MOU"));
+    expectEntries(
+        QStringLiteral("UpdateDlg.ini"), "BUTTONINFO",
+        words("CONTROL_CUPButton CONTROL_UPButton CONTROL_OPENButton CONTROL_BACKUPButton "
+              "CONTROL_UPStatic CONTROL_UPCombox"));
 }
 
-TEST(ShippedSkin, StatePicturesCoverTheirWindows)
-{
+TEST(ShippedSkin, StatePicturesCoverTheirWindows) {
     struct Set {
         const char* ini;
         const char* pictures;
     };
     const Set sets[] = {
-        {"Main.ini", "main_normal.jpg main_over.jpg main_down.jpg main_disable.jpg main_color0.jpg main_color1.jpg "
+        {"Main.ini", "main_normal.jpg main_over.jpg main_down.jpg main_disable.jpg main_color0.jpg "
+                     "main_color1.jpg "
                      "Arrow.jpg"},
-        {"Composite.ini", "key_normal.jpg key_over.jpg key_down.jpg macro_normal.jpg macro_over.jpg macro_down.jpg "
-                          "macro_disable.jpg macro2_normal.jpg macro2_over.jpg macro2_down.jpg macro2_disable.jpg "
-                          "media_normal.jpg media_over.jpg media_down.jpg function_normal.jpg function_over.jpg "
-                          "function_down.jpg"},
+        {"Composite.ini",
+         "key_normal.jpg key_over.jpg key_down.jpg macro_normal.jpg macro_over.jpg macro_down.jpg "
+         "macro_disable.jpg macro2_normal.jpg macro2_over.jpg macro2_down.jpg macro2_disable.jpg "
+         "media_normal.jpg media_over.jpg media_down.jpg function_normal.jpg function_over.jpg "
+         "function_down.jpg"},
         {"Profile.ini", "Profile_normal.jpg Profile_over.jpg Profile_down.jpg"},
         {"UpdateDlg.ini", "update_normal.jpg update_over.jpg"},
     };
@@ -164,12 +177,12 @@ TEST(ShippedSkin, StatePicturesCoverTheirWindows)
     }
 }
 
-TEST(ShippedSkin, LightingPanelPicturesExistAndFitTheirPlaces)
-{
-    QStringList names = words(
-        "dengup dengdown leftup leftdown rightup rightdown upup updown downup downdown kuosan kuosandown julong "
-        "julongdown hong hongok huang huangok lv lvok lan lanok sjsup sjsdown user1up user1down user2up "
-        "user2down logo_mask");
+TEST(ShippedSkin, LightingPanelPicturesExistAndFitTheirPlaces) {
+    QStringList names = words("dengup dengdown leftup leftdown rightup rightdown upup updown "
+                              "downup downdown kuosan kuosandown julong "
+                              "julongdown hong hongok huang huangok lv lvok lan lanok sjsup "
+                              "sjsdown user1up user1down user2up "
+                              "user2down logo_mask");
     for (int i = 1; i <= 10; ++i)
         names << QStringLiteral("jdt%1").arg(i);
     for (int i = 0; i <= 49; ++i)
@@ -181,28 +194,30 @@ TEST(ShippedSkin, LightingPanelPicturesExistAndFitTheirPlaces)
 
     // Pictures shown in a placed control have the control's size.
     const std::pair<const char*, const char*> placed[] = {
-        {"CONTROL_DengStaPic", "dengup.bmp"},    {"CONTROL_LightSlider", "24.bmp"},
-        {"CONTROL_SpeedSlider", "49.bmp"},      {"CONTROL_BLFXLStaPic", "leftup.bmp"},
+        {"CONTROL_DengStaPic", "dengup.bmp"},     {"CONTROL_LightSlider", "24.bmp"},
+        {"CONTROL_SpeedSlider", "49.bmp"},        {"CONTROL_BLFXLStaPic", "leftup.bmp"},
         {"CONTROL_BLFXRStaPic3", "downdown.bmp"}, {"CONTROL_HONGPIC", "hongok.bmp"},
-        {"CONTROL_HXsjsStaPic", "sjsdown.bmp"},  {"CONTROL_USERgjStaPic2", "user2up.bmp"},
-        {"CONTROL_JDTStatic", "jdt1.bmp"},       {"CONTROL_Network", "logo_mask.bmp"},
+        {"CONTROL_HXsjsStaPic", "sjsdown.bmp"},   {"CONTROL_USERgjStaPic2", "user2up.bmp"},
+        {"CONTROL_JDTStatic", "jdt1.bmp"},        {"CONTROL_Network", "logo_mask.bmp"},
         {"CONTROL_Color8", "Color8.bmp"},
     };
     for (const auto& [key, picture] : placed) {
-        const settings::LayoutEntry e =
-            settings::readLayoutEntry(skinPath(QStringLiteral("Main.ini")), u"BUTTONINFO", QString::fromLatin1(key));
+        const settings::LayoutEntry e = settings::readLayoutEntry(
+            skinPath(QStringLiteral("Main.ini")), u"BUTTONINFO", QString::fromLatin1(key));
         EXPECT_EQ(pictureSize(QString::fromLatin1(picture)), QSize(e.w, e.h)) << key;
     }
 }
 
-TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey)
-{
+TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey) {
     const QString file = skinPath(QStringLiteral("UserDengColor_3.userd"));
     ASSERT_TRUE(QFileInfo::exists(file));
-    EXPECT_EQ(settings::readProfileString(file, u"PRESENTMODE", u"mode", QString()), QStringLiteral("0"));
+    EXPECT_EQ(settings::readProfileString(file, u"PRESENTMODE", u"mode", QString()),
+              QStringLiteral("0"));
     for (int slot = 0; slot < 10; ++slot) {
         const QString section = QStringLiteral("Mode%1").arg(slot);
-        EXPECT_FALSE(settings::readProfileString(file, u"MODENAME", QString::number(slot), QString()).isEmpty());
+        EXPECT_FALSE(
+            settings::readProfileString(file, u"MODENAME", QString::number(slot), QString())
+                .isEmpty());
         EXPECT_FALSE(settings::readProfileString(file, section, u"tool", QString()).isEmpty());
         EXPECT_FALSE(settings::readProfileString(file, section, u"jcolor", QString()).isEmpty());
         std::vector<int> positions{model::kFnPosition};
@@ -210,7 +225,8 @@ TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey)
             positions.push_back(key.position());
         for (int position : positions) {
             const QStringList parts =
-                settings::readProfileString(file, section, QString::number(position), QString()).split(QLatin1Char(','));
+                settings::readProfileString(file, section, QString::number(position), QString())
+                    .split(QLatin1Char(','));
             ASSERT_EQ(parts.size(), 4) << "slot " << slot << " position " << position;
             for (const QString& part : parts) {
                 bool ok = false;
@@ -221,8 +237,7 @@ TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey)
     }
 }
 
-TEST(ShippedSkin, HelpPageIsBesideThePrograms)
-{
+TEST(ShippedSkin, HelpPageIsBesideThePrograms) {
     QFile help(QDir(kOutputDir).filePath(QStringLiteral("Help/index.html")));
     ASSERT_TRUE(help.open(QIODevice::ReadOnly));
     const QByteArray page = help.readAll();

@@ -9,9 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace qv71t::ui {
@@ -24,8 +22,7 @@ public:
     bool askYesNo(const UserMessage&) override { return false; }
 };
 
-TEST(HyperLink, FailureShowsTheReasonForTheCode)
-{
+TEST(HyperLink, FailureShowsTheReasonForTheCode) {
     CHyperLink link;
     RecordingPrompt prompt;
     link.setUserPrompt(&prompt);
@@ -33,13 +30,12 @@ TEST(HyperLink, FailureShowsTheReasonForTheCode)
     link.setUrlOpener([](const QUrl&) { return LinkOpenResult{false, 31}; });
     EXPECT_FALSE(link.followLink());
     ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0].text,
-              "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+    EXPECT_EQ(prompt.messages[0].text, "Unable to open hyperlink:\n\nThere is no application "
+                                       "associated\nwith the given filename extension.");
     EXPECT_FALSE(link.isVisited());
 }
 
-TEST(HyperLink, SuccessMarksTheLinkVisitedAndOpensOnlyTheAddress)
-{
+TEST(HyperLink, SuccessMarksTheLinkVisitedAndOpensOnlyTheAddress) {
     CHyperLink link;
     RecordingPrompt prompt;
     link.setUserPrompt(&prompt);
@@ -57,17 +53,18 @@ TEST(HyperLink, SuccessMarksTheLinkVisitedAndOpensOnlyTheAddress)
     EXPECT_TRUE(prompt.messages.empty());
 }
 
-TEST(HyperLink, ReasonTexts)
-{
+TEST(HyperLink, ReasonTexts) {
     EXPECT_EQ(hyperlinkErrorReason(2), QStringLiteral("The specified file was not found."));
     EXPECT_EQ(hyperlinkErrorReason(26), QStringLiteral("A sharing violation occurred. "));
     EXPECT_EQ(hyperlinkErrorReason(77), QStringLiteral("Unknown Error (77) occurred."));
-    EXPECT_EQ(openUrlWithDesktop(QUrl::fromLocalFile(QStringLiteral("/nonexistent/qv71t/index.html"))).errorCode, 2);
+    EXPECT_EQ(
+        openUrlWithDesktop(QUrl::fromLocalFile(QStringLiteral("/nonexistent/qv71t/index.html")))
+            .errorCode,
+        2);
     EXPECT_EQ(openUrlWithDesktop(QUrl()).errorCode, 2);
 }
 
-TEST(SkinColorBtn, PaletteHasTenColumnsAndPicksAColour)
-{
+TEST(SkinColorBtn, PaletteHasTenColumnsAndPicksAColour) {
     CSkinColorBtn button;
     button.resize(50, 22);
     button.setColumns(10);
@@ -88,8 +85,7 @@ TEST(SkinColorBtn, PaletteHasTenColumnsAndPicksAColour)
     EXPECT_EQ(button.colour(), third);
 }
 
-TEST(SkinColorBtn, OtherOpensTheColourDialogAndCancelKeepsTheColour)
-{
+TEST(SkinColorBtn, OtherOpensTheColourDialogAndCancelKeepsTheColour) {
     CSkinColorBtn button;
     button.enableOtherButton(QStringLiteral("Other..."));
     button.setColour(QColor(1, 2, 3));
@@ -110,16 +106,14 @@ TEST(SkinColorBtn, OtherOpensTheColourDialogAndCancelKeepsTheColour)
     EXPECT_EQ(button.colour(), QColor(200, 100, 50));
 }
 
-TEST(SkinColorBtn, AutomaticColourUntilOneIsChosen)
-{
+TEST(SkinColorBtn, AutomaticColourUntilOneIsChosen) {
     CSkinColorBtn button;
     button.setAutomaticColour(QColor(0, 255, 0));
     EXPECT_FALSE(button.hasChosenColour());
     EXPECT_EQ(button.colour(), QColor(0, 255, 0));
 }
 
-TEST(ColorStatic, DrawsTextInItsColourOverWhatIsBehind)
-{
+TEST(ColorStatic, DrawsTextInItsColourOverWhatIsBehind) {
     QWidget parent;
     parent.resize(120, 40);
     parent.setStyleSheet(QStringLiteral("background: rgb(0, 0, 90)"));

@@ -3,15 +3,13 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace qv71t::ui::testing {
 
 // Every pixel encodes its own coordinates (red = x, green = y, blue = tag),
 // so a grabbed face shows where it was cut out of the image.
-inline QImage coordinateImage(int width, int height, int tag)
-{
+inline QImage coordinateImage(int width, int height, int tag) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -19,8 +17,7 @@ inline QImage coordinateImage(int width, int height, int tag)
     return image;
 }
 
-inline QImage solidImage(int width, int height, QColor colour)
-{
+inline QImage solidImage(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;

@@ -8,15 +8,13 @@ namespace qv71t::skingen {
 
 namespace {
 
-QRect R(int x, int y, int w, int h)
-{
+QRect R(int x, int y, int w, int h) {
     return QRect(x, y, w, h);
 }
 
 // The title badge; the dialog draws the title's words from its language
 // texts beside it.
-void drawTitleBadge(QPainter& p, QPointF at, const QString& icon)
-{
+void drawTitleBadge(QPainter& p, QPointF at, const QString& icon) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(at.x(), at.y(), 30, 30);
@@ -34,8 +32,7 @@ void drawTitleBadge(QPainter& p, QPointF at, const QString& icon)
 
 enum class Page { Key, Macro, Macro2, Media, Function };
 
-DialogSkin compositeSkin(Page page)
-{
+DialogSkin compositeSkin(Page page) {
     DialogSkin skin;
     skin.size = QSize(760, 600);
     skin.screen = {{QStringLiteral("Main"), QStringLiteral("composite_bg.jpg")},
@@ -53,28 +50,38 @@ DialogSkin compositeSkin(Page page)
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_KB"), R(44, 162, 20, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_KB_STATIC"), R(70, 162, 300, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_INPUT"), R(44, 192, 420, 48)});
-    c.push_back({QStringLiteral("CONTROL_CLEAR"), R(476, 192, 48, 48), Kind::Icon, QStringLiteral("clear")});
-    c.push_back({QStringLiteral("CONTROL_OSK"), R(532, 192, 48, 48), Kind::Icon, QStringLiteral("keyboard")});
+    c.push_back({QStringLiteral("CONTROL_CLEAR"), R(476, 192, 48, 48), Kind::Icon,
+                 QStringLiteral("clear")});
+    c.push_back({QStringLiteral("CONTROL_OSK"), R(532, 192, 48, 48), Kind::Icon,
+                 QStringLiteral("keyboard")});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_MOU"), R(44, 264, 20, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_MOU_STATIC"), R(70, 264, 300, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_COMBO_MOU"), R(44, 292, 320, 30)});
     // Macro page.
     c.push_back({QStringLiteral("MARCO_NAME_SETTING"), R(44, 120, 300, 22)});
     c.push_back({QStringLiteral("FUNC_MACRO_LIST"), R(44, 146, 300, 30)});
-    c.push_back({QStringLiteral("FUNC_MACRO_ADD"), R(352, 146, 30, 30), Kind::Icon, QStringLiteral("plus")});
-    c.push_back({QStringLiteral("FUNC_MACRO_DELETE"), R(388, 146, 30, 30), Kind::Icon, QStringLiteral("minus")});
+    c.push_back({QStringLiteral("FUNC_MACRO_ADD"), R(352, 146, 30, 30), Kind::Icon,
+                 QStringLiteral("plus")});
+    c.push_back({QStringLiteral("FUNC_MACRO_DELETE"), R(388, 146, 30, 30), Kind::Icon,
+                 QStringLiteral("minus")});
     c.push_back({QStringLiteral("FUNC_MACRO_LIST2"), R(44, 186, 500, 320)});
     c.push_back({QStringLiteral("FUNC_MACRO_RECORD"), R(560, 186, 156, 36), Kind::Push});
     c.push_back({QStringLiteral("FUNC_MACRO_RECORD_DELAY"), R(560, 234, 20, 20)});
     c.push_back({QStringLiteral("FUNC_MACRO_RECORD_DELAY2"), R(586, 234, 130, 20)});
     c.push_back({QStringLiteral("FUNC_MACRO_CYCLES_PROMPT"), R(560, 266, 156, 20)});
     c.push_back({QStringLiteral("FUNC_MACRO_CYCLES"), R(560, 290, 80, 28)});
-    c.push_back({QStringLiteral("FUNC_MACRO_UP_TOP"), R(560, 334, 36, 32), Kind::Icon, QStringLiteral("top")});
-    c.push_back({QStringLiteral("FUNC_MACRO_UP"), R(600, 334, 36, 32), Kind::Icon, QStringLiteral("up")});
-    c.push_back({QStringLiteral("FUNC_MACRO_DOWN"), R(640, 334, 36, 32), Kind::Icon, QStringLiteral("down")});
-    c.push_back({QStringLiteral("FUNC_MACRO_DOWN_BOTTOM"), R(680, 334, 36, 32), Kind::Icon, QStringLiteral("bottom")});
-    c.push_back({QStringLiteral("FUNC_MACRO_DELETE2"), R(560, 374, 76, 32), Kind::Icon, QStringLiteral("trash")});
-    c.push_back({QStringLiteral("FUNC_MACRO_CLEAR"), R(640, 374, 76, 32), Kind::Icon, QStringLiteral("clear")});
+    c.push_back({QStringLiteral("FUNC_MACRO_UP_TOP"), R(560, 334, 36, 32), Kind::Icon,
+                 QStringLiteral("top")});
+    c.push_back(
+        {QStringLiteral("FUNC_MACRO_UP"), R(600, 334, 36, 32), Kind::Icon, QStringLiteral("up")});
+    c.push_back({QStringLiteral("FUNC_MACRO_DOWN"), R(640, 334, 36, 32), Kind::Icon,
+                 QStringLiteral("down")});
+    c.push_back({QStringLiteral("FUNC_MACRO_DOWN_BOTTOM"), R(680, 334, 36, 32), Kind::Icon,
+                 QStringLiteral("bottom")});
+    c.push_back({QStringLiteral("FUNC_MACRO_DELETE2"), R(560, 374, 76, 32), Kind::Icon,
+                 QStringLiteral("trash")});
+    c.push_back({QStringLiteral("FUNC_MACRO_CLEAR"), R(640, 374, 76, 32), Kind::Icon,
+                 QStringLiteral("clear")});
     // Multimedia and function pages.
     c.push_back({QStringLiteral("MEDIA_SETTING_TISHI"), R(44, 122, 660, 22)});
     c.push_back({QStringLiteral("FUNC_MEDIA_SELECT"), R(44, 152, 340, 30)});
@@ -113,7 +120,8 @@ DialogSkin compositeSkin(Page page)
     }
     // Each page's pictures show only its own buttons: the page artwork is cut
     // from the same pictures, and another page's buttons must not show in it.
-    const QStringList keyPageButtons{QStringLiteral("CONTROL_CLEAR"), QStringLiteral("CONTROL_OSK")};
+    const QStringList keyPageButtons{QStringLiteral("CONTROL_CLEAR"),
+                                     QStringLiteral("CONTROL_OSK")};
     const bool macroPage = page == Page::Macro || page == Page::Macro2;
     for (Control& control : c) {
         const bool keyOnly = keyPageButtons.contains(control.name);
@@ -125,7 +133,8 @@ DialogSkin compositeSkin(Page page)
     skin.artwork = [wells, editor](QPainter& p, const Control& control, State) {
         const QRectF r = QRectF(control.rect).translated(-1, -1);
         if (control.name == QLatin1String("CONTROL_TITLE")) {
-            drawTitleBadge(p, r.topLeft() + QPointF(0, 2), editor ? QStringLiteral("macro") : QStringLiteral("key"));
+            drawTitleBadge(p, r.topLeft() + QPointF(0, 2),
+                           editor ? QStringLiteral("macro") : QStringLiteral("key"));
             return;
         }
         drawCard(p, r, 12);
@@ -135,12 +144,14 @@ DialogSkin compositeSkin(Page page)
     return skin;
 }
 
-void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withDisabled)
-{
+void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withDisabled) {
     const DialogSkin skin = compositeSkin(page);
-    files.pictures[prefix + QStringLiteral("_normal.jpg")] = renderPicture(skin, {State::Normal, State::Normal, State::Normal});
-    files.pictures[prefix + QStringLiteral("_over.jpg")] = renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[prefix + QStringLiteral("_down.jpg")] = renderPicture(skin, {State::Down, State::Down, State::Down});
+    files.pictures[prefix + QStringLiteral("_normal.jpg")] =
+        renderPicture(skin, {State::Normal, State::Normal, State::Normal});
+    files.pictures[prefix + QStringLiteral("_over.jpg")] =
+        renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[prefix + QStringLiteral("_down.jpg")] =
+        renderPicture(skin, {State::Down, State::Down, State::Down});
     if (withDisabled)
         files.pictures[prefix + QStringLiteral("_disable.jpg")] =
             renderPicture(skin, {State::Disabled, State::Disabled, State::Disabled});
@@ -148,8 +159,7 @@ void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withD
 
 } // namespace
 
-void addCompositeSkin(SkinFiles& files)
-{
+void addCompositeSkin(SkinFiles& files) {
     const DialogSkin face = compositeSkin(Page::Key);
     files.texts[QStringLiteral("Composite.ini")] = renderIni(face);
     files.pictures[QStringLiteral("composite_bg.jpg")] = renderPicture(face, {});
@@ -163,8 +173,7 @@ void addCompositeSkin(SkinFiles& files)
 
 // --- Profile manager -----------------------------------------------------------
 
-void addProfileSkin(SkinFiles& files)
-{
+void addProfileSkin(SkinFiles& files) {
     DialogSkin skin;
     skin.size = QSize(600, 400);
     skin.screen = {{QStringLiteral("Main"), QStringLiteral("Profile_bg.jpg")},
@@ -184,14 +193,15 @@ void addProfileSkin(SkinFiles& files)
     files.pictures[QStringLiteral("Profile_mask.bmp")] = renderMask(skin);
     files.pictures[QStringLiteral("Profile_bg.jpg")] = renderPicture(skin, {});
     files.pictures[QStringLiteral("Profile_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("Profile_over.jpg")] = renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("Profile_down.jpg")] = renderPicture(skin, {State::Down, State::Down, State::Down});
+    files.pictures[QStringLiteral("Profile_over.jpg")] =
+        renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[QStringLiteral("Profile_down.jpg")] =
+        renderPicture(skin, {State::Down, State::Down, State::Down});
 }
 
 // --- Update dialog -------------------------------------------------------------
 
-void addUpdateSkin(SkinFiles& files)
-{
+void addUpdateSkin(SkinFiles& files) {
     DialogSkin skin;
     skin.size = QSize(560, 270);
     skin.screen = {{QStringLiteral("Main"), QStringLiteral("update_bg.jpg")},
@@ -212,7 +222,8 @@ void addUpdateSkin(SkinFiles& files)
     files.pictures[QStringLiteral("update_mask.bmp")] = renderMask(skin);
     files.pictures[QStringLiteral("update_bg.jpg")] = renderPicture(skin, {});
     files.pictures[QStringLiteral("update_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("update_over.jpg")] = renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[QStringLiteral("update_over.jpg")] =
+        renderPicture(skin, {State::Over, State::Over, State::Over});
 }
 
 } // namespace qv71t::skingen

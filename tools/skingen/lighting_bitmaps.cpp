@@ -5,7 +5,6 @@
 
 #include <QLinearGradient>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace qv71t::skingen {
@@ -14,32 +13,29 @@ namespace {
 
 // Colour of the lighting panel card at window row y (its vertical gradient),
 // so opaque pictures blend into the card they sit on.
-QColor cardColourAt(int y)
-{
+QColor cardColourAt(int y) {
     const qreal t = std::clamp((y - 76) / 188.0, 0.0, 1.0);
     return QColor(qRound(29 - 6 * t), qRound(33 - 6 * t), qRound(42 - 8 * t));
 }
 
-QColor windowColourAt(int y)
-{
+QColor windowColourAt(int y) {
     const qreal t = std::clamp(y / static_cast<qreal>(kMainHeight), 0.0, 1.0);
     return QColor(qRound(21 - 6 * t), qRound(24 - 7 * t), qRound(31 - 9 * t));
 }
 
 // Picture of `size` whose background continues the card behind `top`.
-QImage canvas(QSize size, int top, bool onCard = true)
-{
+QImage canvas(QSize size, int top, bool onCard = true) {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, onCard ? cardColourAt(top) : windowColourAt(top));
-    g.setColorAt(1, onCard ? cardColourAt(top + size.height()) : windowColourAt(top + size.height()));
+    g.setColorAt(1,
+                 onCard ? cardColourAt(top + size.height()) : windowColourAt(top + size.height()));
     p.fillRect(image.rect(), g);
     return image;
 }
 
-QImage switchPicture(bool on)
-{
+QImage switchPicture(bool on) {
     QImage image = canvas({52, 26}, 112);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -64,8 +60,7 @@ QImage switchPicture(bool on)
     return image;
 }
 
-QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip)
-{
+QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip) {
     QImage image = canvas(size, top);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -87,8 +82,7 @@ QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip)
     return image;
 }
 
-QImage colourChoicePicture(const QColor& colour, bool chosen)
-{
+QImage colourChoicePicture(const QColor& colour, bool chosen) {
     QImage image = canvas({34, 34}, 108);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -110,8 +104,7 @@ QImage colourChoicePicture(const QColor& colour, bool chosen)
     return image;
 }
 
-QImage multicolourPicture(bool on)
-{
+QImage multicolourPicture(bool on) {
     QImage image = canvas({44, 24}, 146);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -135,8 +128,7 @@ QImage multicolourPicture(bool on)
     return image;
 }
 
-QImage sliderPicture(int position, bool speed)
-{
+QImage sliderPicture(int position, bool speed) {
     constexpr int width = 250, height = 24;
     QImage image = canvas({width, height}, speed ? 186 : 130);
     QPainter p(&image);
@@ -162,7 +154,9 @@ QImage sliderPicture(int position, bool speed)
     }
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(6.0, knob - track.left()), track.height()), 3, 3);
+    p.drawRoundedRect(
+        QRectF(track.left(), track.top(), std::max(6.0, knob - track.left()), track.height()), 3,
+        3);
     const QColor accent = speed ? QColor(0, 180, 255) : colours::accent;
     QColor glow = accent;
     glow.setAlpha(70);
@@ -174,8 +168,7 @@ QImage sliderPicture(int position, bool speed)
     return image;
 }
 
-QImage busyPicture(int frame)
-{
+QImage busyPicture(int frame) {
     QImage image = canvas({96, 10}, 706, false);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -194,8 +187,7 @@ QImage busyPicture(int frame)
     return image;
 }
 
-QImage swatchPicture(const QColor& colour)
-{
+QImage swatchPicture(const QColor& colour) {
     QImage image = canvas({24, 16}, 242);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -205,8 +197,7 @@ QImage swatchPicture(const QColor& colour)
     return image;
 }
 
-QImage logoMask()
-{
+QImage logoMask() {
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(QColor(255, 255, 255));
     QPainter p(&image);
@@ -216,16 +207,26 @@ QImage logoMask()
     return image;
 }
 
-QImage webPicture(State state)
-{
+QImage webPicture(State state) {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill(33, 38, 48), icon(170, 178, 192), rim(56, 63, 78);
-    if (state == State::Over) { fill = QColor(48, 54, 67); icon = colours::accent; rim = colours::accent; }
-    if (state == State::Down) { fill = QColor(22, 25, 31); icon = colours::pressed; rim = colours::pressed; }
-    if (state == State::Disabled) { icon = QColor(70, 75, 86); rim = QColor(40, 44, 52); }
+    if (state == State::Over) {
+        fill = QColor(48, 54, 67);
+        icon = colours::accent;
+        rim = colours::accent;
+    }
+    if (state == State::Down) {
+        fill = QColor(22, 25, 31);
+        icon = colours::pressed;
+        rim = colours::pressed;
+    }
+    if (state == State::Disabled) {
+        icon = QColor(70, 75, 86);
+        rim = QColor(40, 44, 52);
+    }
     p.setPen(QPen(rim, 1));
     p.setBrush(fill);
     p.drawEllipse(QRectF(0.5, 0.5, 31, 31));
@@ -235,13 +236,15 @@ QImage webPicture(State state)
 
 } // namespace
 
-void addLightingBitmaps(SkinFiles& files)
-{
+void addLightingBitmaps(SkinFiles& files) {
     auto& out = files.pictures;
     out[QStringLiteral("dengup.bmp")] = switchPicture(false);
     out[QStringLiteral("dengdown.bmp")] = switchPicture(true);
     const std::pair<const char*, const char*> chips[] = {
-        {"left", "left"}, {"right", "right"}, {"up", "up"}, {"down", "down"},
+        {"left", "left"},
+        {"right", "right"},
+        {"up", "up"},
+        {"down", "down"},
     };
     for (const auto& [name, icon] : chips) {
         out[QString::fromLatin1(name) + QStringLiteral("up.bmp")] =
@@ -250,24 +253,31 @@ void addLightingBitmaps(SkinFiles& files)
             chipPicture({44, 30}, 164, QString::fromLatin1(icon), true);
     }
     out[QStringLiteral("kuosan.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("spread"), false);
-    out[QStringLiteral("kuosandown.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("spread"), true);
+    out[QStringLiteral("kuosandown.bmp")] =
+        chipPicture({44, 30}, 164, QStringLiteral("spread"), true);
     out[QStringLiteral("julong.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("gather"), false);
-    out[QStringLiteral("julongdown.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("gather"), true);
+    out[QStringLiteral("julongdown.bmp")] =
+        chipPicture({44, 30}, 164, QStringLiteral("gather"), true);
 
     const std::pair<const char*, QColor> choices[] = {{"hong", QColor(240, 40, 50)},
                                                       {"huang", QColor(255, 205, 0)},
                                                       {"lv", QColor(30, 200, 90)},
                                                       {"lan", QColor(30, 110, 255)}};
     for (const auto& [name, colour] : choices) {
-        out[QString::fromLatin1(name) + QStringLiteral(".bmp")] = colourChoicePicture(colour, false);
-        out[QString::fromLatin1(name) + QStringLiteral("ok.bmp")] = colourChoicePicture(colour, true);
+        out[QString::fromLatin1(name) + QStringLiteral(".bmp")] =
+            colourChoicePicture(colour, false);
+        out[QString::fromLatin1(name) + QStringLiteral("ok.bmp")] =
+            colourChoicePicture(colour, true);
     }
     out[QStringLiteral("sjsup.bmp")] = multicolourPicture(false);
     out[QStringLiteral("sjsdown.bmp")] = multicolourPicture(true);
     out[QStringLiteral("user1up.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("brush"), false);
-    out[QStringLiteral("user1down.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("brush"), true);
-    out[QStringLiteral("user2up.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("bucket"), false);
-    out[QStringLiteral("user2down.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("bucket"), true);
+    out[QStringLiteral("user1down.bmp")] =
+        chipPicture({40, 30}, 178, QStringLiteral("brush"), true);
+    out[QStringLiteral("user2up.bmp")] =
+        chipPicture({40, 30}, 178, QStringLiteral("bucket"), false);
+    out[QStringLiteral("user2down.bmp")] =
+        chipPicture({40, 30}, 178, QStringLiteral("bucket"), true);
     for (int frame = 1; frame <= 10; ++frame)
         out[QStringLiteral("jdt%1.bmp").arg(frame)] = busyPicture(frame);
     // Brightness positions 0-24 are 0.bmp-24.bmp, speed positions 0-24 are
@@ -276,8 +286,8 @@ void addLightingBitmaps(SkinFiles& files)
         out[QStringLiteral("%1.bmp").arg(position)] = sliderPicture(position, false);
         out[QStringLiteral("%1.bmp").arg(25 + position)] = sliderPicture(position, true);
     }
-    const QColor swatches[] = {QColor(255, 0, 0),   QColor(255, 128, 0), QColor(255, 255, 0),
-                               QColor(0, 255, 0),   QColor(0, 255, 255), QColor(0, 0, 255),
+    const QColor swatches[] = {QColor(255, 0, 0),   QColor(255, 128, 0),  QColor(255, 255, 0),
+                               QColor(0, 255, 0),   QColor(0, 255, 255),  QColor(0, 0, 255),
                                QColor(160, 0, 255), QColor(255, 255, 255)};
     for (int i = 0; i < 8; ++i)
         out[QStringLiteral("Color%1.bmp").arg(i + 1)] = swatchPicture(swatches[i]);
@@ -288,20 +298,24 @@ void addLightingBitmaps(SkinFiles& files)
     out[QStringLiteral("web_other.png")] = webPicture(State::Disabled);
 }
 
-void addMainSkin(SkinFiles& files)
-{
+void addMainSkin(SkinFiles& files) {
     const DialogSkin skin = mainSkin();
     files.texts[QStringLiteral("Main.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("main_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("main_normal.jpg")] = renderPicture(skin, {State::Normal, State::Normal, State::Normal});
-    files.pictures[QStringLiteral("main_over.jpg")] = renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("main_down.jpg")] = renderPicture(skin, {State::Down, State::Down, State::Down});
+    files.pictures[QStringLiteral("main_normal.jpg")] =
+        renderPicture(skin, {State::Normal, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("main_over.jpg")] =
+        renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[QStringLiteral("main_down.jpg")] =
+        renderPicture(skin, {State::Down, State::Down, State::Down});
     // Keys use this picture for their selected (assigned) state, check buttons
     // for their checked state, the other buttons for their disabled state.
     files.pictures[QStringLiteral("main_disable.jpg")] =
         renderPicture(skin, {State::Selected, State::Disabled, State::Selected});
-    files.pictures[QStringLiteral("main_color0.jpg")] = renderPicture(skin, {State::Marked0, State::Normal, State::Normal});
-    files.pictures[QStringLiteral("main_color1.jpg")] = renderPicture(skin, {State::Marked1, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("main_color0.jpg")] =
+        renderPicture(skin, {State::Marked0, State::Normal, State::Normal});
+    files.pictures[QStringLiteral("main_color1.jpg")] =
+        renderPicture(skin, {State::Marked1, State::Normal, State::Normal});
     files.pictures[QStringLiteral("Arrow.jpg")] = mainArrowPicture(skin);
 }
 

@@ -3,35 +3,31 @@
 //
 //   qv71t-skingen --out <Skins folder> [--preview <folder>]
 #include "icons.h"
+#include "platform/atomic_file.h"
 #include "preview.h"
 #include "skin_files.h"
-
-#include "platform/atomic_file.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 #include <span>
 
 namespace {
 
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
     std::string reason;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    if (!qv71t::platform::writeFileAtomically(path.toStdString(),
-                                              std::span(data, static_cast<std::size_t>(bytes.size())), &reason)) {
+    if (!qv71t::platform::writeFileAtomically(
+            path.toStdString(), std::span(data, static_cast<std::size_t>(bytes.size())), &reason)) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(reason));
         return false;
     }
     return true;
 }
 
-bool encode(const QString& name, const QImage& image, QByteArray* bytes)
-{
+bool encode(const QString& name, const QImage& image, QByteArray* bytes) {
     QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -42,16 +38,14 @@ bool encode(const QString& name, const QImage& image, QByteArray* bytes)
     return image.save(&buffer, "PNG");
 }
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: qv71t-skingen --out <Skins folder> [--preview <folder>]\n");
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QString outDir, previewDir;

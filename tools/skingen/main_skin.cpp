@@ -4,7 +4,6 @@
 
 #include <QLinearGradient>
 #include <QPainterPath>
-
 #include <map>
 
 namespace qv71t::skingen {
@@ -26,27 +25,24 @@ constexpr qreal kPadBlock = kMainBlock + 18.5;
 constexpr int kFirstNavColumn = 14;
 constexpr int kFirstPadColumn = 17;
 
-qreal rowTop(int row)
-{
+qreal rowTop(int row) {
     return row == 0 ? 0.0 : row + 0.35;
 }
 
 // Keys of the main block wider than one unit, by grid row and column; all
 // other keys are one unit wide and follow each other in column order.
-qreal mainBlockWidth(int row, int column)
-{
+qreal mainBlockWidth(int row, int column) {
     static const std::map<std::pair<int, int>, qreal> wide{
-        {{1, 13}, 2.0},  {{2, 0}, 1.5},  {{2, 13}, 1.5}, {{3, 0}, 1.75}, {{3, 13}, 2.25},
-        {{4, 0}, 1.25},  {{4, 13}, 2.75}, {{5, 0}, 1.25}, {{5, 1}, 1.25}, {{5, 2}, 1.25},
-        {{5, 3}, 6.25},
+        {{1, 13}, 2.0},  {{2, 0}, 1.5},  {{2, 13}, 1.5},  {{3, 0}, 1.75},
+        {{3, 13}, 2.25}, {{4, 0}, 1.25}, {{4, 13}, 2.75}, {{5, 0}, 1.25},
+        {{5, 1}, 1.25},  {{5, 2}, 1.25}, {{5, 3}, 6.25},
     };
     const auto it = wide.find({row, column});
     return it == wide.end() ? 1.0 : it->second;
 }
 
 // The function row groups its keys in fours with gaps between the groups.
-qreal functionRowOffset(int column)
-{
+qreal functionRowOffset(int column) {
     if (column == 0)
         return 0.0;
     if (column <= 4)
@@ -56,13 +52,13 @@ qreal functionRowOffset(int column)
     return 2.0 + column;
 }
 
-QString displayLegend(std::string_view legend)
-{
+QString displayLegend(std::string_view legend) {
     const QString text = QString::fromUtf8(legend.data(), static_cast<qsizetype>(legend.size()));
-    static const std::map<QString, QString> arrows{{QStringLiteral("Up"), QStringLiteral("\u2191")},
-                                                   {QStringLiteral("Down"), QStringLiteral("\u2193")},
-                                                   {QStringLiteral("Left"), QStringLiteral("\u2190")},
-                                                   {QStringLiteral("Right"), QStringLiteral("\u2192")}};
+    static const std::map<QString, QString> arrows{
+        {QStringLiteral("Up"), QStringLiteral("\u2191")},
+        {QStringLiteral("Down"), QStringLiteral("\u2193")},
+        {QStringLiteral("Left"), QStringLiteral("\u2190")},
+        {QStringLiteral("Right"), QStringLiteral("\u2192")}};
     const auto it = arrows.find(text);
     return it == arrows.end() ? text : it->second;
 }
@@ -75,17 +71,17 @@ struct KeySpot {
 };
 
 // Rectangles of the keyboard keys, from the key position table.
-std::vector<Control> keyboardControls()
-{
+std::vector<Control> keyboardControls() {
     std::vector<KeySpot> spots;
     for (const KeyPosition& key : model::keyPositionTable())
         spots.push_back({key.row, key.column, displayLegend(key.legend),
                          QString::fromStdString(model::keyLayoutName(key.slot))});
     const auto extras = model::extraKeyTable();
     const model::ExtraKey& fn = extras.front(); // Fn sits in the bottom row at its lighting cell
-    spots.push_back({fn.position / model::kGridColumns, fn.position % model::kGridColumns,
-                     displayLegend(fn.legend), QString::fromUtf8(fn.layoutName.data(),
-                                                                 static_cast<qsizetype>(fn.layoutName.size()))});
+    spots.push_back(
+        {fn.position / model::kGridColumns, fn.position % model::kGridColumns,
+         displayLegend(fn.legend),
+         QString::fromUtf8(fn.layoutName.data(), static_cast<qsizetype>(fn.layoutName.size()))});
     std::sort(spots.begin(), spots.end(), [](const KeySpot& a, const KeySpot& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
@@ -125,8 +121,9 @@ std::vector<Control> keyboardControls()
     // G1-G5 down the left edge, G6-G9 above the numeric pad.
     for (std::size_t i = 1; i < extras.size(); ++i) {
         const model::ExtraKey& g = extras[i];
-        const KeySpot spot{0, 0, displayLegend(g.legend),
-                           QString::fromUtf8(g.layoutName.data(), static_cast<qsizetype>(g.layoutName.size()))};
+        const KeySpot spot{
+            0, 0, displayLegend(g.legend),
+            QString::fromUtf8(g.layoutName.data(), static_cast<qsizetype>(g.layoutName.size()))};
         const int n = static_cast<int>(i) - 1;
         if (n < 5)
             add(spot, 0.0, rowTop(n + 1), 1.0, 1.0);
@@ -136,8 +133,7 @@ std::vector<Control> keyboardControls()
     return controls;
 }
 
-void drawKeyboardCase(QPainter& p)
-{
+void drawKeyboardCase(QPainter& p) {
     p.save();
     // Shadow, body, bevel.
     p.setPen(Qt::NoPen);
@@ -160,7 +156,8 @@ void drawKeyboardCase(QPainter& p)
     for (int i = 0; i < 5; ++i)
         glow.setColorAt(i / 4.0, hues[i]);
     p.setPen(QPen(QBrush(glow), 2.0));
-    p.drawLine(QPointF(kCase.left() + 40, kCase.bottom() - 1.5), QPointF(kCase.right() - 40, kCase.bottom() - 1.5));
+    p.drawLine(QPointF(kCase.left() + 40, kCase.bottom() - 1.5),
+               QPointF(kCase.right() - 40, kCase.bottom() - 1.5));
     // Brand on the case.
     p.setFont(uiFont(12, true));
     p.setPen(QColor(150, 158, 172));
@@ -171,8 +168,7 @@ void drawKeyboardCase(QPainter& p)
     p.restore();
 }
 
-void drawHeader(QPainter& p)
-{
+void drawHeader(QPainter& p) {
     p.save();
     // Logo mark: a stylised keycap.
     const QRectF mark(24, 18, 30, 30);
@@ -196,8 +192,7 @@ void drawHeader(QPainter& p)
     p.restore();
 }
 
-void drawLightingPanel(QPainter& p)
-{
+void drawLightingPanel(QPainter& p) {
     const QRectF card(24, 76, 1192, 188);
     drawCard(p, card, 12);
     p.save();
@@ -209,38 +204,40 @@ void drawLightingPanel(QPainter& p)
         drawHeadingMark(p, {x, 86});
 }
 
-void drawBottomBar(QPainter& p)
-{
+void drawBottomBar(QPainter& p) {
     p.save();
     p.setPen(QPen(colours::line, 1));
     p.drawLine(QPointF(20, 632.5), QPointF(kMainWidth - 20, 632.5));
     p.restore();
 }
 
-QRect R(int x, int y, int w, int h)
-{
+QRect R(int x, int y, int w, int h) {
     return QRect(x, y, w, h);
 }
 
 } // namespace
 
-DialogSkin mainSkin()
-{
+DialogSkin mainSkin() {
     DialogSkin skin;
     skin.size = QSize(kMainWidth, kMainHeight);
-    skin.screen = {{QStringLiteral("Main"), QStringLiteral("main_normal.jpg")},
-                   {QStringLiteral("Mask"), QStringLiteral("main_mask.bmp")},
-                   {QStringLiteral("Link"), QStringLiteral("https://www.example.com/qv71t-keyboard")}};
+    skin.screen = {
+        {QStringLiteral("Main"), QStringLiteral("main_normal.jpg")},
+        {QStringLiteral("Mask"), QStringLiteral("main_mask.bmp")},
+        {QStringLiteral("Link"), QStringLiteral("https://www.example.com/qv71t-keyboard")}};
 
     std::vector<Control>& c = skin.controls;
     // Header: profiles and window buttons.
     c.push_back({QStringLiteral("FUNC_PROFILE1"), R(470, 17, 112, 34), Kind::Toggle});
     c.push_back({QStringLiteral("FUNC_PROFILE2"), R(590, 17, 112, 34), Kind::Toggle});
     c.push_back({QStringLiteral("FUNC_PROFILE3"), R(710, 17, 112, 34), Kind::Toggle});
-    c.push_back({QStringLiteral("CONTROL_MENU"), R(1080, 18, 32, 32), Kind::Icon, QStringLiteral("menu")});
-    c.push_back({QStringLiteral("CONTROL_HELP"), R(1116, 18, 32, 32), Kind::Icon, QStringLiteral("help")});
-    c.push_back({QStringLiteral("CONTROL_MINIMIZE"), R(1152, 18, 32, 32), Kind::Icon, QStringLiteral("minimize")});
-    c.push_back({QStringLiteral("CONTROL_CLOSE"), R(1188, 18, 32, 32), Kind::IconDanger, QStringLiteral("close")});
+    c.push_back(
+        {QStringLiteral("CONTROL_MENU"), R(1080, 18, 32, 32), Kind::Icon, QStringLiteral("menu")});
+    c.push_back(
+        {QStringLiteral("CONTROL_HELP"), R(1116, 18, 32, 32), Kind::Icon, QStringLiteral("help")});
+    c.push_back({QStringLiteral("CONTROL_MINIMIZE"), R(1152, 18, 32, 32), Kind::Icon,
+                 QStringLiteral("minimize")});
+    c.push_back({QStringLiteral("CONTROL_CLOSE"), R(1188, 18, 32, 32), Kind::IconDanger,
+                 QStringLiteral("close")});
 
     // The window's subtitle and the headings of the lighting panel's four
     // sections: labels whose words come from the language texts.
@@ -319,24 +316,34 @@ DialogSkin mainSkin()
     // Keyboard.
     for (Control& key : keyboardControls())
         c.push_back(std::move(key));
-    c.push_back({QStringLiteral("LOCK_CAPS"), R(990, 282, 44, 16), Kind::Indicator, QStringLiteral("CAPS")});
-    c.push_back({QStringLiteral("LOCK_NUM"), R(1036, 282, 44, 16), Kind::Indicator, QStringLiteral("NUM")});
-    c.push_back({QStringLiteral("LOCK_SCROLL"), R(1082, 282, 44, 16), Kind::Indicator, QStringLiteral("SCRL")});
-    c.push_back({QStringLiteral("LOCK_AB"), R(1128, 282, 44, 16), Kind::Indicator, QStringLiteral("A/B")});
+    c.push_back({QStringLiteral("LOCK_CAPS"), R(990, 282, 44, 16), Kind::Indicator,
+                 QStringLiteral("CAPS")});
+    c.push_back(
+        {QStringLiteral("LOCK_NUM"), R(1036, 282, 44, 16), Kind::Indicator, QStringLiteral("NUM")});
+    c.push_back({QStringLiteral("LOCK_SCROLL"), R(1082, 282, 44, 16), Kind::Indicator,
+                 QStringLiteral("SCRL")});
+    c.push_back(
+        {QStringLiteral("LOCK_AB"), R(1128, 282, 44, 16), Kind::Indicator, QStringLiteral("A/B")});
     // D1-D6 on the case's top edge; F1-F4 take the first four of their places
     // (the "Flip" setting shows one set). The program draws their captions.
     for (int i = 0; i < 6; ++i) {
-        c.push_back({QStringLiteral("FUNC_D%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
+        c.push_back(
+            {QStringLiteral("FUNC_D%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
         if (i < 4)
-            c.push_back({QStringLiteral("FUNC_F%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
+            c.push_back(
+                {QStringLiteral("FUNC_F%1").arg(i + 1), R(560 + i * 46, 280, 42, 20), Kind::Push});
     }
 
     // Bottom bar.
     c.push_back({QStringLiteral("CONTROL_UsbStatic"), R(40, 642, 260, 20)});
-    c.push_back({QStringLiteral("FUNC_REPORT1"), R(40, 666, 62, 32), Kind::Toggle, QStringLiteral("125 Hz")});
-    c.push_back({QStringLiteral("FUNC_REPORT2"), R(108, 666, 62, 32), Kind::Toggle, QStringLiteral("250 Hz")});
-    c.push_back({QStringLiteral("FUNC_REPORT3"), R(176, 666, 62, 32), Kind::Toggle, QStringLiteral("500 Hz")});
-    c.push_back({QStringLiteral("FUNC_REPORT4"), R(244, 666, 66, 32), Kind::Toggle, QStringLiteral("1000 Hz")});
+    c.push_back({QStringLiteral("FUNC_REPORT1"), R(40, 666, 62, 32), Kind::Toggle,
+                 QStringLiteral("125 Hz")});
+    c.push_back({QStringLiteral("FUNC_REPORT2"), R(108, 666, 62, 32), Kind::Toggle,
+                 QStringLiteral("250 Hz")});
+    c.push_back({QStringLiteral("FUNC_REPORT3"), R(176, 666, 62, 32), Kind::Toggle,
+                 QStringLiteral("500 Hz")});
+    c.push_back({QStringLiteral("FUNC_REPORT4"), R(244, 666, 66, 32), Kind::Toggle,
+                 QStringLiteral("1000 Hz")});
     c.push_back({QStringLiteral("FUNC_SWITCH"), R(340, 666, 160, 32), Kind::Push});
     c.push_back({QStringLiteral("FUNC_DEFAULT"), R(508, 666, 110, 32), Kind::Push});
     c.push_back({QStringLiteral("FUNC_PROFILES"), R(626, 666, 130, 32), Kind::Push});
@@ -347,11 +354,16 @@ DialogSkin mainSkin()
     c.push_back({QStringLiteral("CONTROL_JDTStatic"), R(904, 706, 96, 10)});
     c.push_back({QStringLiteral("MOLVEN_LINK"), R(40, 724, 260, 26), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_Network"), R(312, 721, 32, 32)});
-    c.push_back({QStringLiteral("CONTROL_Facebook"), R(352, 721, 32, 32), Kind::Icon, QStringLiteral("share")});
-    c.push_back({QStringLiteral("CONTROL_twitter"), R(392, 721, 32, 32), Kind::Icon, QStringLiteral("chat")});
-    c.push_back({QStringLiteral("FLIP_0"), R(470, 724, 64, 26), Kind::Toggle, QStringLiteral("F / D")});
-    c.push_back({QStringLiteral("FLIP_1"), R(540, 724, 28, 26), Kind::Icon, QStringLiteral("left")});
-    c.push_back({QStringLiteral("FLIP_2"), R(572, 724, 28, 26), Kind::Icon, QStringLiteral("right")});
+    c.push_back({QStringLiteral("CONTROL_Facebook"), R(352, 721, 32, 32), Kind::Icon,
+                 QStringLiteral("share")});
+    c.push_back({QStringLiteral("CONTROL_twitter"), R(392, 721, 32, 32), Kind::Icon,
+                 QStringLiteral("chat")});
+    c.push_back(
+        {QStringLiteral("FLIP_0"), R(470, 724, 64, 26), Kind::Toggle, QStringLiteral("F / D")});
+    c.push_back(
+        {QStringLiteral("FLIP_1"), R(540, 724, 28, 26), Kind::Icon, QStringLiteral("left")});
+    c.push_back(
+        {QStringLiteral("FLIP_2"), R(572, 724, 28, 26), Kind::Icon, QStringLiteral("right")});
     c.push_back({QStringLiteral("LEFT_ARROW"), R(608, 727, 20, 20)});
     c.push_back({QStringLiteral("RIGHT_ARROW"), R(632, 727, 20, 20)});
     c.push_back({QStringLiteral("MOLVEN_VER"), R(1040, 728, 168, 20)});
@@ -360,9 +372,10 @@ DialogSkin mainSkin()
     // Where the arrow pictures are cut from "Arrow.jpg", per "Flip" state.
     int x = 700;
     for (int n = 1; n <= 2; ++n)
-        for (const char* name : {"UP_ARROW_LEFT", "DOWN_ARROW_LEFT", "UP_ARROW_RIGHT", "DOWN_ARROW_RIGHT"}) {
-            c.push_back({QString::fromLatin1(name) + QString::number(n), R(x, 727, 20, 20), Kind::Plain,
-                         QString(), QStringLiteral("BUTTONINFO2")});
+        for (const char* name :
+             {"UP_ARROW_LEFT", "DOWN_ARROW_LEFT", "UP_ARROW_RIGHT", "DOWN_ARROW_RIGHT"}) {
+            c.push_back({QString::fromLatin1(name) + QString::number(n), R(x, 727, 20, 20),
+                         Kind::Plain, QString(), QStringLiteral("BUTTONINFO2")});
             x += 24;
         }
 
@@ -375,8 +388,7 @@ DialogSkin mainSkin()
     return skin;
 }
 
-QImage mainArrowPicture(const DialogSkin& skin)
-{
+QImage mainArrowPicture(const DialogSkin& skin) {
     QImage image = renderPicture(skin, {});
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -21,13 +21,11 @@ namespace {
 using ui::ButtonImages;
 using ui::CPngButton;
 
-QImage load(const QString& dir, const char* name)
-{
+QImage load(const QString& dir, const char* name) {
     return ui::loadPictureFile(ui::joinSkinPath(dir, QString::fromLatin1(name)));
 }
 
-const std::map<QString, QString>& captions()
-{
+const std::map<QString, QString>& captions() {
     static const std::map<QString, QString> texts{
         {QStringLiteral("FUNC_PROFILE1"), QStringLiteral("Profile 1")},
         {QStringLiteral("FUNC_PROFILE2"), QStringLiteral("Profile 2")},
@@ -46,15 +44,16 @@ const std::map<QString, QString>& captions()
 
 enum class Variant { Normal, Over, Selected };
 
-void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant variant)
-{
+void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant variant) {
     const QString ini = ui::joinSkinPath(skinDir, QStringLiteral("Main.ini"));
     const QImage normal = load(skinDir, "main_normal.jpg"), over = load(skinDir, "main_over.jpg"),
                  down = load(skinDir, "main_down.jpg"), disable = load(skinDir, "main_disable.jpg");
-    const ButtonImages keys = variant == Variant::Over ? ButtonImages{over, over, down, normal, disable}
-                                                       : ButtonImages{normal, over, down, normal, disable};
-    const ButtonImages buttons = variant == Variant::Over ? ButtonImages{over, over, down, disable, disable}
-                                                          : ButtonImages{normal, over, down, disable, disable};
+    const ButtonImages keys = variant == Variant::Over
+                                  ? ButtonImages{over, over, down, normal, disable}
+                                  : ButtonImages{normal, over, down, normal, disable};
+    const ButtonImages buttons = variant == Variant::Over
+                                     ? ButtonImages{over, over, down, disable, disable}
+                                     : ButtonImages{normal, over, down, disable, disable};
     const DialogSkin skin = mainSkin();
     ui::ButtonTextStyle style;
     style.on = true;
@@ -107,15 +106,19 @@ void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant varian
     auto* modes = new QComboBox(&dialog);
     ui::placeControl(*modes, ini, u"BUTTONINFO", QStringLiteral("CONTROL_XGcombox"));
     modes->addItem(QStringLiteral("Wave"));
-    modes->setStyleSheet(QStringLiteral("QComboBox { background: transparent; color: #d6dae2; border: none;"
-                                        " padding-left: 10px; }"));
+    modes->setStyleSheet(
+        QStringLiteral("QComboBox { background: transparent; color: #d6dae2; border: none;"
+                       " padding-left: 10px; }"));
     caption("CONTROL_LightStatic", QStringLiteral("Brightness"));
     caption("CONTROL_SpeedStatic", QStringLiteral("Speed"));
-    for (const auto& [key, value] : {std::pair{"CONTROL_LightSlider", 18}, std::pair{"CONTROL_SpeedSlider", 10}}) {
+    for (const auto& [key, value] :
+         {std::pair{"CONTROL_LightSlider", 18}, std::pair{"CONTROL_SpeedSlider", 10}}) {
         auto* slider = new ui::CBitmapSlider(&dialog);
         ui::placeControl(*slider, ini, u"BUTTONINFO", QString::fromLatin1(key));
-        const int pictureNumber = QString::fromLatin1(key).contains(QLatin1String("Speed")) ? 25 + value : value;
-        slider->setPicture(load(skinDir, QStringLiteral("%1.bmp").arg(pictureNumber).toLatin1().constData()));
+        const int pictureNumber =
+            QString::fromLatin1(key).contains(QLatin1String("Speed")) ? 25 + value : value;
+        slider->setPicture(
+            load(skinDir, QStringLiteral("%1.bmp").arg(pictureNumber).toLatin1().constData()));
     }
     caption("CONTROL_BLFXStatic2", QStringLiteral("Direction"));
     picture("CONTROL_BLFXLStaPic2", "leftdown.bmp");
@@ -145,10 +148,11 @@ void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant varian
                           ui::joinSkinPath(skinDir, QStringLiteral("web_other.png")));
     network->setPngShape(load(skinDir, "logo_mask.bmp"), true);
     const QImage arrows = load(skinDir, "Arrow.jpg");
-    for (const auto& [place, source] : {std::pair{"LEFT_ARROW", "UP_ARROW_LEFT1"}, std::pair{"RIGHT_ARROW", "UP_ARROW_RIGHT1"}}) {
+    for (const auto& [place, source] :
+         {std::pair{"LEFT_ARROW", "UP_ARROW_LEFT1"}, std::pair{"RIGHT_ARROW", "UP_ARROW_RIGHT1"}}) {
         auto* arrow = new CPngButton(&dialog);
-        ui::placeButtonTwoEntries(*arrow, ini, u"BUTTONINFO", QString::fromLatin1(place), u"BUTTONINFO2",
-                                  QString::fromLatin1(source), arrows);
+        ui::placeButtonTwoEntries(*arrow, ini, u"BUTTONINFO", QString::fromLatin1(place),
+                                  u"BUTTONINFO2", QString::fromLatin1(source), arrows);
     }
     caption("CONTROL_UsbStatic", QStringLiteral("Report rate"));
     caption("CONTROL_RGBStatic", QStringLiteral("RGB"));
@@ -157,14 +161,15 @@ void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant varian
 
 } // namespace
 
-bool writeMainPreviews(const QString& skinDir, const QString& outDir, QString* error)
-{
+bool writeMainPreviews(const QString& skinDir, const QString& outDir, QString* error) {
     QDir().mkpath(outDir);
-    const std::pair<Variant, const char*> variants[] = {{Variant::Normal, "main_preview_normal.png"},
-                                                        {Variant::Over, "main_preview_over.png"},
-                                                        {Variant::Selected, "main_preview_selected.png"}};
+    const std::pair<Variant, const char*> variants[] = {
+        {Variant::Normal, "main_preview_normal.png"},
+        {Variant::Over, "main_preview_over.png"},
+        {Variant::Selected, "main_preview_selected.png"}};
     for (const auto& [variant, name] : variants) {
-        ui::CBaseDialog dialog(nullptr, ui::joinSkinPath(skinDir, QStringLiteral("Main.ini")), skinDir);
+        ui::CBaseDialog dialog(nullptr, ui::joinSkinPath(skinDir, QStringLiteral("Main.ini")),
+                               skinDir);
         if (!dialog.initialiseSkin()) {
             *error = dialog.skinError();
             return false;

@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -33,9 +32,7 @@ struct Control {
     Control(QString name_, QRect rect_, Kind kind_ = Kind::Plain, QString label_ = QString(),
             QString section_ = QStringLiteral("BUTTONINFO"))
         : name(std::move(name_)), rect(rect_), kind(kind_), label(std::move(label_)),
-          section(std::move(section_))
-    {
-    }
+          section(std::move(section_)) {}
     QString name;
     QRect rect;
     Kind kind;
@@ -53,10 +50,10 @@ struct PictureRecipe {
 struct DialogSkin {
     QSize size;
     int radius = 14;
-    std::function<void(QPainter&)> face;                               // background artwork
-    std::function<void(QPainter&, const Control&, State)> artwork;     // Kind::Artwork painter
+    std::function<void(QPainter&)> face;                           // background artwork
+    std::function<void(QPainter&, const Control&, State)> artwork; // Kind::Artwork painter
     std::vector<Control> controls;
-    std::vector<std::pair<QString, QString>> screen;                   // "SCREEN" values
+    std::vector<std::pair<QString, QString>> screen; // "SCREEN" values
 };
 
 QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe);

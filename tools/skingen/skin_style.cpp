@@ -4,13 +4,11 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cmath>
 
 namespace qv71t::skingen {
 
-QFont uiFont(int pixelSize, bool bold)
-{
+QFont uiFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -18,30 +16,34 @@ QFont uiFont(int pixelSize, bool bold)
     return font;
 }
 
-QFont cjkFont(int pixelSize, bool bold)
-{
+QFont cjkFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
 }
 
-QColor stateTextColour(State state)
-{
+QColor stateTextColour(State state) {
     switch (state) {
-    case State::Over: return QColor(255, 255, 255);
-    case State::Down: return colours::pressed;
-    case State::Disabled: return QColor(92, 98, 110);
-    case State::Selected: return QColor(160, 196, 255);
-    case State::Marked0: return QColor(110, 117, 130);
-    case State::Marked1: return QColor(8, 28, 24);
-    case State::Normal: break;
+    case State::Over:
+        return QColor(255, 255, 255);
+    case State::Down:
+        return colours::pressed;
+    case State::Disabled:
+        return QColor(92, 98, 110);
+    case State::Selected:
+        return QColor(160, 196, 255);
+    case State::Marked0:
+        return QColor(110, 117, 130);
+    case State::Marked1:
+        return QColor(8, 28, 24);
+    case State::Normal:
+        break;
     }
     return colours::text;
 }
 
-void drawWindowFrame(QPainter& p, QSize size, int radius)
-{
+void drawWindowFrame(QPainter& p, QSize size, int radius) {
     const QRectF r(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, QColor(21, 24, 31));
@@ -54,8 +56,7 @@ void drawWindowFrame(QPainter& p, QSize size, int radius)
     p.drawLine(QPointF(radius, 1.5), QPointF(size.width() - radius, 1.5));
 }
 
-void drawCard(QPainter& p, const QRectF& r, int radius)
-{
+void drawCard(QPainter& p, const QRectF& r, int radius) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0, QColor(29, 33, 42));
     g.setColorAt(1, QColor(23, 27, 34));
@@ -64,17 +65,16 @@ void drawCard(QPainter& p, const QRectF& r, int radius)
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
-void drawWell(QPainter& p, const QRectF& r, int radius)
-{
+void drawWell(QPainter& p, const QRectF& r, int radius) {
     p.setPen(QPen(QColor(10, 12, 16), 1));
     p.setBrush(QColor(16, 19, 25));
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p.setPen(QPen(QColor(255, 255, 255, 12), 1));
-    p.drawLine(QPointF(r.left() + radius, r.bottom() - 0.5), QPointF(r.right() - radius, r.bottom() - 0.5));
+    p.drawLine(QPointF(r.left() + radius, r.bottom() - 0.5),
+               QPointF(r.right() - radius, r.bottom() - 0.5));
 }
 
-void drawHeadingMark(QPainter& p, QPointF at)
-{
+void drawHeadingMark(QPainter& p, QPointF at) {
     p.setPen(Qt::NoPen);
     p.setBrush(colours::accent);
     p.drawRoundedRect(QRectF(at.x(), at.y() + 2, 3, 12), 1.5, 1.5);
@@ -82,13 +82,11 @@ void drawHeadingMark(QPainter& p, QPointF at)
 
 namespace {
 
-QRectF inset(const QRectF& r, qreal d)
-{
+QRectF inset(const QRectF& r, qreal d) {
     return r.adjusted(d, d, -d, -d);
 }
 
-int legendSize(const QString& legend)
-{
+int legendSize(const QString& legend) {
     if (legend.size() <= 1)
         return 15;
     if (legend.size() <= 3)
@@ -98,8 +96,7 @@ int legendSize(const QString& legend)
 
 } // namespace
 
-void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State state)
-{
+void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State state) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = inset(cell, 2.5);
@@ -109,24 +106,34 @@ void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State st
     QColor rim(12, 14, 18);
     switch (state) {
     case State::Over:
-        skirtTop = QColor(52, 58, 71); skirtBottom = QColor(30, 34, 42);
-        topA = QColor(62, 69, 84); topB = QColor(48, 54, 66);
+        skirtTop = QColor(52, 58, 71);
+        skirtBottom = QColor(30, 34, 42);
+        topA = QColor(62, 69, 84);
+        topB = QColor(48, 54, 66);
         break;
     case State::Down:
-        skirtTop = QColor(24, 27, 33); skirtBottom = QColor(18, 20, 25);
-        topA = QColor(30, 34, 42); topB = QColor(26, 29, 36);
+        skirtTop = QColor(24, 27, 33);
+        skirtBottom = QColor(18, 20, 25);
+        topA = QColor(30, 34, 42);
+        topB = QColor(26, 29, 36);
         break;
     case State::Selected:
-        skirtTop = QColor(28, 40, 66); skirtBottom = QColor(18, 26, 44);
-        topA = QColor(34, 52, 88); topB = QColor(27, 41, 70);
+        skirtTop = QColor(28, 40, 66);
+        skirtBottom = QColor(18, 26, 44);
+        topA = QColor(34, 52, 88);
+        topB = QColor(27, 41, 70);
         break;
     case State::Marked0:
-        skirtTop = QColor(30, 33, 39); skirtBottom = QColor(22, 24, 29);
-        topA = QColor(34, 37, 44); topB = QColor(30, 33, 39);
+        skirtTop = QColor(30, 33, 39);
+        skirtBottom = QColor(22, 24, 29);
+        topA = QColor(34, 37, 44);
+        topB = QColor(30, 33, 39);
         break;
     case State::Marked1:
-        skirtTop = QColor(14, 150, 120); skirtBottom = QColor(9, 104, 84);
-        topA = QColor(40, 214, 174); topB = QColor(22, 186, 148);
+        skirtTop = QColor(14, 150, 120);
+        skirtBottom = QColor(9, 104, 84);
+        topA = QColor(40, 214, 174);
+        topB = QColor(22, 186, 148);
         break;
     case State::Normal:
     case State::Disabled:
@@ -185,8 +192,7 @@ void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State st
     p.restore();
 }
 
-void drawIndicator(QPainter& p, const QRectF& r, const QString& label)
-{
+void drawIndicator(QPainter& p, const QRectF& r, const QString& label) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(r.left() + 6, r.center().y());
@@ -202,20 +208,34 @@ void drawIndicator(QPainter& p, const QRectF& r, const QString& label)
     p.restore();
 }
 
-void drawButton(QPainter& p, const QRectF& r, State state, const QString& label, int radius)
-{
+void drawButton(QPainter& p, const QRectF& r, State state, const QString& label, int radius) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
     QColor top(40, 45, 56), bottom(30, 34, 43), border(56, 63, 78);
     switch (state) {
-    case State::Over: top = QColor(50, 56, 70); bottom = QColor(37, 42, 53); border = colours::accent; break;
-    case State::Down: top = QColor(22, 25, 31); bottom = QColor(27, 31, 38); border = colours::pressed; break;
-    case State::Disabled: top = QColor(27, 30, 36); bottom = QColor(24, 27, 32); border = QColor(38, 42, 50); break;
-    case State::Selected:
-        top = QColor(24, 32, 50); bottom = QColor(17, 23, 37); border = colours::selected;
+    case State::Over:
+        top = QColor(50, 56, 70);
+        bottom = QColor(37, 42, 53);
+        border = colours::accent;
         break;
-    default: break;
+    case State::Down:
+        top = QColor(22, 25, 31);
+        bottom = QColor(27, 31, 38);
+        border = colours::pressed;
+        break;
+    case State::Disabled:
+        top = QColor(27, 30, 36);
+        bottom = QColor(24, 27, 32);
+        border = QColor(38, 42, 50);
+        break;
+    case State::Selected:
+        top = QColor(24, 32, 50);
+        bottom = QColor(17, 23, 37);
+        border = colours::selected;
+        break;
+    default:
+        break;
     }
     QLinearGradient g(b.topLeft(), b.bottomLeft());
     g.setColorAt(0, top);
@@ -234,10 +254,12 @@ void drawButton(QPainter& p, const QRectF& r, State state, const QString& label,
         // An active bar along the bottom edge marks the chosen one.
         p.setPen(Qt::NoPen);
         p.setBrush(colours::selected);
-        p.drawRoundedRect(QRectF(b.left() + radius, b.bottom() - 3.5, b.width() - 2 * radius, 3), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(b.left() + radius, b.bottom() - 3.5, b.width() - 2 * radius, 3),
+                          1.5, 1.5);
     } else if (state != State::Down && state != State::Disabled) {
         p.setPen(QPen(QColor(255, 255, 255, 22), 1));
-        p.drawLine(QPointF(b.left() + radius, b.top() + 1.5), QPointF(b.right() - radius, b.top() + 1.5));
+        p.drawLine(QPointF(b.left() + radius, b.top() + 1.5),
+                   QPointF(b.right() - radius, b.top() + 1.5));
     }
     if (!label.isEmpty()) {
         p.setFont(uiFont(12, true));
@@ -250,8 +272,7 @@ void drawButton(QPainter& p, const QRectF& r, State state, const QString& label,
     p.restore();
 }
 
-void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon, bool danger)
-{
+void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon, bool danger) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
@@ -265,9 +286,15 @@ void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& ic
         fill = danger ? QColor(170, 40, 45) : QColor(26, 29, 36);
         iconColour = danger ? QColor(255, 220, 220) : colours::pressed;
         break;
-    case State::Disabled: iconColour = QColor(70, 75, 86); break;
-    case State::Selected: fill = QColor(30, 80, 180); iconColour = QColor(255, 255, 255); break;
-    default: break;
+    case State::Disabled:
+        iconColour = QColor(70, 75, 86);
+        break;
+    case State::Selected:
+        fill = QColor(30, 80, 180);
+        iconColour = QColor(255, 255, 255);
+        break;
+    default:
+        break;
     }
     p.setPen(state == State::Normal ? QPen(QColor(46, 52, 64), 1) : Qt::NoPen);
     p.setBrush(fill);

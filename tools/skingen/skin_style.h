@@ -24,7 +24,7 @@ inline const QColor accent{255, 130, 0};    // hover (matches the dialogs' hover
 inline const QColor pressed{255, 155, 4};   // pressed
 inline const QColor selected{47, 123, 255}; // selected / active
 inline const QColor disabled{70, 75, 86};
-inline const QColor marked{19, 194, 155};   // key marked in marking mode
+inline const QColor marked{19, 194, 155}; // key marked in marking mode
 } // namespace colours
 
 // The state a picture shows. `Marked0`/`Marked1` are the two key-marking pictures.
@@ -49,7 +49,8 @@ void drawKeycap(QPainter& p, const QRectF& r, const QString& legend, State state
 void drawButton(QPainter& p, const QRectF& r, State state, const QString& label = QString(),
                 int radius = 7);
 // Square icon button; `icon` names one of the glyphs of icons.h.
-void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon, bool danger = false);
+void drawIconButton(QPainter& p, const QRectF& r, State state, const QString& icon,
+                    bool danger = false);
 
 // Status light with its label (pictures that do not change with the state).
 void drawIndicator(QPainter& p, const QRectF& r, const QString& label);

@@ -7,14 +7,14 @@
 // thread can stop and join the monitor without both waiting for each other.
 #pragma once
 
+#include "common/user_prompt.h"
+#include "device/device_events.h"
+
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-
-#include "common/user_prompt.h"
-#include "device/device_events.h"
 
 namespace qv71t::ui {
 

@@ -3,8 +3,6 @@
 // onto the user-interface thread by a DeviceBridge.
 #pragma once
 
-#include <memory>
-
 #include "common/text_lookup.h"
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
@@ -13,6 +11,8 @@
 #include "device/hid_device.h"
 #include "device/notification_listener.h"
 #include "ui/main/device_bridge.h"
+
+#include <memory>
 
 namespace qv71t::ui {
 

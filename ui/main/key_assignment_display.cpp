@@ -24,8 +24,7 @@ QString macroName(const model::MacroSet& macros, std::uint32_t id) {
 
 KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                                            const model::KeyAssignment& assignment,
-                                           const model::MacroSet& macros,
-                                           const TextLookup& texts) {
+                                           const model::MacroSet& macros, const TextLookup& texts) {
     KeyAssignmentDisplay display;
     display.tooltip = name;
     if (assignment.type != model::ASSIGN_DEFAULT) {

@@ -4,9 +4,9 @@
 // assignment.
 #pragma once
 
+#include "common/text_lookup.h"
 #include "model/key_assignment.h"
 #include "model/macro.h"
-#include "common/text_lookup.h"
 
 #include <QString>
 
@@ -25,7 +25,6 @@ inline constexpr qsizetype kKeyTooltipMaxChars = 259;
 // shown profile's macros, for the name of an assigned macro.
 KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                                            const model::KeyAssignment& assignment,
-                                           const model::MacroSet& macros,
-                                           const TextLookup& texts);
+                                           const model::MacroSet& macros, const TextLookup& texts);
 
 } // namespace qv71t::ui

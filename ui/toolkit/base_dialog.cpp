@@ -14,8 +14,7 @@ const QString kScreenSection = QStringLiteral("SCREEN");
 
 CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), skinIniPath_(std::move(skinIniPath)),
-      skinDir_(std::move(skinDir))
-{
+      skinDir_(std::move(skinDir)) {
     // The face covers the whole client area: nothing is erased first.
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -23,8 +22,7 @@ CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
 
 CBaseDialog::~CBaseDialog() = default;
 
-bool CBaseDialog::initialiseSkin()
-{
+bool CBaseDialog::initialiseSkin() {
     loadingSkin_ = true;
     skinError_.clear();
     iniFile_.setFile(skinIniPath_);
@@ -35,7 +33,8 @@ bool CBaseDialog::initialiseSkin()
 
     QString error;
     QImage face = loadPictureFile(joinSkinPath(skinDir_, mainName), &error);
-    QImage mask = face.isNull() ? QImage() : loadPictureFile(joinSkinPath(skinDir_, maskName), &error);
+    QImage mask =
+        face.isNull() ? QImage() : loadPictureFile(joinSkinPath(skinDir_, maskName), &error);
     if (face.isNull() || mask.isNull()) {
         skinError_ = error;
         loadingSkin_ = false;
@@ -57,28 +56,24 @@ bool CBaseDialog::initialiseSkin()
     return true;
 }
 
-void CBaseDialog::releaseSkin()
-{
+void CBaseDialog::releaseSkin() {
     background_ = QImage();
     mask_ = QImage();
 }
 
-void CBaseDialog::accept()
-{
+void CBaseDialog::accept() {
     releaseSkin();
     QDialog::accept();
 }
 
-void CBaseDialog::paintEvent(QPaintEvent*)
-{
+void CBaseDialog::paintEvent(QPaintEvent*) {
     if (background_.isNull())
         return;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), background_);
 }
 
-void CBaseDialog::mousePressEvent(QMouseEvent* event)
-{
+void CBaseDialog::mousePressEvent(QMouseEvent* event) {
     // Only presses on the dialog itself arrive here: controls take their own.
     if (event->button() != Qt::LeftButton) {
         QDialog::mousePressEvent(event);
@@ -94,8 +89,7 @@ void CBaseDialog::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void CBaseDialog::mouseMoveEvent(QMouseEvent* event)
-{
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
     if (manualDrag_ && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPosition().toPoint() - dragOffset_);
         event->accept();
@@ -104,8 +98,7 @@ void CBaseDialog::mouseMoveEvent(QMouseEvent* event)
     QDialog::mouseMoveEvent(event);
 }
 
-void CBaseDialog::mouseReleaseEvent(QMouseEvent* event)
-{
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
     if (manualDrag_ && event->button() == Qt::LeftButton) {
         manualDrag_ = false;
         event->accept();

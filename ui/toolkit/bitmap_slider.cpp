@@ -4,52 +4,44 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-
 #include <algorithm>
 
 namespace qv71t::ui {
 
-CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent)
-{
+CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
 }
 
-void CBitmapSlider::setPicture(const QImage& picture)
-{
+void CBitmapSlider::setPicture(const QImage& picture) {
     picture_ = picture;
     if (!picture.isNull())
         resize(picture.size());
     update();
 }
 
-void CBitmapSlider::setRange(int minimum, int maximum)
-{
+void CBitmapSlider::setRange(int minimum, int maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
     setValue(value_);
 }
 
-void CBitmapSlider::setPage(int page)
-{
+void CBitmapSlider::setPage(int page) {
     page_ = page;
 }
 
-void CBitmapSlider::setValue(int value)
-{
+void CBitmapSlider::setValue(int value) {
     const int low = std::min(minimum_, maximum_);
     const int high = std::max(minimum_, maximum_);
     value_ = std::clamp(value, low, high);
     update();
 }
 
-void CBitmapSlider::setVertical(bool vertical)
-{
+void CBitmapSlider::setVertical(bool vertical) {
     vertical_ = vertical;
 }
 
-int CBitmapSlider::valueFromPosition(int coordinate) const
-{
+int CBitmapSlider::valueFromPosition(int coordinate) const {
     const int extent = vertical_ ? picture_.height() : picture_.width();
     if (extent <= 0)
         return minimum_;
@@ -61,8 +53,7 @@ int CBitmapSlider::valueFromPosition(int coordinate) const
            minimum_;
 }
 
-int CBitmapSlider::positionFromValue(int value) const
-{
+int CBitmapSlider::positionFromValue(int value) const {
     const int extent = vertical_ ? picture_.height() : picture_.width();
     const long long range = static_cast<long long>(maximum_) - minimum_;
     if (range == 0)
@@ -70,27 +61,23 @@ int CBitmapSlider::positionFromValue(int value) const
     return static_cast<int>((static_cast<long long>(value) - minimum_) * extent / range);
 }
 
-void CBitmapSlider::notify()
-{
+void CBitmapSlider::notify() {
     emit sliderMoved(controlId_, value_);
 }
 
-int CBitmapSlider::coordinateOf(const QMouseEvent* event) const
-{
+int CBitmapSlider::coordinateOf(const QMouseEvent* event) const {
     const QPoint point = event->position().toPoint();
     return vertical_ ? point.y() : point.x();
 }
 
-void CBitmapSlider::moveTo(int coordinate)
-{
+void CBitmapSlider::moveTo(int coordinate) {
     if (coordinate == positionFromValue(value_))
         return;
     setValue(valueFromPosition(coordinate));
     notify();
 }
 
-void CBitmapSlider::mousePressEvent(QMouseEvent* event)
-{
+void CBitmapSlider::mousePressEvent(QMouseEvent* event) {
     if (!isEnabled() || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -103,14 +90,12 @@ void CBitmapSlider::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void CBitmapSlider::mouseMoveEvent(QMouseEvent* event)
-{
+void CBitmapSlider::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_ && isEnabled())
         moveTo(coordinateOf(event));
 }
 
-void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event)
-{
+void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (!isEnabled() || event->button() != Qt::LeftButton)
         return;
     releaseMouse();
@@ -118,30 +103,42 @@ void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event)
     notify();
 }
 
-void CBitmapSlider::keyPressEvent(QKeyEvent* event)
-{
+void CBitmapSlider::keyPressEvent(QKeyEvent* event) {
     if (!isEnabled()) {
         QWidget::keyPressEvent(event);
         return;
     }
     int target = value_;
     switch (event->key()) {
-    case Qt::Key_PageUp: target = value_ - page_; break;
-    case Qt::Key_PageDown: target = value_ + page_; break;
-    case Qt::Key_End: target = maximum_; break;
-    case Qt::Key_Home: target = minimum_; break;
+    case Qt::Key_PageUp:
+        target = value_ - page_;
+        break;
+    case Qt::Key_PageDown:
+        target = value_ + page_;
+        break;
+    case Qt::Key_End:
+        target = maximum_;
+        break;
+    case Qt::Key_Home:
+        target = minimum_;
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Down: target = value_ + 1; break;
+    case Qt::Key_Down:
+        target = value_ + 1;
+        break;
     case Qt::Key_Left:
-    case Qt::Key_Up: target = value_ - 1; break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        target = value_ - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     setValue(target);
     notify();
 }
 
-void CBitmapSlider::wheelEvent(QWheelEvent* event)
-{
+void CBitmapSlider::wheelEvent(QWheelEvent* event) {
     if (!focusShown_ || !isEnabled()) {
         event->ignore();
         return;
@@ -156,8 +153,7 @@ void CBitmapSlider::wheelEvent(QWheelEvent* event)
     notify();
 }
 
-void CBitmapSlider::leaveEvent(QEvent* event)
-{
+void CBitmapSlider::leaveEvent(QEvent* event) {
     if (focusShown_) {
         focusShown_ = false;
         update();
@@ -165,8 +161,7 @@ void CBitmapSlider::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-bool CBitmapSlider::event(QEvent* event)
-{
+bool CBitmapSlider::event(QEvent* event) {
     // The slider wants the arrow and page keys for itself, but lets Tab move
     // the focus on.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -177,8 +172,7 @@ bool CBitmapSlider::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void CBitmapSlider::paintEvent(QPaintEvent*)
-{
+void CBitmapSlider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!picture_.isNull())
         painter.drawImage(QPoint(0, 0), picture_);

@@ -2,8 +2,7 @@
 
 namespace qv71t::ui {
 
-int qtTextFlags(int textFormat)
-{
+int qtTextFlags(int textFormat) {
     int flags = 0;
     if (textFormat & kTextCenter)
         flags |= Qt::AlignHCenter;

@@ -11,15 +11,13 @@
 namespace qv71t::ui {
 
 // 0x00BBGGRR -> QColor.
-constexpr QColor colourFromRef(quint32 ref)
-{
+constexpr QColor colourFromRef(quint32 ref) {
     return QColor(static_cast<int>(ref & 0xFFu), static_cast<int>((ref >> 8) & 0xFFu),
                   static_cast<int>((ref >> 16) & 0xFFu));
 }
 
 // QColor -> 0x00BBGGRR.
-inline quint32 colourToRef(const QColor& colour)
-{
+inline quint32 colourToRef(const QColor& colour) {
     return static_cast<quint32>(colour.red()) | (static_cast<quint32>(colour.green()) << 8) |
            (static_cast<quint32>(colour.blue()) << 16);
 }

@@ -5,20 +5,17 @@
 
 namespace qv71t::ui {
 
-CComboBox4ListCtrl::CComboBox4ListCtrl(QWidget* parent) : QComboBox(parent)
-{
+CComboBox4ListCtrl::CComboBox4ListCtrl(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &CComboBox4ListCtrl::postStoredMessage);
 }
 
-void CComboBox4ListCtrl::setStoredMessage(QEvent::Type type, int key)
-{
+void CComboBox4ListCtrl::setStoredMessage(QEvent::Type type, int key) {
     storedType_ = type;
     storedKey_ = key;
 }
 
-void CComboBox4ListCtrl::postStoredMessage()
-{
+void CComboBox4ListCtrl::postStoredMessage() {
     if (storedKey_ == 0)
         return;
     QCoreApplication::postEvent(this, new QKeyEvent(storedType_, storedKey_, Qt::NoModifier));

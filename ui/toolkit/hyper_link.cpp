@@ -14,36 +14,48 @@
 
 namespace qv71t::ui {
 
-QString hyperlinkErrorReason(int errorCode)
-{
+QString hyperlinkErrorReason(int errorCode) {
     switch (errorCode) {
-    case 0: return QStringLiteral("The operating system is out\nof memory or resources.");
-    case 2: return QStringLiteral("The specified file was not found.");
-    case 3: return QStringLiteral("The specified path was not found.");
-    case 5: return QStringLiteral("The operating system denied\naccess to the specified file.");
-    case 8: return QStringLiteral("There was not enough memory to complete the operation.");
-    case 11: return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
-    case 26: return QStringLiteral("A sharing violation occurred. ");
-    case 27: return QStringLiteral("The filename association is\nincomplete or invalid.");
+    case 0:
+        return QStringLiteral("The operating system is out\nof memory or resources.");
+    case 2:
+        return QStringLiteral("The specified file was not found.");
+    case 3:
+        return QStringLiteral("The specified path was not found.");
+    case 5:
+        return QStringLiteral("The operating system denied\naccess to the specified file.");
+    case 8:
+        return QStringLiteral("There was not enough memory to complete the operation.");
+    case 11:
+        return QStringLiteral("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
+    case 26:
+        return QStringLiteral("A sharing violation occurred. ");
+    case 27:
+        return QStringLiteral("The filename association is\nincomplete or invalid.");
     case 28:
-        return QStringLiteral("The DDE transaction could not\nbe completed because the request timed out.");
-    case 29: return QStringLiteral("The DDE transaction failed.");
+        return QStringLiteral(
+            "The DDE transaction could not\nbe completed because the request timed out.");
+    case 29:
+        return QStringLiteral("The DDE transaction failed.");
     case 30:
-        return QStringLiteral("The DDE transaction could not\nbe completed because other DDE transactions\n"
-                              "were being processed.");
-    case 31: return QStringLiteral("There is no application associated\nwith the given filename extension.");
-    case 32: return QStringLiteral("The specified dynamic-link library was not found.");
-    default: return QStringLiteral("Unknown Error (%1) occurred.").arg(errorCode);
+        return QStringLiteral(
+            "The DDE transaction could not\nbe completed because other DDE transactions\n"
+            "were being processed.");
+    case 31:
+        return QStringLiteral(
+            "There is no application associated\nwith the given filename extension.");
+    case 32:
+        return QStringLiteral("The specified dynamic-link library was not found.");
+    default:
+        return QStringLiteral("Unknown Error (%1) occurred.").arg(errorCode);
     }
 }
 
-QString hyperlinkFailureText(int errorCode)
-{
+QString hyperlinkFailureText(int errorCode) {
     return QStringLiteral("Unable to open hyperlink:\n\n") + hyperlinkErrorReason(errorCode);
 }
 
-LinkOpenResult openUrlWithDesktop(const QUrl& url)
-{
+LinkOpenResult openUrlWithDesktop(const QUrl& url) {
     if (url.isEmpty() || !url.isValid())
         return {false, 2};
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
@@ -55,8 +67,7 @@ LinkOpenResult openUrlWithDesktop(const QUrl& url)
 
 CHyperLink::CHyperLink(QWidget* parent)
     : QLabel(parent), linkColour_(colourFromRef(0xEE0000)), visitedColour_(colourFromRef(0x8B1A55)),
-      hoverColour_(colourFromRef(0x0000FF)), opener_(&openUrlWithDesktop)
-{
+      hoverColour_(colourFromRef(0x0000FF)), opener_(&openUrlWithDesktop) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -65,8 +76,7 @@ CHyperLink::CHyperLink(QWidget* parent)
     connect(hoverTimer_, &QTimer::timeout, this, &CHyperLink::checkHover);
 }
 
-void CHyperLink::setURL(const QString& url)
-{
+void CHyperLink::setURL(const QString& url) {
     url_ = url;
     setToolTip(url);
     if (text().isEmpty())
@@ -74,55 +84,48 @@ void CHyperLink::setURL(const QString& url)
     fitSize();
 }
 
-void CHyperLink::setColours(const QColor& link, const QColor& visited, const QColor& hover)
-{
+void CHyperLink::setColours(const QColor& link, const QColor& visited, const QColor& hover) {
     linkColour_ = link;
     visitedColour_ = visited;
     hoverColour_ = hover;
     update();
 }
 
-void CHyperLink::setVisited(bool visited)
-{
+void CHyperLink::setVisited(bool visited) {
     visited_ = visited;
     update();
 }
 
-void CHyperLink::setUnderline(Underline mode)
-{
+void CHyperLink::setUnderline(Underline mode) {
     underline_ = mode;
     applyFont();
 }
 
-void CHyperLink::setAutoSize(bool on)
-{
+void CHyperLink::setAutoSize(bool on) {
     autoSize_ = on;
     fitSize();
 }
 
-void CHyperLink::fitSize()
-{
+void CHyperLink::fitSize() {
     if (autoSize_)
         adjustSize();
 }
 
-void CHyperLink::applyFont()
-{
+void CHyperLink::applyFont() {
     QFont f = font();
-    f.setUnderline(underline_ == Underline::Always || (underline_ == Underline::Hover && hovering_));
+    f.setUnderline(underline_ == Underline::Always ||
+                   (underline_ == Underline::Hover && hovering_));
     setFont(f);
     update();
 }
 
-QColor CHyperLink::currentColour() const
-{
+QColor CHyperLink::currentColour() const {
     if (hovering_)
         return hoverColour_;
     return visited_ ? visitedColour_ : linkColour_;
 }
 
-void CHyperLink::mouseMoveEvent(QMouseEvent* event)
-{
+void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
     if (!hovering_) {
         hovering_ = true;
         applyFont();
@@ -131,8 +134,7 @@ void CHyperLink::mouseMoveEvent(QMouseEvent* event)
     QLabel::mouseMoveEvent(event);
 }
 
-void CHyperLink::checkHover()
-{
+void CHyperLink::checkHover() {
     if (rect().contains(mapFromGlobal(QCursor::pos())))
         return;
     hovering_ = false;
@@ -140,8 +142,7 @@ void CHyperLink::checkHover()
     applyFont();
 }
 
-void CHyperLink::mouseReleaseEvent(QMouseEvent* event)
-{
+void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         followLink();
         return;
@@ -149,9 +150,9 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
-bool CHyperLink::followLink()
-{
-    const LinkOpenResult result = opener_ ? opener_(QUrl::fromUserInput(url_)) : LinkOpenResult{false, 31};
+bool CHyperLink::followLink() {
+    const LinkOpenResult result =
+        opener_ ? opener_(QUrl::fromUserInput(url_)) : LinkOpenResult{false, 31};
     if (result.opened) {
         setVisited(true);
         return true;
@@ -165,8 +166,7 @@ bool CHyperLink::followLink()
     return false;
 }
 
-void CHyperLink::paintEvent(QPaintEvent*)
-{
+void CHyperLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 
 class QTimer;

@@ -10,8 +10,7 @@ using settings::LayoutEntry;
 using settings::readLayoutEntry;
 
 void placeButton(CPngButton& button, const QString& dialogFile, QStringView section,
-                 QStringView key, const ButtonImages& images)
-{
+                 QStringView key, const ButtonImages& images) {
     const LayoutEntry entry = readLayoutEntry(dialogFile, section, key);
     button.setGeometry(entry.x, entry.y, entry.w, entry.h);
     button.setImages(entry.x, entry.y, images, true);
@@ -20,16 +19,14 @@ void placeButton(CPngButton& button, const QString& dialogFile, QStringView sect
 }
 
 void placeControl(QWidget& control, const QString& dialogFile, QStringView section,
-                  QStringView key)
-{
+                  QStringView key) {
     const LayoutEntry entry = readLayoutEntry(dialogFile, section, key);
     control.setGeometry(entry.x, entry.y, entry.w, entry.h);
 }
 
 void placeButtonTwoEntries(CPngButton& button, const QString& dialogFile, QStringView section,
                            QStringView key, QStringView secondSection, QStringView secondKey,
-                           const QImage& image)
-{
+                           const QImage& image) {
     const LayoutEntry place = readLayoutEntry(dialogFile, section, key);
     const LayoutEntry source = readLayoutEntry(dialogFile, secondSection, secondKey);
     button.setGeometry(place.x, place.y, place.w, place.h);
@@ -37,8 +34,7 @@ void placeButtonTwoEntries(CPngButton& button, const QString& dialogFile, QStrin
 }
 
 void moveControl(QWidget& control, const QString& dialogFile, QStringView section,
-                 QStringView key)
-{
+                 QStringView key) {
     const LayoutEntry entry = readLayoutEntry(dialogFile, section, key);
     control.move(entry.x, entry.y);
     control.update();

@@ -29,7 +29,6 @@ void placeButtonTwoEntries(CPngButton& button, const QString& dialogFile, QStrin
                            const QImage& image);
 
 // Moves `control` to the entry's x and y; its size stays as it is.
-void moveControl(QWidget& control, const QString& dialogFile, QStringView section,
-                 QStringView key);
+void moveControl(QWidget& control, const QString& dialogFile, QStringView section, QStringView key);
 
 } // namespace qv71t::ui

@@ -10,14 +10,12 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
-
 #include <algorithm>
 #include <mutex>
 
 namespace qv71t::ui {
 
-void installSkinFontSubstitutes()
-{
+void installSkinFontSubstitutes() {
     static std::once_flag once;
     std::call_once(once, [] {
         const QStringList fallbacks{QStringLiteral("DejaVu Sans"),
@@ -28,8 +26,7 @@ void installSkinFontSubstitutes()
     });
 }
 
-CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent)
-{
+CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
     installSkinFontSubstitutes();
     setAttribute(Qt::WA_Hover, false);
     setMouseTracking(true);
@@ -38,14 +35,12 @@ CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent)
 
 CPngButton::~CPngButton() = default;
 
-void CPngButton::repaintIf(bool redraw)
-{
+void CPngButton::repaintIf(bool redraw) {
     if (redraw)
         repaint();
 }
 
-void CPngButton::setImages(int sourceX, int sourceY, const ButtonImages& images, bool redraw)
-{
+void CPngButton::setImages(int sourceX, int sourceY, const ButtonImages& images, bool redraw) {
     sourceX_ = sourceX;
     sourceY_ = sourceY;
     images_ = images;
@@ -54,8 +49,7 @@ void CPngButton::setImages(int sourceX, int sourceY, const ButtonImages& images,
     repaintIf(redraw);
 }
 
-void CPngButton::setStateImages(const ButtonImages& images, bool redraw)
-{
+void CPngButton::setStateImages(const ButtonImages& images, bool redraw) {
     images_ = images;
     hover_ = false;
     setDown(false);
@@ -63,8 +57,7 @@ void CPngButton::setStateImages(const ButtonImages& images, bool redraw)
 }
 
 void CPngButton::setOverride(const QImage& image1, const QImage& image2, bool on, bool choice,
-                             bool redraw)
-{
+                             bool redraw) {
     altImage1_ = image1;
     altImage2_ = image2;
     overrideOn_ = on;
@@ -72,20 +65,17 @@ void CPngButton::setOverride(const QImage& image1, const QImage& image2, bool on
     repaintIf(redraw);
 }
 
-void CPngButton::setSelected(bool on, bool redraw)
-{
+void CPngButton::setSelected(bool on, bool redraw) {
     selected_ = on;
     repaintIf(redraw);
 }
 
-void CPngButton::setTextStyle(const ButtonTextStyle& style)
-{
+void CPngButton::setTextStyle(const ButtonTextStyle& style) {
     textStyle_ = style;
     repaint();
 }
 
-void CPngButton::setTextMargins(int left, int right, int top, int bottom)
-{
+void CPngButton::setTextMargins(int left, int right, int top, int bottom) {
     marginLeft_ = left;
     marginRight_ = right;
     marginTop_ = top;
@@ -93,15 +83,13 @@ void CPngButton::setTextMargins(int left, int right, int top, int bottom)
     repaint();
 }
 
-void CPngButton::setRotation(int tenthsOfDegree, bool on)
-{
+void CPngButton::setRotation(int tenthsOfDegree, bool on) {
     rotation_ = tenthsOfDegree;
     rotatedText_ = on;
     repaint();
 }
 
-void CPngButton::setFrame(const QColor& colour, int percent, bool on)
-{
+void CPngButton::setFrame(const QColor& colour, int percent, bool on) {
     frameColour_ = colour;
     framePercent_ = on ? std::min(percent, 100) : percent;
     frameOn_ = on;
@@ -111,8 +99,7 @@ void CPngButton::setFrame(const QColor& colour, int percent, bool on)
 }
 
 void CPngButton::setPngImages(const QString& normal, const QString& over, const QString& down,
-                              const QString& other)
-{
+                              const QString& other) {
     // A missing or undecodable picture leaves that face undrawn.
     pngNormal_ = loadPictureFile(normal);
     pngOver_ = loadPictureFile(over);
@@ -120,8 +107,7 @@ void CPngButton::setPngImages(const QString& normal, const QString& over, const 
     pngOther_ = loadPictureFile(other);
 }
 
-QRegion CPngButton::setPngShape(const QImage& bitmap, bool apply)
-{
+QRegion CPngButton::setPngShape(const QImage& bitmap, bool apply) {
     const QRegion region = bitmapToRegion(bitmap, Qt::white, 0);
     if (apply) {
         pngOn_ = true;
@@ -130,8 +116,7 @@ QRegion CPngButton::setPngShape(const QImage& bitmap, bool apply)
     return region;
 }
 
-void CPngButton::setTooltip(const QString& text, bool activate)
-{
+void CPngButton::setTooltip(const QString& text, bool activate) {
     if (text.isEmpty())
         return;
     if (!tooltipTimer_) {
@@ -146,8 +131,7 @@ void CPngButton::setTooltip(const QString& text, bool activate)
         tooltipTimer_->stop();
 }
 
-void CPngButton::removeTooltip()
-{
+void CPngButton::removeTooltip() {
     delete tooltipTimer_;
     tooltipTimer_ = nullptr;
     tooltipActive_ = false;
@@ -156,18 +140,15 @@ void CPngButton::removeTooltip()
         QToolTip::hideText();
 }
 
-void CPngButton::setDrawCallback(DrawCallback callback)
-{
+void CPngButton::setDrawCallback(DrawCallback callback) {
     drawCallback_ = std::move(callback);
 }
 
-void CPngButton::redraw()
-{
+void CPngButton::redraw() {
     repaint();
 }
 
-CPngButton::Choice CPngButton::chooseFace() const
-{
+CPngButton::Choice CPngButton::chooseFace() const {
     if (!isEnabled())
         return {Face::Disabled, &images_.disabled, textStyle_.disabled, &pngOther_};
     if (overrideOn_) {
@@ -184,8 +165,7 @@ CPngButton::Choice CPngButton::chooseFace() const
     return {Face::Normal, &images_.normal, textStyle_.normal, &pngNormal_};
 }
 
-void CPngButton::paintEvent(QPaintEvent*)
-{
+void CPngButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Choice choice = chooseFace();
     if (frameOn_) {
@@ -215,8 +195,7 @@ void CPngButton::paintEvent(QPaintEvent*)
         drawCallback_(*this, painter, choice.face == Face::Normal);
 }
 
-void CPngButton::drawText(QPainter& painter, const QColor& colour) const
-{
+void CPngButton::drawText(QPainter& painter, const QColor& colour) const {
     const QString caption = text().left(259);
     if (caption.isEmpty())
         return;
@@ -243,8 +222,7 @@ void CPngButton::drawText(QPainter& painter, const QColor& colour) const
     painter.restore();
 }
 
-void CPngButton::enterEvent(QEnterEvent* event)
-{
+void CPngButton::enterEvent(QEnterEvent* event) {
     hover_ = true;
     repaint();
     if (tooltipActive_ && tooltipTimer_ && !tooltipText_.isEmpty())
@@ -252,8 +230,7 @@ void CPngButton::enterEvent(QEnterEvent* event)
     QAbstractButton::enterEvent(event);
 }
 
-void CPngButton::leaveEvent(QEvent* event)
-{
+void CPngButton::leaveEvent(QEvent* event) {
     hover_ = false;
     if (tooltipTimer_)
         tooltipTimer_->stop();
@@ -261,21 +238,18 @@ void CPngButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-void CPngButton::showTooltipNow()
-{
+void CPngButton::showTooltipNow() {
     if (hover_ && tooltipActive_ && !tooltipText_.isEmpty())
         QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), tooltipText_, this);
 }
 
-void CPngButton::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // Fast clicking counts every click: the second press of a double click is
     // an ordinary press.
     mousePressEvent(event);
 }
 
-bool CPngButton::event(QEvent* event)
-{
+bool CPngButton::event(QEvent* event) {
     // The button shows its own tooltip (300 ms after the mouse rests on it).
     if (event->type() == QEvent::ToolTip) {
         showTooltipNow();

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QString>
-
 #include <functional>
 
 class QTimer;
@@ -53,7 +52,8 @@ public:
     enum class Face { None, Normal, Over, Down, Disabled, Selected, Override1, Override2 };
     // Called at the end of every paint with a painter on the button; the bool
     // tells whether the normal image was used.
-    using DrawCallback = std::function<void(CPngButton& button, QPainter& painter, bool usedNormal)>;
+    using DrawCallback =
+        std::function<void(CPngButton& button, QPainter& painter, bool usedNormal)>;
 
     explicit CPngButton(QWidget* parent = nullptr);
     ~CPngButton() override;

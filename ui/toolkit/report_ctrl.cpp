@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -21,15 +20,13 @@ constexpr int kItemValueRole = Qt::UserRole + 1;
 // Holds the owner's editing flag up while the list changes the selection itself.
 class CReportCtrl::FlagGuard {
 public:
-    explicit FlagGuard(bool* flag) : flag_(flag)
-    {
+    explicit FlagGuard(bool* flag) : flag_(flag) {
         if (flag_) {
             previous_ = *flag_;
             *flag_ = true;
         }
     }
-    ~FlagGuard()
-    {
+    ~FlagGuard() {
         if (flag_)
             *flag_ = previous_;
     }
@@ -41,8 +38,7 @@ private:
     bool previous_ = false;
 };
 
-CReportCtrl::CReportCtrl(QWidget* parent) : QTreeWidget(parent)
-{
+CReportCtrl::CReportCtrl(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -60,15 +56,14 @@ CReportCtrl::CReportCtrl(QWidget* parent) : QTreeWidget(parent)
 
 CReportCtrl::~CReportCtrl() = default;
 
-QTreeWidgetItem* CReportCtrl::row(int index) const
-{
+QTreeWidgetItem* CReportCtrl::row(int index) const {
     if (index < 0 || index >= topLevelItemCount())
         return nullptr;
     return topLevelItem(index);
 }
 
-int CReportCtrl::insertColumn(int index, const QString& headerText, Qt::Alignment format, int width)
-{
+int CReportCtrl::insertColumn(int index, const QString& headerText, Qt::Alignment format,
+                              int width) {
     finishRunningEdit();
     const int count = columnCount();
     const int at = std::clamp(index, 0, count);
@@ -77,7 +72,8 @@ int CReportCtrl::insertColumn(int index, const QString& headerText, Qt::Alignmen
     // Shift the header texts right of the new column.
     for (int c = count; c > at; --c) {
         headerItem->setText(c, headerItem->text(c - 1));
-        headerItem->setData(c, Qt::TextAlignmentRole, headerItem->data(c - 1, Qt::TextAlignmentRole));
+        headerItem->setData(c, Qt::TextAlignmentRole,
+                            headerItem->data(c - 1, Qt::TextAlignmentRole));
         setColumnWidth(c, columnWidth(c - 1));
         for (int r = 0; r < topLevelItemCount(); ++r) {
             QTreeWidgetItem* item = topLevelItem(r);
@@ -100,8 +96,7 @@ int CReportCtrl::insertColumn(int index, const QString& headerText, Qt::Alignmen
     return at;
 }
 
-int CReportCtrl::insertItem(int index, const QString& firstText)
-{
+int CReportCtrl::insertItem(int index, const QString& firstText) {
     finishRunningEdit();
     const int at = std::clamp(index, 0, topLevelItemCount());
     auto* item = new QTreeWidgetItem();
@@ -116,8 +111,7 @@ int CReportCtrl::insertItem(int index, const QString& firstText)
     return at;
 }
 
-bool CReportCtrl::setItemText(int index, int column, const QString& text)
-{
+bool CReportCtrl::setItemText(int index, int column, const QString& text) {
     finishRunningEdit();
     QTreeWidgetItem* item = row(index);
     if (!item || column < 0 || column >= columnCount())
@@ -126,14 +120,12 @@ bool CReportCtrl::setItemText(int index, int column, const QString& text)
     return true;
 }
 
-QString CReportCtrl::itemText(int index, int column) const
-{
+QString CReportCtrl::itemText(int index, int column) const {
     const QTreeWidgetItem* item = row(index);
     return item ? item->text(column) : QString();
 }
 
-bool CReportCtrl::setItemData(int index, quint32 value)
-{
+bool CReportCtrl::setItemData(int index, quint32 value) {
     QTreeWidgetItem* item = row(index);
     if (!item)
         return false;
@@ -141,14 +133,12 @@ bool CReportCtrl::setItemData(int index, quint32 value)
     return true;
 }
 
-quint32 CReportCtrl::getItemData(int index) const
-{
+quint32 CReportCtrl::getItemData(int index) const {
     const QTreeWidgetItem* item = row(index);
     return item ? item->data(0, kItemValueRole).value<quint32>() : 0;
 }
 
-void CReportCtrl::selectOnly(int index)
-{
+void CReportCtrl::selectOnly(int index) {
     FlagGuard guard(editingFlag_);
     QTreeWidgetItem* item = row(index);
     clearSelection();
@@ -158,8 +148,7 @@ void CReportCtrl::selectOnly(int index)
     item->setSelected(true);
 }
 
-bool CReportCtrl::deleteItem(int index, bool selectNeighbour)
-{
+bool CReportCtrl::deleteItem(int index, bool selectNeighbour) {
     finishRunningEdit();
     QTreeWidgetItem* item = row(index);
     if (!item)
@@ -171,21 +160,18 @@ bool CReportCtrl::deleteItem(int index, bool selectNeighbour)
     return true;
 }
 
-void CReportCtrl::deleteAllItems()
-{
+void CReportCtrl::deleteAllItems() {
     finishRunningEdit();
     FlagGuard guard(editingFlag_);
     clear();
 }
 
-bool CReportCtrl::isChecked(int index) const
-{
+bool CReportCtrl::isChecked(int index) const {
     const QTreeWidgetItem* item = row(index);
     return item && item->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-bool CReportCtrl::hasState(int index, RowStates states) const
-{
+bool CReportCtrl::hasState(int index, RowStates states) const {
     const QTreeWidgetItem* item = row(index);
     if (!item)
         return false;
@@ -206,8 +192,7 @@ bool CReportCtrl::hasState(int index, RowStates states) const
     return true;
 }
 
-int CReportCtrl::countItems(RowStates states) const
-{
+int CReportCtrl::countItems(RowStates states) const {
     int count = 0;
     for (int r = 0; r < topLevelItemCount(); ++r)
         if (hasState(r, states))
@@ -215,22 +200,19 @@ int CReportCtrl::countItems(RowStates states) const
     return count;
 }
 
-int CReportCtrl::findItem(RowStates states, int after) const
-{
+int CReportCtrl::findItem(RowStates states, int after) const {
     for (int r = std::max(0, after + 1); r < topLevelItemCount(); ++r)
         if (hasState(r, states))
             return r;
     return -1;
 }
 
-void CReportCtrl::setCheckedRaw(int index, bool checked)
-{
+void CReportCtrl::setCheckedRaw(int index, bool checked) {
     if (QTreeWidgetItem* item = row(index))
         item->setData(0, Qt::CheckStateRole, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void CReportCtrl::applyCheck(int index, bool checked)
-{
+void CReportCtrl::applyCheck(int index, bool checked) {
     if (checked && checkStyle_ == CheckStyle::Single) {
         for (int r = 0; r < topLevelItemCount(); ++r) {
             if (r != index && isChecked(r)) {
@@ -245,8 +227,7 @@ void CReportCtrl::applyCheck(int index, bool checked)
         checkChanged_(index, *this);
 }
 
-bool CReportCtrl::setItemStates(int index, RowStates states)
-{
+bool CReportCtrl::setItemStates(int index, RowStates states) {
     QTreeWidgetItem* item = row(index);
     if (!item)
         return false;
@@ -266,8 +247,7 @@ bool CReportCtrl::setItemStates(int index, RowStates states)
     return true;
 }
 
-void CReportCtrl::setCellColour(int index, int column, int role, const QColor& colour)
-{
+void CReportCtrl::setCellColour(int index, int column, int role, const QColor& colour) {
     const int firstRow = index < 0 ? 0 : index;
     const int lastRow = index < 0 ? topLevelItemCount() - 1 : index;
     const int firstColumn = column < 0 ? 0 : column;
@@ -281,38 +261,33 @@ void CReportCtrl::setCellColour(int index, int column, int role, const QColor& c
     }
 }
 
-void CReportCtrl::setItemTextColour(int index, int column, const QColor& colour, bool redraw)
-{
+void CReportCtrl::setItemTextColour(int index, int column, const QColor& colour, bool redraw) {
     finishRunningEdit();
     setCellColour(index, column, Qt::ForegroundRole, colour);
     if (redraw)
         viewport()->update();
 }
 
-void CReportCtrl::setItemBackColour(int index, int column, const QColor& colour, bool redraw)
-{
+void CReportCtrl::setItemBackColour(int index, int column, const QColor& colour, bool redraw) {
     finishRunningEdit();
     setCellColour(index, column, Qt::BackgroundRole, colour);
     if (redraw)
         viewport()->update();
 }
 
-QColor CReportCtrl::itemTextColour(int index, int column) const
-{
+QColor CReportCtrl::itemTextColour(int index, int column) const {
     const QTreeWidgetItem* item = row(index);
     const QVariant value = item ? item->data(column, Qt::ForegroundRole) : QVariant();
     return value.isValid() ? value.value<QColor>() : palette().color(QPalette::Text);
 }
 
-QColor CReportCtrl::itemBackColour(int index, int column) const
-{
+QColor CReportCtrl::itemBackColour(int index, int column) const {
     const QTreeWidgetItem* item = row(index);
     const QVariant value = item ? item->data(column, Qt::BackgroundRole) : QVariant();
     return value.isValid() ? value.value<QColor>() : palette().color(QPalette::Base);
 }
 
-int CReportCtrl::moveItem(int index, int toIndex)
-{
+int CReportCtrl::moveItem(int index, int toIndex) {
     finishRunningEdit();
     QTreeWidgetItem* item = row(index);
     if (!item)
@@ -331,36 +306,30 @@ int CReportCtrl::moveItem(int index, int toIndex)
     return target;
 }
 
-int CReportCtrl::moveToTop(int index)
-{
+int CReportCtrl::moveToTop(int index) {
     return moveItem(index, 0);
 }
 
-int CReportCtrl::moveUp(int index, int by)
-{
+int CReportCtrl::moveUp(int index, int by) {
     const long long target = static_cast<long long>(index) - std::max(0, by);
     return moveItem(index, static_cast<int>(std::max<long long>(target, 0)));
 }
 
-int CReportCtrl::moveDown(int index, int by)
-{
+int CReportCtrl::moveDown(int index, int by) {
     const long long target = static_cast<long long>(index) + std::max(0, by);
     return moveItem(index, static_cast<int>(std::min<long long>(target, INT_MAX)));
 }
 
-int CReportCtrl::moveToBottom(int index)
-{
+int CReportCtrl::moveToBottom(int index) {
     return moveItem(index, INT_MAX);
 }
 
-void CReportCtrl::setGridLines(bool on)
-{
+void CReportCtrl::setGridLines(bool on) {
     gridLines_ = on;
     viewport()->update();
 }
 
-void CReportCtrl::setCheckStyle(CheckStyle style)
-{
+void CReportCtrl::setCheckStyle(CheckStyle style) {
     checkStyle_ = style;
     for (int r = 0; r < topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = topLevelItem(r);
@@ -371,51 +340,43 @@ void CReportCtrl::setCheckStyle(CheckStyle style)
     }
 }
 
-void CReportCtrl::setEditable(bool on)
-{
+void CReportCtrl::setEditable(bool on) {
     if (!on)
         finishRunningEdit();
     editable_ = on;
 }
 
-void CReportCtrl::setHeaderButtons(bool on)
-{
+void CReportCtrl::setHeaderButtons(bool on) {
     header()->setSectionsClickable(on);
 }
 
-void CReportCtrl::setEditCallbacks(BeginEdit begin, EndEdit end)
-{
+void CReportCtrl::setEditCallbacks(BeginEdit begin, EndEdit end) {
     beginEdit_ = std::move(begin);
     endEdit_ = std::move(end);
 }
 
-void CReportCtrl::setSortCallbacks(SortHook before, SortHook after)
-{
+void CReportCtrl::setSortCallbacks(SortHook before, SortHook after) {
     beforeSort_ = std::move(before);
     afterSort_ = std::move(after);
 }
 
-void CReportCtrl::setCheckChangedCallback(CheckChanged callback)
-{
+void CReportCtrl::setCheckChangedCallback(CheckChanged callback) {
     checkChanged_ = std::move(callback);
 }
 
-QRect CReportCtrl::cellRect(int index, int column) const
-{
+QRect CReportCtrl::cellRect(int index, int column) const {
     const QTreeWidgetItem* item = row(index);
     if (!item || column < 0 || column >= columnCount())
         return {};
     return visualRect(indexFromItem(item, column));
 }
 
-void CReportCtrl::finishRunningEdit()
-{
+void CReportCtrl::finishRunningEdit() {
     if (editRow_ >= 0)
         endEdit(true);
 }
 
-bool CReportCtrl::startEdit(int index, int column)
-{
+bool CReportCtrl::startEdit(int index, int column) {
     if (!editable_ || !row(index) || column < 0 || column >= columnCount())
         return false;
     if (editRow_ == index && editColumn_ == column)
@@ -451,8 +412,7 @@ bool CReportCtrl::startEdit(int index, int column)
     return true;
 }
 
-bool CReportCtrl::endEdit(bool accept)
-{
+bool CReportCtrl::endEdit(bool accept) {
     if (ending_)
         return false;
     ending_ = true;
@@ -471,7 +431,8 @@ bool CReportCtrl::endEdit(bool accept)
         if (cellEditor_ && cellEditor_->isVisible()) {
             const QString text = cellEditor_->text();
             if (accept) {
-                if (QTreeWidgetItem* item = row(editedRow); item && item->text(editedColumn) != text)
+                if (QTreeWidgetItem* item = row(editedRow);
+                    item && item->text(editedColumn) != text)
                     item->setText(editedColumn, text);
             }
             cellEditor_->hide();
@@ -483,8 +444,7 @@ bool CReportCtrl::endEdit(bool accept)
     return result;
 }
 
-bool CReportCtrl::eventFilter(QObject* watched, QEvent* event)
-{
+bool CReportCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cellEditor_) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -503,8 +463,7 @@ bool CReportCtrl::eventFilter(QObject* watched, QEvent* event)
     return QTreeWidget::eventFilter(watched, event);
 }
 
-void CReportCtrl::keyPressEvent(QKeyEvent* event)
-{
+void CReportCtrl::keyPressEvent(QKeyEvent* event) {
     // Enter and Esc end an edit that an owner's editor runs over a cell.
     if (editRow_ >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         endEdit(true);
@@ -517,8 +476,7 @@ void CReportCtrl::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
-bool CReportCtrl::hitsCheckIndicator(const QModelIndex& index, const QPoint& pos) const
-{
+bool CReportCtrl::hitsCheckIndicator(const QModelIndex& index, const QPoint& pos) const {
     if (!index.isValid() || index.column() != 0 || checkStyle_ == CheckStyle::None)
         return false;
     QStyleOptionViewItem option;
@@ -531,8 +489,7 @@ bool CReportCtrl::hitsCheckIndicator(const QModelIndex& index, const QPoint& pos
     return box.adjusted(-2, -2, 2, 2).contains(pos);
 }
 
-void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick)
-{
+void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     const int clickedRow = index.isValid() ? indexOfTopLevelItem(itemFromIndex(index)) : -1;
@@ -554,7 +511,8 @@ void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick)
     if (event->button() == Qt::LeftButton && item && hitsCheckIndicator(index, pos))
         setCheckedRaw(clickedRow, !oldChecked);
 
-    const bool checkChanged = item && checkStyle_ != CheckStyle::None && isChecked(clickedRow) != oldChecked;
+    const bool checkChanged =
+        item && checkStyle_ != CheckStyle::None && isChecked(clickedRow) != oldChecked;
     if (checkChanged) {
         if (checkStyle_ == CheckStyle::ReadOnly) {
             setCheckedRaw(clickedRow, oldChecked);
@@ -578,18 +536,15 @@ void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick)
         startEdit(clickedRow, index.column());
 }
 
-void CReportCtrl::mousePressEvent(QMouseEvent* event)
-{
+void CReportCtrl::mousePressEvent(QMouseEvent* event) {
     handleClick(event, false);
 }
 
-void CReportCtrl::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CReportCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
     handleClick(event, true);
 }
 
-void CReportCtrl::onHeaderClicked(int column)
-{
+void CReportCtrl::onHeaderClicked(int column) {
     if (!sortable_)
         return;
     finishRunningEdit();
@@ -607,8 +562,7 @@ void CReportCtrl::onHeaderClicked(int column)
 }
 
 void CReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const
-{
+                          const QModelIndex& index) const {
     QTreeWidget::drawRow(painter, option, index);
     if (!gridLines_)
         return;

@@ -9,7 +9,6 @@
 #include <QFlags>
 #include <QString>
 #include <QTreeWidget>
-
 #include <functional>
 
 class QLineEdit;
@@ -52,7 +51,8 @@ class CReportCtrl : public QTreeWidget {
 public:
     // Returns false when the callback has taken the edit over (placed its own
     // editor); true lets the list open its own editor with `style`.
-    using BeginEdit = std::function<bool(CReportCtrl& list, int row, int column, CellEditStyle& style)>;
+    using BeginEdit =
+        std::function<bool(CReportCtrl& list, int row, int column, CellEditStyle& style)>;
     // Returns false when the callback has handled the end of the edit; its
     // `result` is then the result of endEdit. True lets the list finish with
     // its own editor.

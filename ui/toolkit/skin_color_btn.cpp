@@ -11,10 +11,10 @@ namespace qv71t::ui {
 
 namespace {
 
-QString swatchStyle(const QColor& colour, bool current)
-{
-    return QStringLiteral("QToolButton { background: %1; border: %2px solid %3; border-radius: 3px; }"
-                          "QToolButton:hover { border: 2px solid #ffffff; }")
+QString swatchStyle(const QColor& colour, bool current) {
+    return QStringLiteral(
+               "QToolButton { background: %1; border: %2px solid %3; border-radius: 3px; }"
+               "QToolButton:hover { border: 2px solid #ffffff; }")
         .arg(colour.name(), current ? QStringLiteral("2") : QStringLiteral("1"),
              current ? QStringLiteral("#ffffff") : QStringLiteral("#3a4150"));
 }
@@ -25,14 +25,14 @@ ColourPalettePopup::ColourPalettePopup(const QList<QColor>& colours, int columns
                                        const QString& otherLabel, const QColor& current,
                                        QWidget* parent)
     : QFrame(parent, Qt::Popup), colours_(colours), columns_(std::max(1, columns)),
-      otherLabel_(otherLabel)
-{
+      otherLabel_(otherLabel) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("colourPalettePopup"));
-    setStyleSheet(QStringLiteral("#colourPalettePopup { background: #1b1f27; border: 1px solid #3a4150; }"
-                                 "QPushButton { color: #e4e4e4; background: #2a303c; border: 1px solid #3a4150;"
-                                 " border-radius: 3px; padding: 3px; }"
-                                 "QPushButton:hover { background: #00a6ff; color: #ffffff; }"));
+    setStyleSheet(QStringLiteral(
+        "#colourPalettePopup { background: #1b1f27; border: 1px solid #3a4150; }"
+        "QPushButton { color: #e4e4e4; background: #2a303c; border: 1px solid #3a4150;"
+        " border-radius: 3px; padding: 3px; }"
+        "QPushButton:hover { background: #00a6ff; color: #ffffff; }"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setSpacing(3);
@@ -54,8 +54,7 @@ ColourPalettePopup::ColourPalettePopup(const QList<QColor>& colours, int columns
     }
 }
 
-void ColourPalettePopup::pick(int index)
-{
+void ColourPalettePopup::pick(int index) {
     if (index < 0 || index >= colours_.size())
         return;
     const QColor chosen = colours_[index];
@@ -63,14 +62,13 @@ void ColourPalettePopup::pick(int index)
     emit colourPicked(chosen);
 }
 
-void ColourPalettePopup::pickOther()
-{
+void ColourPalettePopup::pickOther() {
     close();
     emit otherRequested();
 }
 
-CSkinColorBtn::CSkinColorBtn(QWidget* parent) : QAbstractButton(parent), palette_(defaultPalette())
-{
+CSkinColorBtn::CSkinColorBtn(QWidget* parent)
+    : QAbstractButton(parent), palette_(defaultPalette()) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     dialog_ = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
@@ -82,8 +80,7 @@ CSkinColorBtn::CSkinColorBtn(QWidget* parent) : QAbstractButton(parent), palette
     connect(this, &QAbstractButton::clicked, this, [this] { showPalette(); });
 }
 
-CSkinColorBtn::~CSkinColorBtn()
-{
+CSkinColorBtn::~CSkinColorBtn() {
     // The pop-up is a child: drop it while this object is still whole.
     for (ColourPalettePopup* popup : findChildren<ColourPalettePopup*>()) {
         disconnect(popup, nullptr, this, nullptr);
@@ -91,8 +88,7 @@ CSkinColorBtn::~CSkinColorBtn()
     }
 }
 
-QList<QColor> CSkinColorBtn::defaultPalette()
-{
+QList<QColor> CSkinColorBtn::defaultPalette() {
     // Four rows of ten: pure hues, deep hues, light tints, greys.
     QList<QColor> colours;
     const int hues[10] = {0, 30, 55, 90, 130, 175, 200, 225, 270, 310};
@@ -109,45 +105,37 @@ QList<QColor> CSkinColorBtn::defaultPalette()
     return colours;
 }
 
-void CSkinColorBtn::setColour(const QColor& colour)
-{
+void CSkinColorBtn::setColour(const QColor& colour) {
     colour_ = colour;
     update();
 }
 
-QColor CSkinColorBtn::colour() const
-{
+QColor CSkinColorBtn::colour() const {
     return colour_.isValid() ? colour_ : automatic_;
 }
 
-void CSkinColorBtn::setAutomaticColour(const QColor& colour)
-{
+void CSkinColorBtn::setAutomaticColour(const QColor& colour) {
     automatic_ = colour;
     update();
 }
 
-void CSkinColorBtn::setColumns(int columns)
-{
+void CSkinColorBtn::setColumns(int columns) {
     columns_ = std::max(1, columns);
 }
 
-void CSkinColorBtn::setColourPalette(const QList<QColor>& colours)
-{
+void CSkinColorBtn::setColourPalette(const QList<QColor>& colours) {
     palette_ = colours;
 }
 
-void CSkinColorBtn::enableOtherButton(const QString& label)
-{
+void CSkinColorBtn::enableOtherButton(const QString& label) {
     otherLabel_ = label;
 }
 
-void CSkinColorBtn::setColourDialog(ColourDialog dialog)
-{
+void CSkinColorBtn::setColourDialog(ColourDialog dialog) {
     dialog_ = std::move(dialog);
 }
 
-ColourPalettePopup* CSkinColorBtn::showPalette()
-{
+ColourPalettePopup* CSkinColorBtn::showPalette() {
     if (popup_)
         popup_->close();
     popup_ = new ColourPalettePopup(palette_, columns_, otherLabel_, colour(), this);
@@ -164,14 +152,12 @@ ColourPalettePopup* CSkinColorBtn::showPalette()
     return popup_;
 }
 
-void CSkinColorBtn::choose(const QColor& colour)
-{
+void CSkinColorBtn::choose(const QColor& colour) {
     setColour(colour);
     emit colourChosen(colour);
 }
 
-void CSkinColorBtn::askOther()
-{
+void CSkinColorBtn::askOther() {
     if (!dialog_)
         return;
     if (const std::optional<QColor> chosen = dialog_(colour(), this); chosen && chosen->isValid())
@@ -179,8 +165,7 @@ void CSkinColorBtn::askOther()
     update();
 }
 
-void CSkinColorBtn::focusOutEvent(QFocusEvent* event)
-{
+void CSkinColorBtn::focusOutEvent(QFocusEvent* event) {
     // Losing the focus drops any half-made press and highlight at once.
     setDown(false);
     hover_ = false;
@@ -188,26 +173,23 @@ void CSkinColorBtn::focusOutEvent(QFocusEvent* event)
     repaint();
 }
 
-void CSkinColorBtn::enterEvent(QEnterEvent* event)
-{
+void CSkinColorBtn::enterEvent(QEnterEvent* event) {
     hover_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void CSkinColorBtn::leaveEvent(QEvent* event)
-{
+void CSkinColorBtn::leaveEvent(QEvent* event) {
     hover_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-void CSkinColorBtn::paintEvent(QPaintEvent*)
-{
+void CSkinColorBtn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor border = !isEnabled() ? QColor(70, 74, 84)
+    const QColor border = !isEnabled()           ? QColor(70, 74, 84)
                           : (hover_ || isDown()) ? QColor(0, 166, 255)
                                                  : QColor(88, 96, 112);
     painter.setPen(QPen(border, 1));

@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -43,7 +42,8 @@ class CSkinColorBtn : public QAbstractButton {
 public:
     // Asks the user for a colour; nothing when cancelled. The default opens
     // QColorDialog.
-    using ColourDialog = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
+    using ColourDialog =
+        std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
 
     explicit CSkinColorBtn(QWidget* parent = nullptr);
     ~CSkinColorBtn() override;

@@ -4,13 +4,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace qv71t::ui {
 
-QImage loadPictureFile(const QString& path, QString* error)
-{
+QImage loadPictureFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -27,8 +25,7 @@ QImage loadPictureFile(const QString& path, QString* error)
     return image;
 }
 
-QRegion bitmapToRegion(const QImage& bitmap, const QColor& transparent, int tolerance)
-{
+QRegion bitmapToRegion(const QImage& bitmap, const QColor& transparent, int tolerance) {
     if (bitmap.isNull())
         return {};
     const QImage pixels = bitmap.convertToFormat(QImage::Format_RGB32);
@@ -61,8 +58,7 @@ QRegion bitmapToRegion(const QImage& bitmap, const QColor& transparent, int tole
     return region;
 }
 
-QString joinSkinPath(const QString& dir, const QString& relativePath)
-{
+QString joinSkinPath(const QString& dir, const QString& relativePath) {
     QString rel = relativePath;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (dir.isEmpty())
@@ -75,8 +71,7 @@ QString joinSkinPath(const QString& dir, const QString& relativePath)
 }
 
 SkinImageContext loadImageContext(const QString& programDir, const QString& relativePath,
-                                  QSize clientSize)
-{
+                                  QSize clientSize) {
     SkinImageContext context;
     const QSize canvasSize(std::max(0, clientSize.width()) + 100,
                            std::max(0, clientSize.height()) + 100);
