@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
-    qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths().helpDir);
+    qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
                                          keyDialog);
     if (!configurator.skinLoaded()) {

@@ -43,7 +43,7 @@ TEST_P(CaptionsTest, ProfileManager) {
     ProfileMenu menu;
     CVantor_DlgProfile dialog({rig.sync, profiles, texts.table, rig.prompt, files, runner, menu},
                               {}, testing::skinFile("Profile.ini"), testing::skinDir());
-    ASSERT_TRUE(dialog.prepare());
+    ASSERT_TRUE(dialog.prepare(rig.sync.activeProfile()));
     dialog.applyLanguage(language());
     dialog.show();
     QApplication::processEvents();

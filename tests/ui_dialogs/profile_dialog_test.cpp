@@ -23,9 +23,12 @@ protected:
         dialog = std::make_unique<CVantor_DlgProfile>(
             ProfileDialogServices{rig.sync, profiles, texts.table, rig.prompt, files, runner, menu},
             ProfileDialogHost{[this] { return mainPending; }, [this](bool on) { mainApply = on; },
-                              [this] { ++menuRebuilt; }},
+                              [this] { ++menuRebuilt; },
+                              [this](int active, bool loaded) {
+                                  keyboardReads.push_back({active, loaded});
+                              }},
             testing::skinFile("Profile.ini"), testing::skinDir());
-        EXPECT_TRUE(dialog->prepare()) << dialog->skinError().toStdString();
+        EXPECT_TRUE(dialog->prepare(rig.sync.activeProfile())) << dialog->skinError().toStdString();
         dialog->show();
         rig.keyboard.clearTraffic();
     }
@@ -49,6 +52,7 @@ protected:
     bool mainPending = false;
     bool mainApply = true;
     int menuRebuilt = 0;
+    std::vector<std::pair<int, bool>> keyboardReads; // what the main window was told to show
     std::unique_ptr<CVantor_DlgProfile> dialog;
 };
 
@@ -76,6 +80,7 @@ TEST_F(ProfileDialogTest, ApplyWritesTheRowsAndSwitchesToTheMarkedRow) {
     EXPECT_EQ(QFileInfo(profiles.profilePath(1)).fileName(), QStringLiteral("$Profile0"));
     EXPECT_EQ(menu.checkedPosition(), 4);
     EXPECT_GE(menuRebuilt, 1);
+    EXPECT_EQ(keyboardReads, (std::vector<std::pair<int, bool>>{{2, true}}));
     EXPECT_TRUE(rig.prompt.messages.empty());
 }
 

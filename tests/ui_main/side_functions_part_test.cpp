@@ -1,16 +1,29 @@
 // The side functions as the configurator plugs them into its main window:
-// they show what the keyboard has and change it.
+// they show what the keyboard has and change it; the profile manager button
+// and the menu's firmware update entry open their dialogs.
+#include "common/text_keys.h"
+#include "device/command_protocol.h"
 #include "model/lighting/lighting_config.h"
+#include "model/profile_sync.h"
+#include "sim/control_commands.h"
+#include "tests/ui_main/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
+#include "ui/dialogs/profile_dialog.h"
+#include "ui/dialogs/update_dialog.h"
 #include "ui/main/side_functions.h"
 #include "ui/main/side_functions_part.h"
+#include "ui/toolkit/report_ctrl.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui::test {
 namespace {
+
+constexpr std::size_t kSlotA = 0x1E;
 
 std::vector<int> selectedRates(MainWindowRig& rig) {
     std::vector<int> selected;
@@ -20,13 +33,60 @@ std::vector<int> selectedRates(MainWindowRig& rig) {
     return selected;
 }
 
-TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
+// The configurator with the side functions plugged in, the desktop's
+// services replaced, after the first read of the keyboard.
+struct SideRig {
+    explicit SideRig(RigOptions options = {}) : rig(std::move(options)) {
+        EXPECT_TRUE(rig.configurator->skinLoaded());
+        rig.window().addPart(part);
+        rig.startAndWaitForSync();
+        rig.waitForWorker();
+    }
+
+    CPngButton* dialogButton(QWidget* dialog, const char* name) {
+        return dialog->findChild<CPngButton*>(QString::fromLatin1(name));
+    }
+    CVantor_DlgProfile* openProfileManager() {
+        QTest::mouseClick(rig.button("FUNC_PROFILES"), Qt::LeftButton);
+        rig.waitForWorker();
+        return part.profileDialog();
+    }
+    // Marks `row` in the open profile manager and presses its Apply; true
+    // when the Apply finished.
+    bool applyInManager(CVantor_DlgProfile& dialog, int row) {
+        dialog.list().setItemStates(row, RowState::Checked);
+        QSignalSpy finished(&dialog, &CVantor_DlgProfile::applyFinished);
+        QTest::mouseClick(dialogButton(&dialog, "CONTROL2_APPLY"), Qt::LeftButton);
+        return !finished.isEmpty() || finished.wait(20000);
+    }
+    // Gives key A another key in `profile`, as the key dialog does.
+    void editKeyA(int profile) {
+        rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
+            config.slot(static_cast<std::size_t>(profile), kSlotA) = {model::ASSIGN_KEY, 0, 0x30, 0,
+                                                                      0};
+            return 0;
+        });
+        rig.window().setApplyEnabled(true);
+        QCoreApplication::processEvents();
+    }
+    auto keyAType(int profile) {
+        return rig.window().sync().withWorkingConfig([&](model::WorkingConfig& config) {
+            return config.slot(static_cast<std::size_t>(profile), kSlotA).type;
+        });
+    }
+    std::string simStatus() { return sim::runControlCommand(rig.keyboard, nullptr, "status").text; }
+    QString text(std::string_view key) { return rig.window().texts().text(key); }
+
     MainWindowRig rig;
-    ASSERT_TRUE(rig.configurator->skinLoaded());
-    SideFunctionsPart part(rig.dir.filePath(QStringLiteral("Help")));
-    rig.window().addPart(part);
-    rig.startAndWaitForSync();
-    rig.waitForWorker();
+    ScriptedFiles files;
+    RecordingUrls urls;
+    ScriptedLauncher launcher;
+    SideFunctionsPart part{rig.shell->paths(), {&files, &urls, &launcher}};
+};
+
+TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
 
     const int before =
         rig.keyboard.lightingRecord(rig.window().shownProfileIndex())[model::FIELD_REPORT_RATE];
@@ -42,12 +102,8 @@ TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
 }
 
 TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromTheTexts) {
-    MainWindowRig rig;
-    ASSERT_TRUE(rig.configurator->skinLoaded());
-    SideFunctionsPart part(rig.dir.filePath(QStringLiteral("Help")));
-    rig.window().addPart(part);
-    rig.startAndWaitForSync();
-    rig.waitForWorker();
+    SideRig side;
+    MainWindowRig& rig = side.rig;
 
     EXPECT_FALSE(rig.window().keyMarkingMode());
     QTest::mouseClick(rig.window().button(QStringLiteral("FUNC_SWITCH")), Qt::LeftButton);
@@ -57,6 +113,226 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), rig.window().texts().text(u"MAIN_SUBTITLE"));
     EXPECT_FALSE(subtitle->text().isEmpty());
+}
+
+// ---- profile manager ----------------------------------------------------------
+
+TEST(SideFunctionsPart, ProfileButtonOpensOneModelessManagerAndASecondClickRaisesIt) {
+    SideRig side({.keyboard = {.activeProfile = 1}});
+    CPngButton* button = side.rig.button("FUNC_PROFILES");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(&side.rig.window()));
+    EXPECT_EQ(button->text(), side.text(text_key::PROFILE_TITLE));
+    EXPECT_FALSE(button->text().isEmpty());
+
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 1); // the keyboard's profile
+
+    CVantor_DlgProfile* again = side.openProfileManager();
+    EXPECT_EQ(again, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(side.rig.window().findChildren<CVantor_DlgProfile*>().size(), 1);
+
+    // Closed and opened again: still the one dialog, filled afresh.
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_CANCEL"), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(side.openProfileManager(), dialog);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(dialog->list().rowCount(), 3);
+}
+
+TEST(SideFunctionsPart, AProfileChosenInTheMainWindowMovesTheManagersMark) {
+    SideRig side;
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    dialog->list().setItemStates(2, RowState::Checked);
+    ASSERT_TRUE(dialog->applyEnabled());
+
+    QSignalSpy done(&side.rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(side.rig.button("FUNC_PROFILE2"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    side.rig.waitForWorker();
+    QCoreApplication::processEvents(); // the profile operations' calls to the window
+    EXPECT_EQ(side.rig.keyboard.activeProfile(), 1);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 1);
+    EXPECT_FALSE(dialog->applyEnabled());
+}
+
+TEST(SideFunctionsPart, ManagerApplyAsksAboutPendingEditsAndTheMainWindowFollows) {
+    for (const bool applyFirst : {true, false}) {
+        SCOPED_TRACE(applyFirst ? "Yes: applied first" : "No: dropped");
+        SideRig side;
+        MainWindowRig& rig = side.rig;
+        side.editKeyA(0);
+        ASSERT_TRUE(rig.window().applyEnabled());
+        CVantor_DlgProfile* dialog = side.openProfileManager();
+        ASSERT_NE(dialog, nullptr);
+        rig.prompt.answer = applyFirst;
+        rig.keyboard.clearTraffic();
+
+        QSignalSpy shown(&rig.window(), &CVantorDlg::keyboardWorkDone);
+        ASSERT_TRUE(side.applyInManager(*dialog, 2));
+        ASSERT_FALSE(shown.isEmpty());
+
+        ASSERT_EQ(rig.prompt.questions.size(), 1u);
+        EXPECT_EQ(rig.prompt.questions[0].textKey, "PROFILE_SELECT_PROMPT");
+        EXPECT_EQ(rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_MATRIX).empty(), !applyFirst);
+        // The keyboard's copy now, with the edit when it was applied.
+        EXPECT_EQ(side.keyAType(0), applyFirst ? model::ASSIGN_KEY : model::ASSIGN_DEFAULT);
+        EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+        // The main window shows the profile the keyboard has now.
+        EXPECT_EQ(rig.window().shownProfileIndex(), 2);
+        EXPECT_TRUE(rig.button("FUNC_PROFILE3")->isSelected());
+        EXPECT_FALSE(rig.button("FUNC_PROFILE1")->isSelected());
+        EXPECT_FALSE(rig.window().applyEnabled());
+        EXPECT_EQ(dialog->list().findItem(RowState::Checked), 2);
+        EXPECT_EQ(side.part.profileMenu().checkedPosition(), 4);
+        EXPECT_EQ(rig.button("FUNC_PROFILES")->tooltipText(),
+                  side.text(text_key::PROFILE_TIP) + side.text(text_key::PROFILE_3));
+    }
+}
+
+TEST(SideFunctionsPart, ManagerApplyKeepsPendingEditsWhenTheyCannotBeWritten) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    side.editKeyA(0);
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    rig.prompt.answer = true;
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_WRITE_KEY_MATRIX, 1, 1000, 0xFE, {}});
+    rig.keyboard.clearTraffic();
+
+    ASSERT_TRUE(side.applyInManager(*dialog, 2));
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(rig.prompt.informed("MAIN_APPLY_FAILED_PROMPT"));
+    EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_WRITE_DEVICE_INFO).empty());
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+    EXPECT_EQ(side.keyAType(0), model::ASSIGN_KEY); // the edit is still there
+    EXPECT_TRUE(rig.window().applyEnabled());
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_TRUE(dialog->applyEnabled()); // the choice is still pending
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 2);
+}
+
+TEST(SideFunctionsPart, OkOfTheManagerClosesOnlyAfterItsApplyWentThrough) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    side.editKeyA(0);
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    rig.prompt.answer = true;
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_WRITE_KEY_MATRIX, 1, 1000, 0xFE, {}});
+    dialog->list().setItemStates(1, RowState::Checked);
+    QSignalSpy finished(dialog, &CVantor_DlgProfile::applyFinished);
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_OK"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(dialog->isVisible()); // the failure is said and the dialog stays
+}
+
+TEST(SideFunctionsPart, UnplugClosesTheManagerAsCancel) {
+    SideRig side;
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    dialog->list().setItemStates(2, RowState::Checked);
+    side.rig.keyboard.unplug();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isOpen(); }, 20000));
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(side.rig.keyboard.activeProfile(), 0); // nothing applied
+}
+
+TEST(SideFunctionsPart, TheProfileButtonsTooltipNamesTheActiveProfileAndStaysBounded) {
+    // Locked state: the keyboard's profile byte is 3, past the menu's profiles.
+    SideRig side({.keyboard = {.activeProfile = 3}});
+    CPngButton* button = side.rig.button("FUNC_PROFILES");
+    EXPECT_EQ(side.part.profileMenu().checkedPosition(), 0);
+    EXPECT_EQ(button->tooltipText(),
+              side.text(text_key::PROFILE_TIP) + side.text(text_key::DEFAULT_PROFILE_NAME));
+
+    QSignalSpy done(&side.rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(side.rig.button("FUNC_PROFILE2"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    side.rig.waitForWorker();
+    QCoreApplication::processEvents(); // the profile operations' calls to the window
+    EXPECT_EQ(side.part.profileMenu().checkedPosition(), 3);
+    EXPECT_EQ(button->tooltipText(),
+              side.text(text_key::PROFILE_TIP) + side.text(text_key::PROFILE_2));
+    EXPECT_EQ(button->text(), side.text(text_key::PROFILE_TITLE));
+}
+
+// ---- update dialog --------------------------------------------------------------
+
+QString writeProgram(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\nexit 0\n") < 0)
+        return {};
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST(SideFunctionsPart, UpdateDialogOpensFromTheMenuOnlyAndUpdateModeFollowsAStartedProgram) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    QAction* entry = side.part.functions()->updateAction();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_TRUE(side.part.functions()->menu().actions().contains(entry));
+    EXPECT_EQ(side.part.updateDialog(), nullptr); // nothing else has opened it
+
+    entry->trigger();
+    CVantor_DlgUpdate* dialog = side.part.updateDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->parentWidget(), &rig.window());
+
+    // A program outside the package folder: the user is asked, and says Yes.
+    const QString program = writeProgram(rig.dir.filePath(QStringLiteral("updates/flash")));
+    ASSERT_FALSE(program.isEmpty());
+    rig.prompt.answer = true;
+    bool updateModeAtStart = true;
+    side.launcher.onStart = [&] { updateModeAtStart = rig.keyboard.inUpdateMode(); };
+
+    // The program does not start: the keyboard is left alone.
+    side.launcher.result = false;
+    side.files.answers.push_back(program);
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_OPENButton"), Qt::LeftButton);
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_UPButton"), Qt::LeftButton);
+    rig.waitForWorker();
+    ASSERT_EQ(side.launcher.started.size(), 1u);
+    EXPECT_TRUE(rig.prompt.informed("UPDATE_PROMPT_RUN_FAILED"));
+    EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_ENTER_UPDATE_MODE).empty());
+    EXPECT_NE(side.simStatus().find("update=0"), std::string::npos) << side.simStatus();
+    EXPECT_TRUE(dialog->isVisible());
+
+    // It starts: only then the keyboard goes into its update mode.
+    side.launcher.result = true;
+    side.files.answers.push_back(program);
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_OPENButton"), Qt::LeftButton);
+    QSignalSpy finished(dialog, &CVantor_DlgUpdate::workFinished);
+    QTest::mouseClick(side.dialogButton(dialog, "CONTROL_UPButton"), Qt::LeftButton);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    ASSERT_EQ(side.launcher.started.size(), 2u);
+    EXPECT_EQ(side.launcher.started[1], QFileInfo(program).canonicalFilePath());
+    EXPECT_FALSE(updateModeAtStart);
+    EXPECT_NE(side.simStatus().find("update=1"), std::string::npos) << side.simStatus();
+    EXPECT_FALSE(dialog->isVisible());
+
+    // The menu opens the same dialog again.
+    entry->trigger();
+    EXPECT_EQ(side.part.updateDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 } // namespace

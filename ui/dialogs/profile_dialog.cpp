@@ -46,7 +46,9 @@ CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDi
     : CBaseDialog(parent, std::move(skinIni), std::move(skinDir)), services_(services),
       host_(std::move(host)) {
     setObjectName(QStringLiteral("profileDialog"));
-    setModal(true);
+    // Modeless: the main window stays usable, and a profile chosen there moves
+    // the mark here.
+    setModal(false);
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("CONTROL_TITLE"));
     styleDialogTitle(*title_);
@@ -100,7 +102,7 @@ QString CVantor_DlgProfile::text(const char* key) const {
     return services_.texts.text(QString::fromLatin1(key), languageIndex_);
 }
 
-bool CVantor_DlgProfile::prepare() {
+bool CVantor_DlgProfile::prepare(int activeProfile) {
     if (!initialiseSkin()) {
         return false;
     }
@@ -117,7 +119,7 @@ bool CVantor_DlgProfile::prepare() {
     images_.disabled = images_.down;
     images_.selected = images_.down;
     placeControls();
-    fillRows();
+    fillRows(activeProfile);
     ++openCount_;
     return true;
 }
@@ -150,14 +152,14 @@ void CVantor_DlgProfile::applyLanguage(int index) {
     }
 }
 
-void CVantor_DlgProfile::fillRows() {
+void CVantor_DlgProfile::fillRows(int activeProfile) {
     fillingRows_ = true;
     list_->deleteAllItems();
     const QString workingCopy = QString::fromStdString(services_.sync.workingCopyPath().string());
     for (int i = 0; i < model::ProfileSync::profileCount(); ++i) {
         appendRow(workingCopy);
     }
-    markRow(services_.sync.activeProfile());
+    markRow(activeProfile);
     fillingRows_ = false;
     setApplyEnabled(false);
 }
@@ -270,16 +272,22 @@ void CVantor_DlgProfile::onApply() {
     }
 
     busy_ = true;
-    for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
-        button->setEnabled(false);
-    }
-    auto outcome = std::make_shared<int>(-1);
+    setButtonsEnabled(false);
+    struct Outcome {
+        bool mainApplied = true; // the main window's edits, when asked for
+        int active = -1;
+        bool loaded = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
     model::ProfileSync& sync = services_.sync;
     services_.runner.run(
         this,
         [&sync, applyMainFirst, wanted, outcome] {
-            if (applyMainFirst) {
-                sync.applyPendingChanges();
+            // Edits the user wants kept are never dropped by the re-read: when
+            // they cannot be written, nothing else happens.
+            if (applyMainFirst && !sync.applyPendingChanges()) {
+                outcome->mainApplied = false;
+                return;
             }
             if (wanted >= 0) {
                 sync.setActiveProfile(wanted);
@@ -287,20 +295,30 @@ void CVantor_DlgProfile::onApply() {
             sync.syncFromKeyboard();
             // Show what the keyboard has, not what was asked for.
             sync.forgetActiveProfile();
-            *outcome = sync.activeProfile();
+            outcome->active = sync.activeProfile();
+            outcome->loaded = sync.configurationLoaded();
         },
         [this, wanted, outcome] {
             busy_ = false;
-            for (CPngButton* button : {add_, load_, delete_, ok_, cancel_}) {
-                button->setEnabled(true);
+            setButtonsEnabled(true);
+            if (!outcome->mainApplied) {
+                // The choice stays pending here, the edits in the main window.
+                setApplyEnabled(true);
+                services_.prompt.inform({"MAIN_APPLY_FAILED_PROMPT",
+                                         text("MAIN_APPLY_FAILED_PROMPT").toStdString(), false});
+                emit applyFinished(false);
+                return;
             }
-            markRow(*outcome);
-            rebuildProfileMenu();
+            markRow(outcome->active);
+            rebuildProfileMenu(outcome->active);
             setApplyEnabled(false);
             if (host_.setMainApplyEnabled) {
                 host_.setMainApplyEnabled(false);
             }
-            const bool changed = wanted < 0 || *outcome == wanted;
+            if (host_.keyboardRead) {
+                host_.keyboardRead(outcome->active, outcome->loaded);
+            }
+            const bool changed = wanted < 0 || outcome->active == wanted;
             if (!changed) {
                 services_.prompt.inform(
                     {"PROFILE_SWITCH_FAILED", text("PROFILE_SWITCH_FAILED").toStdString(), false});
@@ -309,11 +327,20 @@ void CVantor_DlgProfile::onApply() {
         });
 }
 
-void CVantor_DlgProfile::rebuildProfileMenu() {
+void CVantor_DlgProfile::setButtonsEnabled(bool on) {
+    for (CPngButton* button : {add_, load_, delete_, ok_, cancel_}) {
+        button->setEnabled(on);
+    }
+    if (!on) {
+        setApplyEnabled(false);
+    }
+}
+
+void CVantor_DlgProfile::rebuildProfileMenu(int activeProfile) {
     const QString name =
         QFileInfo(QString::fromStdString(services_.sync.workingCopyPath().string()))
             .completeBaseName();
-    services_.menu.rebuild(text("DEFAULT_PROFILE_NAME"), name, services_.sync.activeProfile());
+    services_.menu.rebuild(text("DEFAULT_PROFILE_NAME"), name, activeProfile);
     if (host_.profileMenuRebuilt) {
         host_.profileMenuRebuilt();
     }
@@ -329,8 +356,15 @@ void CVantor_DlgProfile::onOk() {
         finish(QDialog::Accepted);
         return;
     }
+    // OK closes only when its Apply went through; otherwise the dialog stays
+    // with the failure said and Apply on.
     connect(
-        this, &CVantor_DlgProfile::applyFinished, this, [this] { finish(QDialog::Accepted); },
+        this, &CVantor_DlgProfile::applyFinished, this,
+        [this] {
+            if (!applyEnabled()) {
+                finish(QDialog::Accepted);
+            }
+        },
         Qt::SingleShotConnection);
     onApply();
 }
@@ -363,6 +397,14 @@ void CVantor_DlgProfile::finish(int result) {
     }
     releaseSkin();
     done(result);
+}
+
+void CVantor_DlgProfile::reject() {
+    if (isOpen()) {
+        closeAsCancel();
+        return;
+    }
+    CBaseDialog::reject();
 }
 
 void CVantor_DlgProfile::keyPressEvent(QKeyEvent* event) {

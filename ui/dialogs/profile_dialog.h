@@ -33,6 +33,9 @@ struct ProfileDialogHost {
     std::function<bool()> hasUnappliedChanges;     // the main window's Apply is enabled
     std::function<void(bool)> setMainApplyEnabled; // the main window's Apply button
     std::function<void()> profileMenuRebuilt;      // caption and tooltip of the profile button
+    // Apply read the keyboard again: the main window shows the active profile
+    // it found (-1 when unknown) and whether the configuration was loaded.
+    std::function<void(int activeProfile, bool loaded)> keyboardRead;
 };
 
 struct ProfileDialogServices {
@@ -53,14 +56,15 @@ public:
                        QString skinDir, QWidget* parent = nullptr);
     ~CVantor_DlgProfile() override;
 
-    // Loads the skin, fills the rows and shows the dialog (modeless in tests,
-    // `exec` from the main window). False when the skin cannot be loaded.
-    bool prepare();
+    // Loads the skin and fills the rows, marking `activeProfile` (the
+    // keyboard's, as last read; no row for anything but 0-2). The caller then
+    // shows the dialog, which is modeless. False when the skin cannot be loaded.
+    bool prepare(int activeProfile);
     // Sets every caption for language `index`.
     void applyLanguage(int index);
 
-    // Rebuilds the profile menu from the keyboard's active profile.
-    void rebuildProfileMenu();
+    // Rebuilds the profile menu for the keyboard's active profile.
+    void rebuildProfileMenu(int activeProfile);
     // A profile switch in the main window: mark the row, Apply goes off.
     void showProfile(int profile);
     // The keyboard went away: close as Cancel does.
@@ -80,6 +84,9 @@ public:
     void onOk();
     void onCancel();
 
+    // Closing by the window manager is Cancel.
+    void reject() override;
+
 signals:
     // Apply has finished its keyboard work (tests wait for it).
     void applyFinished(bool profileChanged);
@@ -90,7 +97,8 @@ protected:
 private:
     CPngButton* makeButton(const QString& key);
     void placeControls();
-    void fillRows();
+    void fillRows(int activeProfile);
+    void setButtonsEnabled(bool on);
     void appendRow(const QString& path);
     void markRow(int row);
     int markedRow() const;

@@ -38,7 +38,8 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
       sync_(session_.protocol(), session_.bridge(), lookupOf(shell.texts()), profileView_,
             shell.paths().userDataDir.toStdString()),
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
-                                 lighting_, session_.state(), prompt, keyDialog,
+                                 lighting_, session_.state(), session_.protocol(), prompt,
+                                 keyDialog,
                                  QDir(shell.paths().programDir).filePath(QStringLiteral("Skins"))}),
       tray_(QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")), shell.texts()) {
     if (!window_.skinLoaded()) {

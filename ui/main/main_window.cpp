@@ -1,5 +1,6 @@
 #include "ui/main/main_window.h"
 
+#include "common/text_keys.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/key_assignment_display.h"
@@ -277,6 +278,9 @@ void CVantorDlg::applyLanguage() {
     tooltip("CONTROL_MENU", "MAIN_MENU_PROMPT");
     tooltip("CONTROL_CLOSE", "MAIN_CLOSE_PROMPT");
     tooltip("CONTROL_HELP", "MAIN_HELP_PROMPT");
+    if (!fixedModeNote_->text().isEmpty()) {
+        fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
+    }
     refreshKeyButtons();
     services_.keyDialog.retranslate();
     forEachPart([](MainWindowPart& part) { part.retranslate(); });
@@ -566,11 +570,11 @@ void CVantorDlg::syncFromKeyboard() {
         },
         [this, result] {
             setBusy(false);
-            finishSync(result->active, result->loaded);
+            showKeyboardRead(result->active, result->loaded);
         });
 }
 
-void CVantorDlg::finishSync(int activeProfile, bool loaded) {
+void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
     configurationLoaded_ = loaded;
     applyEnabledChanged();
     if (!loaded) {
@@ -610,8 +614,9 @@ void CVantorDlg::handleTimer(int timerId) {
         services_.sync.forgetActiveProfile();
         setCheckedProfile(-1);
         keyMarkingMode_ = false;
-        fixedModeNote_->setText(
-            QStringLiteral("注意：当前状态不可对键盘参数进行修改，请选择情景模式"));
+        // The note's first caption gives way to the warning for good.
+        fixedModeNoteKey_ = text_key::MAIN_FIXED_MODE_NOTE;
+        fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));
         fixedModeNote_->show();
         forEachPart([](MainWindowPart& part) { part.timer(1053); });
         refreshKeyButtons();
@@ -629,7 +634,7 @@ void CVantorDlg::handleTimer(int timerId) {
 
 void CVantorDlg::showFixedModeNotice(bool shown) {
     if (shown && fixedModeNote_->text().isEmpty()) {
-        fixedModeNote_->setText(QStringLiteral("工作模式"));
+        fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));
     }
     fixedModeNote_->setVisible(shown);
     update();

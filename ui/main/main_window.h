@@ -7,7 +7,9 @@
 // worker; the window shows its busy picture meanwhile and stays responsive.
 #pragma once
 
+#include "common/text_keys.h"
 #include "common/user_prompt.h"
+#include "device/command_protocol.h"
 #include "device/connection_state.h"
 #include "model/lighting/key_colour_view.h"
 #include "model/lighting/lighting_model.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <array>
 #include <map>
+#include <string_view>
 #include <vector>
 
 class QLabel;
@@ -42,6 +45,8 @@ struct MainWindowServices {
     MainProfileView& profileView; // the view `sync` was built with
     model::LightingModel& lighting;
     device::ConnectionState& connection;
+    // The keyboard's commands, for the dialogs that send one themselves (update mode).
+    device::CommandProtocol& protocol;
     // Messages and questions of the window (user-interface thread).
     UserPrompt& prompt;
     KeyDialogOpener& keyDialog;
@@ -86,6 +91,7 @@ public:
     [[nodiscard]] settings::SettingsStore& profileStore() const { return services_.profileStore; }
     [[nodiscard]] UserPrompt& prompt() const { return services_.prompt; }
     [[nodiscard]] device::ConnectionState& connection() const { return services_.connection; }
+    [[nodiscard]] device::CommandProtocol& protocol() const { return services_.protocol; }
     [[nodiscard]] DeviceWorker& deviceWorker() { return worker_; }
     [[nodiscard]] bool isConnected() const {
         return services_.connection.deviceConnected.load() != 0;
@@ -136,6 +142,10 @@ public:
     void openFromTray();
     // Re-reads the keyboard (connection, timer 1054).
     void syncFromKeyboard();
+    // Shows what a read of the keyboard found when another window ran it (the
+    // profile manager's Apply): the active profile (-1 when unknown) and
+    // whether the configuration was loaded.
+    void showKeyboardRead(int activeProfile, bool loaded);
     void deviceLost();
     void handleTimer(int timerId);
     // Sets every text from the language in force, in the window and the parts.
@@ -184,7 +194,6 @@ private:
     void showNotice(const QString& text);
     void hideToTray();
     void runApply(bool hideAfter);
-    void finishSync(int activeProfile, bool loaded);
     void showKeyAssignment(const KeyButton& key, const model::KeyAssignment& assignment,
                            const model::MacroSet& macros);
     QString keyName(const KeyButton& key) const;
@@ -202,6 +211,9 @@ private:
     std::vector<MainWindowPart*> parts_;
     QLabel* busyPicture_ = nullptr;
     ColorStatic* fixedModeNote_ = nullptr;
+    // The locked-state note's text: the working mode until the keyboard says
+    // it is locked, then the warning.
+    std::string_view fixedModeNoteKey_ = text_key::MAIN_WORK_MODE;
     ColorStatic* notice_ = nullptr;
 
     int shownProfile_ = 0;

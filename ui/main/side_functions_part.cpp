@@ -1,30 +1,83 @@
 #include "ui/main/side_functions_part.h"
 
+#include "common/text_keys.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "model/lighting/lighting_model.h"
 #include "settings/ini_file.h"
+#include "settings/setting_names.h"
+#include "ui/dialogs/profile_dialog.h"
+#include "ui/dialogs/update_dialog.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/side_functions.h"
 #include "ui/toolkit/png_button.h"
 
-namespace qv71t::ui {
+#include <QDir>
+#include <QFileInfo>
+#include <array>
 
-SideFunctionsPart::SideFunctionsPart(QString helpDir) : helpDir_(std::move(helpDir)) {}
+namespace qv71t::ui {
+namespace {
+
+const QString kProfilesButton = QStringLiteral("FUNC_PROFILES");
+
+// Runs the work on the main window's device worker; `done` is dropped when
+// its context died meanwhile.
+class WorkerRunner final : public WorkRunner {
+public:
+    explicit WorkerRunner(DeviceWorker& worker) : worker_(worker) {}
+    void run(QObject* context, std::function<void()> work, std::function<void()> done) override {
+        QPointer<QObject> guard(context);
+        worker_.run(std::move(work), [guard, done = std::move(done)] {
+            if (guard && done) {
+                done();
+            }
+        });
+    }
+
+private:
+    DeviceWorker& worker_;
+};
+
+// Text key of the profile a menu position names (0: the default entry).
+std::string_view profileNameKey(int menuPosition) {
+    constexpr std::array<std::string_view, kProfileMenuProfiles> names{
+        text_key::PROFILE_1, text_key::PROFILE_2, text_key::PROFILE_3};
+    const int profile = menuPosition - 2;
+    return profile >= 0 && profile < kProfileMenuProfiles ? names[static_cast<std::size_t>(profile)]
+                                                          : text_key::DEFAULT_PROFILE_NAME;
+}
+
+} // namespace
+
+SideFunctionsPart::SideFunctionsPart(const app::AppPaths& paths, SideFunctionsSeams seams)
+    : paths_(paths), files_(seams.files != nullptr ? *seams.files : desktopFiles_),
+      urls_(seams.urls != nullptr ? *seams.urls : desktopUrls_),
+      launcher_(seams.launcher != nullptr ? *seams.launcher : desktopLauncher_) {}
 
 SideFunctionsPart::~SideFunctionsPart() {
+    // The dialogs call back into this part: they go with it.
+    delete updateDialog_.data();
+    delete profileDialog_.data();
     delete side_.data();
+}
+
+int SideFunctionsPart::languageIndex() const {
+    return window_->texts().languageIndex();
 }
 
 void SideFunctionsPart::attach(CVantorDlg& window) {
     window_ = &window;
+    runner_ = std::make_unique<WorkerRunner>(window.deviceWorker());
+    profileSettings_ = std::make_unique<settings::ProfileSettings>(window.profileStore());
     model::LightingModel& lighting = window.lighting();
     ReportRatePort rate{[&lighting](int value) { return lighting.setReportRate(value); },
                         [&lighting]() -> std::optional<int> {
-                            if (lighting.readLighting() != 0)
+                            if (lighting.readLighting() != 0) {
                                 return std::nullopt;
+                            }
                             return lighting.state().reportRate;
                         }};
     SideFunctionHooks hooks;
@@ -36,8 +89,9 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     hooks.applyLightingDefaults = [this] { window_->lighting().readLighting(); };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
-        for (const model::KeyPosition& position : model::keyPositionTable())
+        for (const model::KeyPosition& position : model::keyPositionTable()) {
             keys.push_back(model::rowToKeyId(position.slot));
+        }
         return keys;
     };
     hooks.keysChanged = [this] {
@@ -45,52 +99,188 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         window_->refreshKeyTooltips();
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
+    hooks.openUpdateDialog = [this] { openUpdateDialog(); };
     // The product's web address comes from the skin; the side functions hand
     // only http and https addresses to the desktop.
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
     const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
-    auto* side = new SideFunctions(window,
-                                   SideFunctionServices{window.sync(), window.texts(),
-                                                        window.prompt(), files_, urls_, runner_},
-                                   std::move(rate), std::move(hooks), helpDir_, webLink);
-    // The update program is chosen in a dialog of its own, which this build
-    // does not open from the main window yet: its menu entry is not offered.
-    side->updateAction()->setVisible(false);
-    side_ = side;
-    // Likewise the profile manager: its button stays hidden until it opens one.
-    if (CPngButton* profiles = window.button(QStringLiteral("FUNC_PROFILES")))
-        profiles->hide();
+    side_ = new SideFunctions(window,
+                              SideFunctionServices{window.sync(), window.texts(), window.prompt(),
+                                                   files_, urls_, *runner_},
+                              std::move(rate), std::move(hooks), paths_.helpDir, webLink);
+    if (CPngButton* profiles = window.button(kProfilesButton)) {
+        profiles->show();
+        QObject::connect(profiles, &QAbstractButton::clicked, side_.data(),
+                         [this] { openProfileManager(); });
+    }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
+    profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME), QString(), -1);
 }
 
 void SideFunctionsPart::retranslate() {
     SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (!sideNow)
+    if (!sideNow) {
         return;
-    const int index = window_->texts().languageIndex();
+    }
+    const int index = languageIndex();
     sideNow->applyLanguage(index);
     headings_->applyLanguage(index);
+    if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
+        dialog->applyLanguage(index);
+    }
+    if (CVantor_DlgUpdate* dialog = updateDialog_.data()) {
+        dialog->applyLanguage(index);
+    }
+    showProfileButton();
 }
+
+// ---- profile manager -----------------------------------------------------------
+
+void SideFunctionsPart::showProfileButton() {
+    CPngButton* button = window_->button(kProfilesButton);
+    if (button == nullptr) {
+        return;
+    }
+    // The caption names what the button opens; the tooltip names the
+    // keyboard's active profile (the menu's checked entry).
+    const settings::TextTable& texts = window_->texts();
+    const QString active = texts.text(profileNameKey(profileMenu_.checkedPosition()));
+    button->setText(texts.text(text_key::PROFILE_TITLE));
+    button->setAccessibleName(button->text());
+    button->setTooltip(texts.text(text_key::PROFILE_TIP) + active, true);
+    button->redraw();
+}
+
+void SideFunctionsPart::rebuildProfileMenu() {
+    if (window_ == nullptr) {
+        return;
+    }
+    const int shown = window_->shownProfileIndex();
+    if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
+        // The dialog rebuilds the menu and calls back for the button.
+        dialog->rebuildProfileMenu(shown);
+        return;
+    }
+    profileMenu_.rebuild(
+        window_->texts().text(text_key::DEFAULT_PROFILE_NAME),
+        QFileInfo(QString::fromStdString(window_->sync().workingCopyPath().string()))
+            .completeBaseName(),
+        shown);
+    showProfileButton();
+}
+
+void SideFunctionsPart::profileManagerShowProfile(int profile) {
+    if (CVantor_DlgProfile* dialog = profileDialog_.data(); dialog && dialog->isOpen()) {
+        dialog->showProfile(profile);
+    }
+}
+
+void SideFunctionsPart::openProfileManager() {
+    if (window_ == nullptr || profileManagerOpening_) {
+        return;
+    }
+    if (CVantor_DlgProfile* open = profileDialog_.data(); open && open->isOpen()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (!profileDialog_) {
+        ProfileDialogHost host;
+        host.hasUnappliedChanges = [this] { return window_->applyEnabled(); };
+        host.setMainApplyEnabled = [this](bool on) { window_->setApplyEnabled(on); };
+        host.profileMenuRebuilt = [this] { showProfileButton(); };
+        host.keyboardRead = [this](int active, bool loaded) {
+            window_->showKeyboardRead(active, loaded);
+        };
+        auto* dialog = new CVantor_DlgProfile(
+            ProfileDialogServices{window_->sync(), *profileSettings_, window_->texts(),
+                                  window_->prompt(), files_, *runner_, profileMenu_},
+            std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
+        QObject::connect(dialog, &QDialog::finished, side_.data(),
+                         [this] { window_->setProfileManagerOpen(false); });
+        profileDialog_ = dialog;
+    }
+    // The row to mark is the keyboard's active profile as last read: read on
+    // the worker, where a missing cache may cost a keyboard read.
+    profileManagerOpening_ = true;
+    auto active = std::make_shared<int>(-1);
+    model::ProfileSync* sync = &window_->sync();
+    runner_->run(
+        profileDialog_.data(), [sync, active] { *active = sync->activeProfile(); },
+        [this, active] {
+            profileManagerOpening_ = false;
+            CVantor_DlgProfile* dialog = profileDialog_.data();
+            if (dialog == nullptr || dialog->isOpen()) {
+                return;
+            }
+            if (!dialog->prepare(*active)) {
+                window_->prompt().inform({{}, dialog->skinError().toStdString(), false});
+                return;
+            }
+            dialog->applyLanguage(languageIndex());
+            window_->setProfileManagerOpen(true);
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+        });
+}
+
+// ---- update dialog ---------------------------------------------------------------
+
+void SideFunctionsPart::openUpdateDialog() {
+    if (window_ == nullptr) {
+        return;
+    }
+    if (CVantor_DlgUpdate* open = updateDialog_.data(); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (!updateDialog_) {
+        updateDialog_ = new CVantor_DlgUpdate(
+            UpdateDialogServices{window_->protocol(), window_->sync(), window_->texts(),
+                                 window_->prompt(), files_, launcher_, *runner_, paths_.packageDir},
+            paths_.updateIni, paths_.updateSkinDir, window_);
+    }
+    CVantor_DlgUpdate* dialog = updateDialog_.data();
+    if (!dialog->prepare()) {
+        window_->prompt().inform({{}, dialog->skinError().toStdString(), false});
+        return;
+    }
+    dialog->applyLanguage(languageIndex());
+    // Window-modal without a nested event loop: the keyboard's events keep
+    // reaching the main window while the dialog is open.
+    dialog->open();
+}
+
+// ---- keyboard state ------------------------------------------------------------------
 
 void SideFunctionsPart::showKeyboardRate() {
     SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (sideNow && window_->isConnected())
+    if (sideNow && window_->isConnected()) {
         sideNow->showReportRate(window_->lighting().state().reportRate);
+    }
 }
 
 void SideFunctionsPart::profileSynced() {
     SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (!sideNow)
+    if (!sideNow) {
         return;
+    }
     sideNow->resetMarkingMode();
     showKeyboardRate();
+    rebuildProfileMenu();
+    if (CVantor_DlgProfile* dialog = profileDialog_.data(); dialog && dialog->isOpen()) {
+        dialog->showProfile(window_->shownProfileIndex());
+    }
 }
 
 void SideFunctionsPart::profileShown(int) {
     SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (!sideNow)
+    if (!sideNow) {
         return;
+    }
     sideNow->resetMarkingMode();
     showKeyboardRate();
 }
@@ -100,21 +290,31 @@ void SideFunctionsPart::timer(int) {
 }
 
 void SideFunctionsPart::deviceLost() {
-    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (sideNow)
+    // The update dialog stays: the keyboard leaves when its update starts.
+    if (SideFunctions* const sideNow = side_.data()) {
         sideNow->closeAbout();
+    }
+    if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
+        dialog->closeAsCancel();
+    }
 }
 
 void SideFunctionsPart::closeDialogs() {
-    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (sideNow)
+    if (SideFunctions* const sideNow = side_.data()) {
         sideNow->closeAbout();
+    }
+    if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
+        dialog->closeAsCancel();
+    }
+    if (CVantor_DlgUpdate* dialog = updateDialog_.data(); dialog && dialog->isVisible()) {
+        dialog->onCancelUpdate();
+    }
 }
 
 void SideFunctionsPart::showAbout() {
-    SideFunctions* const sideNow = side_.data(); // one load of the weak pointer
-    if (sideNow)
+    if (SideFunctions* const sideNow = side_.data()) {
         sideNow->showAbout();
+    }
 }
 
 } // namespace qv71t::ui

@@ -1,10 +1,13 @@
 // The side functions and the face's headings as a part of the main window:
-// report rate, key-marking switch, Default, the backup/restore menu, help,
-// the web links, minimize, close and the about box, wired to the window's
-// services when the window attaches the part.
+// report rate, key-marking switch, Default, the backup/restore menu with the
+// firmware update, help, the web links, minimize, close, the about box and the
+// profile manager, wired to the window's services when the window attaches
+// the part.
 #pragma once
 
+#include "app/app_paths.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/profile_menu.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/side_functions.h"
 
@@ -12,14 +15,30 @@
 #include <QString>
 #include <memory>
 
+namespace qv71t::settings {
+class ProfileSettings;
+}
+
 namespace qv71t::ui {
 
+class CVantor_DlgProfile;
+class CVantor_DlgUpdate;
+class DeviceWorker;
 class MainHeadings;
+
+// The desktop services of the part's functions and dialogs; the desktop's
+// own where left null (tests put stand-ins here).
+struct SideFunctionsSeams {
+    FileChooser* files = nullptr;
+    UrlOpener* urls = nullptr;
+    ProgramLauncher* launcher = nullptr;
+};
 
 class SideFunctionsPart final : public MainWindowPart {
 public:
-    // `helpDir`: the folder of the help page.
-    explicit SideFunctionsPart(QString helpDir);
+    // `paths`: the help page, the profile manager's and the update dialog's
+    // skins and the folder of the update programs.
+    explicit SideFunctionsPart(const app::AppPaths& paths, SideFunctionsSeams seams = {});
     ~SideFunctionsPart() override;
 
     void attach(CVantorDlg& window) override;
@@ -29,20 +48,46 @@ public:
     void timer(int timerId) override;
     void deviceLost() override;
     void closeDialogs() override;
+    void rebuildProfileMenu() override;
+    void profileManagerShowProfile(int profile) override;
 
     // The about box, for the tray's "About".
     void showAbout();
+    // The profile manager button: opens the one profile manager, or raises it
+    // when it is open already.
+    void openProfileManager();
+    // The menu entry MENU_UPDATE: the update dialog, window-modal.
+    void openUpdateDialog();
+
     SideFunctions* functions() const { return side_; }
+    CVantor_DlgProfile* profileDialog() const { return profileDialog_; }
+    CVantor_DlgUpdate* updateDialog() const { return updateDialog_; }
+    ProfileMenu& profileMenu() { return profileMenu_; }
 
 private:
     void showKeyboardRate();
+    void showProfileButton();
+    int languageIndex() const;
 
-    QString helpDir_;
+    app::AppPaths paths_;
     CVantorDlg* window_ = nullptr;
-    QtFileChooser files_;
-    DesktopUrlOpener urls_;
-    ThreadPoolRunner runner_;
-    QPointer<SideFunctions> side_; // a child of the window, which deletes it
+    QtFileChooser desktopFiles_;
+    DesktopUrlOpener desktopUrls_;
+    DetachedProgramLauncher desktopLauncher_;
+    FileChooser& files_;
+    UrlOpener& urls_;
+    ProgramLauncher& launcher_;
+    // Keyboard work of the functions and dialogs runs on the window's worker,
+    // one job after another with the window's own.
+    std::unique_ptr<WorkRunner> runner_;
+    std::unique_ptr<settings::ProfileSettings> profileSettings_;
+    // Built once; its checked entry follows the keyboard's active profile.
+    ProfileMenu profileMenu_;
+    bool profileManagerOpening_ = false;
+    // Children of the window, which deletes them.
+    QPointer<SideFunctions> side_;
+    QPointer<CVantor_DlgProfile> profileDialog_;
+    QPointer<CVantor_DlgUpdate> updateDialog_;
     std::unique_ptr<MainHeadings> headings_;
 };
 
