@@ -62,6 +62,8 @@ public:
 struct RigOptions {
     sim::SimOptions keyboard{};
     bool plugged = true;
+    // The key dialog the window opens; the rig's recording one when null.
+    KeyDialogOpener* keyDialog = nullptr;
 };
 
 class MainWindowRig {
@@ -76,7 +78,8 @@ public:
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
         shell->initUserData(dir.filePath(QStringLiteral("data")));
         configurator = std::make_unique<Configurator>(
-            *shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt, keyDialog);
+            *shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt,
+            options.keyDialog != nullptr ? *options.keyDialog : keyDialog);
     }
     ~MainWindowRig() { configurator.reset(); }
 

@@ -7,7 +7,9 @@
 
 #include "app/app_paths.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/profile_menu.h"
+#include "ui/dialogs/update_dialog.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/side_functions.h"
 
@@ -21,8 +23,6 @@ class ProfileSettings;
 
 namespace qv71t::ui {
 
-class CVantor_DlgProfile;
-class CVantor_DlgUpdate;
 class DeviceWorker;
 class MainHeadings;
 
