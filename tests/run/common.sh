@@ -10,3 +10,23 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# Starts the simulated keyboard of `$1/qv71t-sim` on the folder $work/vhid,
+# with the remaining arguments; its control channel is the fifo $work/control,
+# kept open on descriptor 3 ("echo unplug >&3"). Sets sim_pid; exports
+# QV71T_VHID_DIR for the programs started afterwards.
+start_simulated_keyboard() {
+    local bin=$1
+    shift
+    mkdir -p "$work/vhid"
+    mkfifo "$work/control"
+    "$bin/qv71t-sim" --dir "$work/vhid" "$@" <"$work/control" >"$work/sim.out" 2>&1 &
+    sim_pid=$!
+    exec 3>"$work/control"
+    for _ in $(seq 1 400); do
+        grep -q '^ready' "$work/sim.out" && break
+        sleep 0.05
+    done
+    grep -q '^ready' "$work/sim.out" || fail "the simulated keyboard did not start"
+    export QV71T_VHID_DIR="$work/vhid"
+}

@@ -19,9 +19,10 @@ wait_for_colour() {
 }
 
 # Waits (up to 60 s) for a tray host (trayer) to take the tray selection.
+# Its window stays unmapped while it holds no icon: it is looked for mapped or not.
 wait_for_tray_host() {
     for _ in $(seq 1 120); do
-        xdotool search --onlyvisible --classname trayer >/dev/null 2>&1 && return 0
+        xdotool search --classname trayer >/dev/null 2>&1 && return 0
         sleep 0.5
     done
     return 1
@@ -45,4 +46,49 @@ wait_until_hidden() {
         sleep 0.5
     done
     return 1
+}
+
+# The ids of the visible windows titled exactly `$1` (xdotool's patterns do
+# not match every UTF-8 title, so titles are compared here).
+windows_titled() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+    done
+    return 0
+}
+
+# Prints the id of a visible window titled exactly `$1` (up to 60 s).
+wait_for_window_titled() {
+    local id
+    for _ in $(seq 1 120); do
+        id=$(windows_titled "$1" | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits (up to 60 s) until no visible window is titled `$1`.
+wait_until_no_window_titled() {
+    for _ in $(seq 1 120); do
+        [ -z "$(windows_titled "$1")" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits (up to 60 s) until the window `$1` is no longer visible.
+wait_until_gone() {
+    for _ in $(seq 1 120); do
+        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints "x y", the centre of the layout entry `$2` ("x,y,w,h") of the skin
+# file `$1`, relative to its window.
+layout_centre() {
+    grep -m1 "^$2=" "$1" | cut -d= -f2 | tr -d '\r' | awk -F, '{ print int($1 + $3 / 2), int($2 + $4 / 2) }'
 }

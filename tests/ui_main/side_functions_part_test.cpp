@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -113,6 +114,18 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), rig.window().texts().text(u"MAIN_SUBTITLE"));
     EXPECT_FALSE(subtitle->text().isEmpty());
+}
+
+TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {
+    SideRig side;
+    const QIcon icon = side.rig.window().windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    side.part.showAbout();
+    CAboutDlg* box = side.part.functions()->aboutBox();
+    ASSERT_NE(box, nullptr);
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("ABOUT_ICON"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->pixmap().toImage(), icon.pixmap(48, 48).toImage());
 }
 
 // ---- profile manager ----------------------------------------------------------

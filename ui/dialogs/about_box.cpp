@@ -21,9 +21,14 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
 
     icon_ = new QLabel(this);
     icon_->setObjectName(QStringLiteral("ABOUT_ICON"));
-    const QIcon appIcon = QApplication::windowIcon().isNull()
-                              ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                              : QApplication::windowIcon();
+    // The program's icon: the main window's, else the application's.
+    QIcon appIcon = parent != nullptr ? parent->window()->windowIcon() : QIcon();
+    if (appIcon.isNull()) {
+        appIcon = QApplication::windowIcon();
+    }
+    if (appIcon.isNull()) {
+        appIcon = style()->standardIcon(QStyle::SP_ComputerIcon);
+    }
     icon_->setPixmap(appIcon.pixmap(48, 48));
     icon_->setAlignment(Qt::AlignTop);
     about_ = new QLabel(this);

@@ -66,8 +66,14 @@ CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDi
         QStringLiteral("QTreeWidget { background: #12151c; color: #e6e8ee; border: none; "
                        "selection-background-color: #3a2a14;"
                        " selection-color: #ffb04a; }"
+                       "QTreeWidget::item { padding: 4px 2px; }"
                        "QHeaderView::section { background: #1c2029; color: #9aa3b2; border: none;"
                        " border-right: 1px solid #2a2f3a; padding: 4px 6px; }"));
+    // The grid lines in the colour of the header's dividers, not the light
+    // default that stands out on the dark face.
+    QPalette listPalette = list_->palette();
+    listPalette.setColor(QPalette::Mid, QColor(0x2a, 0x2f, 0x3a));
+    list_->setPalette(listPalette);
     list_->setCheckChangedCallback([this](int, CReportCtrl&) {
         if (!fillingRows_) {
             setApplyEnabled(true);

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <array>
 
 namespace qv71t::ui {
@@ -113,6 +114,11 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         profiles->show();
         QObject::connect(profiles, &QAbstractButton::clicked, side_.data(),
                          [this] { openProfileManager(); });
+    }
+    // The program's icon on the window, its about box and its dialogs.
+    if (const QString icon = QDir(paths_.mainSkinDir).filePath(QStringLiteral("icon128.png"));
+        QFileInfo::exists(icon)) {
+        window.setWindowIcon(QIcon(icon));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
     profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME), QString(), -1);
