@@ -3,15 +3,15 @@
 #include "device/hid_device.h"
 #include "fake_hid_backend.h"
 
-#include <chrono>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <set>
+#include <thread>
 
 namespace qv71t::device {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeHidBackend;
 using testing::FakeInterface;
@@ -82,14 +82,13 @@ TEST_F(CommandProtocolTest, NoKeyboardReturnsNotDoneWithoutTraffic) {
     state.deviceConnected = 0;
     std::array<std::uint8_t, kDeviceInfoBytes> info{};
     std::vector<std::uint8_t> layer(378);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(protocol.beginTransfer(), STATUS_NOT_DONE);
     EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_NOT_DONE);
     EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_NOT_DONE);
     EXPECT_EQ(protocol.writeMacroMemory(layer), STATUS_NOT_DONE);
     EXPECT_EQ(protocol.enterUpdateMode(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
-    EXPECT_TRUE(sent().empty());
+    // Nothing written and nothing waited for: not even a read of stale input.
+    EXPECT_TRUE(backend.lastConnection()->transfers().empty());
 }
 
 TEST_F(CommandProtocolTest, LayerThreeIsABadArgumentWithoutTraffic) {
@@ -322,26 +321,49 @@ TEST_F(CommandProtocolTest, RepliesOwedByUnansweredAttemptsAreAwaitedOnlyBriefly
     }
 }
 
+// How each read that could wait (timeout not 0) ended, in order; the reads
+// that only look for stale input are left out.
+std::vector<TransferResult>
+waitingReads(const std::vector<testing::FakeConnection::Transfer>& transfers) {
+    std::vector<TransferResult> results;
+    for (const auto& t : transfers) {
+        if (t.kind == testing::FakeConnection::Transfer::Kind::Read && t.timeoutMs != 0) {
+            results.push_back(t.result);
+        }
+    }
+    return results;
+}
+
 TEST_F(CommandProtocolTest, GoneDeviceFailsAtOnce) {
+    using Kind = testing::FakeConnection::Transfer::Kind;
     firmware.silent = true;
     backend.setGone(true);
-    const auto start = std::chrono::steady_clock::now();
     std::vector<std::uint8_t> layer(378);
     EXPECT_EQ(protocol.readKeyMatrix(layer, 0), STATUS_SEND_FAILED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    // At once: one refused write, no further attempt, no read that waited.
+    const auto transfers = backend.lastConnection()->transfers();
+    ASSERT_FALSE(transfers.empty());
+    EXPECT_EQ(transfers.back().kind, Kind::Write);
+    EXPECT_EQ(transfers.back().result, TransferResult::Gone);
+    EXPECT_EQ(std::count_if(transfers.begin(), transfers.end(),
+                            [](const auto& t) { return t.kind == Kind::Write; }),
+              1);
+    EXPECT_TRUE(waitingReads(transfers).empty());
 }
 
 TEST_F(CommandProtocolTest, ClosedDeviceEndsAWaitingExchangeAtOnce) {
     firmware.silent = true;
-    std::thread closer([this] {
-        std::this_thread::sleep_for(50ms);
+    const auto connection = backend.lastConnection();
+    connection->holdTimeouts(); // the close, not the clock, must end the wait
+    std::thread closer([&] {
+        EXPECT_TRUE(connection->waitForWaitingReads(1));
         device.close();
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(protocol.beginTransfer(), STATUS_NOT_DONE);
     closer.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
-    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent().size(), 1u) << "no attempt after the close";
+    EXPECT_EQ(waitingReads(connection->transfers()),
+              std::vector<TransferResult>{TransferResult::Cancelled});
 }
 
 TEST_F(CommandProtocolTest, ParameterAndColourFramesCarryLengthAddressAndPayload) {

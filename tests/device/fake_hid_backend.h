@@ -38,14 +38,14 @@ public:
         std::vector<Bytes> replies;
         {
             std::scoped_lock lock(mutex_);
-            if (cancelled_) {
-                return TransferResult::Cancelled;
-            }
-            if (*gone_) {
-                return TransferResult::Gone;
+            const TransferResult refused = cancelled_ ? TransferResult::Cancelled
+                                           : *gone_   ? TransferResult::Gone
+                                                      : TransferResult::Ok;
+            transfers_.push_back(Transfer{Transfer::Kind::Write, 0, refused});
+            if (refused != TransferResult::Ok) {
+                return refused;
             }
             written_.emplace_back(report.begin(), report.end());
-            transfers_.push_back(Transfer{Transfer::Kind::Write, 0});
         }
         if (iface_.respond) {
             replies = iface_.respond(Bytes(report.begin(), report.end()));
@@ -58,16 +58,96 @@ public:
                         int timeoutMs) override {
         received = 0;
         std::unique_lock lock(mutex_);
-        transfers_.push_back(Transfer{Transfer::Kind::Read, timeoutMs});
+        transfers_.push_back(Transfer{Transfer::Kind::Read, timeoutMs, TransferResult::Ok});
+        const std::size_t index = transfers_.size() - 1;
+        const TransferResult result = readLocked(lock, buffer, received, timeoutMs);
+        transfers_[index].result = result;
+        return result;
+    }
+
+    void cancel() override {
+        std::scoped_lock lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+
+    void discardPendingInput() override {
+        std::scoped_lock lock(mutex_);
+        queue_.clear();
+    }
+
+    // Reads that would wait wait until a report, cancel or unplug ends them, as
+    // if their timeout never ran out (a test's thread may be slow; the device
+    // code must not notice). Each read still records the timeout it was given;
+    // only a read still waiting after kHeldTimeout times out, so that a missed
+    // wake-up fails the test instead of hanging it.
+    static constexpr std::chrono::seconds kHeldTimeout{30};
+    void holdTimeouts() {
+        std::scoped_lock lock(mutex_);
+        holdTimeouts_ = true;
+    }
+    // Waits until `count` reads in all have waited for input (safety limit only).
+    bool waitForWaitingReads(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30),
+                                 [&] { return waitingReads_ >= count; });
+    }
+
+    void push(const std::vector<Bytes>& reports) {
+        std::scoped_lock lock(mutex_);
+        for (const Bytes& r : reports) {
+            queue_.push_back(r);
+        }
+        changed_.notify_all();
+    }
+    void wake() {
+        std::scoped_lock lock(mutex_); // a reader between its check and its wait still wakes
+        changed_.notify_all();
+    }
+    // From now on every read returns `report` at once: a device that never stops sending.
+    void flood(const Bytes& report) {
+        std::scoped_lock lock(mutex_);
+        flood_ = report;
+    }
+
+    // Every write and read in order, reads with the timeout they were given, each
+    // with how it ended (TimedOut: the read waited its whole timeout).
+    struct Transfer {
+        enum class Kind { Write, Read };
+        Kind kind;
+        int timeoutMs;
+        TransferResult result;
+    };
+    std::vector<Transfer> transfers() const {
+        std::scoped_lock lock(mutex_);
+        return transfers_;
+    }
+
+    std::vector<Bytes> written() const {
+        std::scoped_lock lock(mutex_);
+        return written_;
+    }
+
+private:
+    TransferResult readLocked(std::unique_lock<std::mutex>& lock, std::span<std::uint8_t> buffer,
+                              std::size_t& received, int timeoutMs) {
         if (flood_ && !cancelled_) {
             received = std::min(flood_->size(), buffer.size());
             std::copy_n(flood_->begin(), received, buffer.begin());
             return TransferResult::Ok;
         }
         auto ready = [&] { return cancelled_ || *gone_ || !queue_.empty(); };
+        if (!ready() && timeoutMs != 0) {
+            ++waitingReads_;
+            changed_.notify_all();
+        }
         if (timeoutMs < 0) {
             changed_.wait(lock, ready);
-        } else if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+        } else if (!changed_.wait_for(lock,
+                                      holdTimeouts_ && timeoutMs > 0
+                                          ? kHeldTimeout
+                                          : std::chrono::milliseconds(timeoutMs),
+                                      ready)) {
             return TransferResult::TimedOut;
         }
         if (cancelled_) {
@@ -83,48 +163,6 @@ public:
         return TransferResult::Ok;
     }
 
-    void cancel() override {
-        std::scoped_lock lock(mutex_);
-        cancelled_ = true;
-        changed_.notify_all();
-    }
-
-    void discardPendingInput() override {
-        std::scoped_lock lock(mutex_);
-        queue_.clear();
-    }
-
-    void push(const std::vector<Bytes>& reports) {
-        std::scoped_lock lock(mutex_);
-        for (const Bytes& r : reports) {
-            queue_.push_back(r);
-        }
-        changed_.notify_all();
-    }
-    void wake() { changed_.notify_all(); }
-    // From now on every read returns `report` at once: a device that never stops sending.
-    void flood(const Bytes& report) {
-        std::scoped_lock lock(mutex_);
-        flood_ = report;
-    }
-
-    // Every write and read in order, reads with the timeout they were given.
-    struct Transfer {
-        enum class Kind { Write, Read };
-        Kind kind;
-        int timeoutMs;
-    };
-    std::vector<Transfer> transfers() const {
-        std::scoped_lock lock(mutex_);
-        return transfers_;
-    }
-
-    std::vector<Bytes> written() const {
-        std::scoped_lock lock(mutex_);
-        return written_;
-    }
-
-private:
     const FakeInterface iface_;
     std::shared_ptr<std::atomic<bool>> gone_;
     mutable std::mutex mutex_;
@@ -134,6 +172,8 @@ private:
     std::vector<Transfer> transfers_;
     std::optional<Bytes> flood_;
     bool cancelled_ = false;
+    bool holdTimeouts_ = false;
+    std::size_t waitingReads_ = 0;
 };
 
 class FakeHidBackend final : public HidBackend {

@@ -4,14 +4,12 @@
 #include "device/hid_path.h"
 #include "fake_hid_backend.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace qv71t::device {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::Bytes;
 using testing::FakeHidBackend;
 using testing::FakeInterface;
@@ -152,10 +150,13 @@ TEST(HidDevice, ReadTimesOutWithZeroBytes) {
     ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
     Report buffer{};
     std::size_t n = 99;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device.read(buffer, &n, 300));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
     EXPECT_EQ(n, 0u);
+    // The connection was asked to wait the whole 300 ms, and that wait ran out.
+    const auto transfers = backend.lastConnection()->transfers();
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].timeoutMs, 300);
+    EXPECT_EQ(transfers[0].result, TransferResult::TimedOut);
 }
 
 TEST(HidDevice, CloseFromAnotherThreadEndsAnEndlessRead) {
@@ -163,6 +164,7 @@ TEST(HidDevice, CloseFromAnotherThreadEndsAnEndlessRead) {
     backend.add(commandInterface("hid#vid_0c45&pid_7903#a"));
     HidDevice device(backend);
     ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
+    const auto connection = backend.lastConnection();
     std::atomic<bool> returned{false};
     bool result = true;
     std::thread reader([&] {
@@ -170,11 +172,15 @@ TEST(HidDevice, CloseFromAnotherThreadEndsAnEndlessRead) {
         result = device.read(buffer, nullptr, -1);
         returned = true;
     });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(returned.load());
+    ASSERT_TRUE(connection->waitForWaitingReads(1));
+    EXPECT_FALSE(returned.load()) << "an endless read waits";
     device.close();
     reader.join();
     EXPECT_FALSE(result);
+    const auto transfers = connection->transfers();
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].timeoutMs, -1);
+    EXPECT_EQ(transfers[0].result, TransferResult::Cancelled);
 }
 
 TEST(HidDevice, ReadSkipsReportsOfAnotherCollectionOnTheSameNode) {

@@ -3,6 +3,7 @@
 #include "device/command_protocol.h"
 #include "device/connection_monitor.h"
 #include "device/hid_device.h"
+#include "observed_backend.h"
 #include "recording_events.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
@@ -15,6 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using Kind = testing::ObservedBackend::Transfer::Kind;
+
 struct SimRig {
     explicit SimRig(sim::SimOptions options = {}) : keyboard(std::move(options)) {
         if (device.open(backend.commandPath(), true, true, true, false)) {
@@ -24,7 +27,8 @@ struct SimRig {
     }
     sim::SimKeyboard keyboard;
     sim::InProcessBackend backend{keyboard};
-    HidDevice device{backend};
+    testing::ObservedBackend observed{backend};
+    HidDevice device{observed};
     ConnectionState state;
     CommandProtocol protocol{device, state};
 };
@@ -65,7 +69,16 @@ TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
     rig.keyboard.addFault(
         sim::SimFault{sim::SimFault::Action::Delay, CMD_BEGIN_TRANSFER, 4, 1, 0, 350ms});
     EXPECT_EQ(rig.protocol.beginTransfer(), STATUS_NOT_DONE);
-    for (int i = 0; i < 12; ++i) {
+    // The late reply has been taken in once every frame but the three silent
+    // ones has had its reply read. Requests run until then, and a few after it.
+    const auto lateReplyTaken = [&] {
+        return rig.observed.count(Kind::Read, TransferResult::Ok) + 3 ==
+               rig.observed.count(Kind::Write, TransferResult::Ok);
+    };
+    int roundsAfter = 0;
+    for (int round = 0; roundsAfter < 3; ++round) {
+        ASSERT_LT(round, 2000) << "the late reply never came";
+        roundsAfter += lateReplyTaken() ? 1 : 0;
         std::vector<std::uint8_t> header(16);
         ASSERT_EQ(rig.protocol.readMacroMemory(header), STATUS_OK);
         const auto memory = rig.keyboard.macroMemory();
@@ -73,8 +86,8 @@ TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
         std::array<std::uint8_t, kDeviceInfoBytes> info{};
         ASSERT_EQ(rig.protocol.readDeviceInfo(info), STATUS_OK);
         EXPECT_EQ(info, rig.keyboard.deviceInfo());
-        std::this_thread::sleep_for(100ms);
     }
+    EXPECT_TRUE(lateReplyTaken());
 }
 
 TEST(ProtocolAgainstSim, ThirdChunkFailureStopsAMatrixWrite) {
@@ -95,24 +108,29 @@ TEST(ProtocolAgainstSim, SilentKeyboardCostsFourAttempts) {
 
 TEST(ProtocolAgainstSim, UnplugDuringAChunkedTransferFailsItPromptly) {
     SimRig rig;
-    rig.keyboard.setReplyDelay(20ms); // a slow keyboard: the write takes about 140 ms
+    // The second chunk is never answered: the transfer waits for its reply
+    // until the unplug, for as long as that takes, and must then give up at
+    // once instead of waiting out its timeouts or sending again.
+    rig.observed.holdTimeouts();
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Silent, CMD_WRITE_KEY_MATRIX, 2, 4, 0, {}});
     std::thread unplugger([&] {
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(rig.observed.waitForReadsBegun(2));
         rig.keyboard.unplug();
     });
     std::vector<std::uint8_t> layer(378, 1);
-    const auto start = std::chrono::steady_clock::now();
     const int status = rig.protocol.writeKeyMatrix(layer, 0);
-    const auto took = std::chrono::steady_clock::now() - start;
     unplugger.join();
     EXPECT_NE(status, STATUS_OK);
-    EXPECT_LT(took, 250ms);
-    EXPECT_LT(rig.keyboard.framesOfCommand(CMD_WRITE_KEY_MATRIX).size(), 7u);
+    EXPECT_EQ(rig.keyboard.framesOfCommand(CMD_WRITE_KEY_MATRIX).size(), 2u);
+    EXPECT_EQ(rig.observed.waitsTimedOut(), 0u);
+    EXPECT_EQ(rig.observed.count(Kind::Read, TransferResult::Gone), 1u);
 }
 
 TEST(ProtocolAgainstSim, UnplugNoticedByTheMonitorEndsASilentExchange) {
     sim::SimKeyboard keyboard;
-    sim::InProcessBackend backend(keyboard);
+    sim::InProcessBackend inner(keyboard);
+    testing::ObservedBackend backend(inner);
     HidDevice device(backend);
     ConnectionState state;
     CommandProtocol protocol(device, state);
@@ -120,17 +138,20 @@ TEST(ProtocolAgainstSim, UnplugNoticedByTheMonitorEndsASilentExchange) {
     testing::RecordingPrompt prompt;
     ConnectionMonitor monitor(backend, device, protocol, state, events, prompt, nullptr);
     monitor.start();
-    ASSERT_TRUE(events.waitFor("icon 141"));
+    ASSERT_TRUE(events.waitFor("open")); // the connection handling is over
+    backend.holdTimeouts();              // only the unplug may end the silent exchange
     keyboard.setSilent(true);
+    const std::size_t readsBefore = backend.readsBegun();
     std::thread unplugger([&] {
-        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(backend.waitForReadsBegun(readsBefore + 1));
         keyboard.unplug();
     });
-    const auto start = std::chrono::steady_clock::now();
     std::vector<std::uint8_t> macro(4096);
     EXPECT_EQ(protocol.readMacroMemory(macro), STATUS_NOT_DONE);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 600ms); // not 4 x 300 ms
     unplugger.join();
+    // Not 4 attempts of 300 ms: one attempt, whose wait the unplug ended.
+    EXPECT_EQ(keyboard.framesOfCommand(CMD_READ_MACRO_MEMORY).size(), 1u);
+    EXPECT_EQ(backend.waitsTimedOut(), 0u);
     EXPECT_TRUE(events.waitFor("lost"));
     monitor.stop();
 }

@@ -23,9 +23,10 @@ public:
     void setTrayIcon(int iconId) override { add("icon " + std::to_string(iconId)); }
     void startTimer(int timerId) override { add("timer " + std::to_string(timerId)); }
 
-    // Waits until `entry` has been recorded `times` times.
+    // Waits until `entry` has been recorded `times` times. The limit only turns
+    // a hang into a failure; no test measures with it.
     bool waitFor(const std::string& entry, int times = 1,
-                 std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+                 std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return countLocked(entry) >= times; });
     }

@@ -4,6 +4,7 @@
 #include "device/connection_monitor.h"
 #include "device/hid_device.h"
 #include "device/notification_listener.h"
+#include "observed_backend.h"
 #include "platform/hid/vhid_backend.h"
 #include "recording_events.h"
 #include "sim_process.h"
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // The host side of the program, wired to the simulator's folder.
 struct Host {
     explicit Host(const std::filesystem::path& folder, MonitorOptions options = {})
-        : backend(folder),
+        : sockets(folder),
           monitor(backend, device, protocol, state, events, prompt, nullptr, options),
           listener(backend, state, events) {}
     ~Host() {
@@ -31,7 +32,8 @@ struct Host {
         monitor.stop();
     }
 
-    platform::VhidBackend backend;
+    platform::VhidBackend sockets;
+    testing::ObservedBackend backend{sockets};
     HidDevice device{backend};
     ConnectionState state;
     CommandProtocol protocol{device, state};
@@ -41,19 +43,30 @@ struct Host {
     NotificationListener listener;
 };
 
+// Unplugs the keyboard and waits until the monitor has reported it: a later
+// event that shows that nothing but `before` came first.
+void expectOnlyTheUnplugFollows(SimProcess& sim, Host& host, std::vector<std::string> before) {
+    ASSERT_EQ(sim.command("unplug").rfind("ok", 0), 0u);
+    ASSERT_TRUE(host.events.waitFor("icon 128"));
+    for (const char* entry : {"lost", "forget", "hide", "icon 128"}) {
+        before.emplace_back(entry);
+    }
+    EXPECT_EQ(host.events.log(), before);
+}
+
 TEST(SimProcess, KeyboardPresentAtNormalStart) {
     SimProcess sim({});
     ASSERT_TRUE(sim.ready());
     Host host(sim.folder());
     host.monitor.start();
     ASSERT_TRUE(host.events.waitFor("open"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(host.events.log(), (std::vector<std::string>{"sync", "icon 141", "open"}));
     EXPECT_EQ(host.state.macroCapacity.load(), sim.dump("deviceinfo").at(11) * 128u);
     const auto matrix = host.state.defaultMatrix();
     const auto expected = sim.dump("defaultmatrix");
     ASSERT_EQ(expected.size(), 378u);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), matrix.begin()));
+    // Nothing more follows the start: the next thing the monitor reports is the unplug.
+    expectOnlyTheUnplugFollows(sim, host, {"sync", "icon 141", "open"});
 }
 
 TEST(SimProcess, AbsentThenPluggedIn) {
@@ -61,17 +74,17 @@ TEST(SimProcess, AbsentThenPluggedIn) {
     ASSERT_TRUE(sim.ready());
     Host host(sim.folder());
     host.monitor.start();
-    std::this_thread::sleep_for(300ms);
+    // The probe and two scans have found nothing, and reported nothing.
+    ASSERT_TRUE(host.backend.waitForListings(3));
     EXPECT_TRUE(host.events.log().empty());
     ASSERT_EQ(sim.command("replug").rfind("ok", 0), 0u);
     const auto plugged = Clock::now();
     ASSERT_TRUE(host.events.waitFor("icon 141"));
     const auto noticed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - plugged);
-    RecordProperty("noticed_after_ms", static_cast<int>(noticed.count()));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(host.events.count("sync"), 1);
-    EXPECT_EQ(host.events.count("open"), 0);
+    RecordProperty("noticed_after_ms", static_cast<int>(noticed.count())); // a figure, not a check
+    // One sync and no window: the next thing the monitor reports is the unplug.
+    expectOnlyTheUnplugFollows(sim, host, {"sync", "icon 141"});
 }
 
 TEST(SimProcess, StartedWithStartNeverOpensTheWindow) {
@@ -80,9 +93,8 @@ TEST(SimProcess, StartedWithStartNeverOpensTheWindow) {
     Host host(sim.folder(), MonitorOptions{true});
     host.monitor.start();
     ASSERT_TRUE(host.events.waitFor("icon 141"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(host.events.count("sync"), 1);
-    EXPECT_EQ(host.events.count("open"), 0);
+    // One sync and no window: the next thing the monitor reports is the unplug.
+    expectOnlyTheUnplugFollows(sim, host, {"sync", "icon 141"});
 }
 
 TEST(SimProcess, UnplugIsNoticedAndReplugSyncsAgain) {
@@ -94,7 +106,7 @@ TEST(SimProcess, UnplugIsNoticedAndReplugSyncsAgain) {
     EXPECT_EQ(host.state.keyCount.load(), 128u);
     EXPECT_EQ(host.state.matrixLayerBytes.load(), 512u);
     ASSERT_EQ(sim.command("unplug").rfind("ok", 0), 0u);
-    ASSERT_TRUE(host.events.waitFor("lost", 1, 2s));
+    ASSERT_TRUE(host.events.waitFor("lost"));
     EXPECT_TRUE(host.events.waitFor("icon 128"));
     EXPECT_EQ(host.state.deviceConnected.load(), 0);
     ASSERT_EQ(sim.command("replug").rfind("ok", 0), 0u);
@@ -110,11 +122,12 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
     host.monitor.start();
     host.listener.start();
     ASSERT_TRUE(host.events.waitFor("open")); // the connection handling is over
-    for (int i = 0; i < 60 && host.events.count("timer 1051") == 0; ++i) {
-        sim.command("notify 0x0401");
-        host.events.waitFor("timer 1051", 1, 50ms);
-    }
-    ASSERT_EQ(host.events.count("timer 1051"), 1);
+    // Once the listener has opened the notification interface (the open reads
+    // the hello line, sent after the server registered the connection), every
+    // notification reaches it.
+    ASSERT_TRUE(host.backend.waitForOpens("&col02", 1));
+    ASSERT_EQ(sim.command("notify 0x0401").rfind("ok", 0), 0u);
+    ASSERT_TRUE(host.events.waitFor("timer 1051"));
     host.events.clear();
     for (const char* code : {"0x0402", "0x0403", "0x1802", "0x1811", "0x1810"}) {
         sim.command(std::string("notify ") + code);
@@ -125,13 +138,14 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
 }
 
 struct DirectLink {
-    explicit DirectLink(const std::filesystem::path& folder) : backend(folder) {
+    explicit DirectLink(const std::filesystem::path& folder) : sockets(folder) {
         const auto paths = backend.enumeratePaths();
         if (paths && !paths->empty() && device.open(paths->front(), true, true, true, false)) {
             state.deviceConnected = 1;
         }
     }
-    platform::VhidBackend backend;
+    platform::VhidBackend sockets;
+    testing::ObservedBackend backend{sockets};
     HidDevice device{backend};
     ConnectionState state;
     CommandProtocol protocol{device, state};
@@ -177,19 +191,22 @@ TEST(SimProcess, UnplugInTheMiddleOfATransferFailsItPromptly) {
     ASSERT_TRUE(sim.ready());
     DirectLink link(sim.folder());
     ASSERT_EQ(link.state.deviceConnected.load(), 1);
+    // Only the unplug may end a wait for a reply: a wait that runs out fails the test.
+    link.backend.holdTimeouts();
     int status = STATUS_OK;
-    Clock::time_point finished;
     std::thread transfer([&] {
         std::vector<std::uint8_t> macro(4096); // 74 chunks of 30 ms: over two seconds
         status = link.protocol.readMacroMemory(macro);
-        finished = Clock::now();
     });
-    std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(sim.command("unplug").rfind("ok", 0), 0u);
-    const auto unplugged = Clock::now();
+    EXPECT_TRUE(link.backend.waitForReadsBegun(3)); // in the middle of the transfer
+    const std::string unplugged = sim.command("unplug");
     transfer.join();
+    ASSERT_EQ(unplugged.rfind("ok", 0), 0u);
     EXPECT_NE(status, STATUS_OK);
-    EXPECT_LT(finished - unplugged, 300ms);
+    EXPECT_EQ(link.backend.waitsTimedOut(), 0u);
+    EXPECT_LT(
+        link.backend.count(testing::ObservedBackend::Transfer::Kind::Read, TransferResult::Ok),
+        74u);
 }
 
 TEST(SimProcess, TwoThreadsNeverReceiveEachOthersReplies) {

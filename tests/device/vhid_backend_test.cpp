@@ -6,8 +6,9 @@
 #include "platform/hid/vhid_backend.h"
 #include "sim/sim_keyboard.h"
 #include "sim/vhid_server.h"
+#include "support/blocked_thread.h"
+#include "support/wait_until.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,6 @@
 namespace qv71t::device {
 namespace {
 
-using namespace std::chrono_literals;
 using platform::VhidBackend;
 
 class TempFolder {
@@ -104,22 +104,21 @@ TEST(VhidBackend, UnplugEndsAWaitingReadAndTheFileDisappears) {
     auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
     ASSERT_NE(notification, nullptr);
     TransferResult result = TransferResult::Ok;
+    test_support::BlockedThread reading;
     std::thread reader([&] {
         std::array<std::uint8_t, 3> report{};
         std::size_t n = 0;
+        reading.enter();
         result = notification->read(report, n, -1);
     });
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(reading.waitUntilBlocked());
     served.keyboard.unplug();
     reader.join();
     EXPECT_EQ(result, TransferResult::Gone);
     EXPECT_FALSE(backend.isPresent((*paths)[0]));
     EXPECT_EQ(backend.enumeratePaths()->size(), 0u);
     served.keyboard.replug();
-    for (int i = 0; i < 100 && !backend.isPresent((*paths)[0]); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(backend.isPresent((*paths)[0]));
+    EXPECT_TRUE(test_support::waitUntil([&] { return backend.isPresent((*paths)[0]); }));
 }
 
 TEST(VhidBackend, NotificationsArriveAndCancelEndsAnEndlessRead) {
@@ -129,22 +128,22 @@ TEST(VhidBackend, NotificationsArriveAndCancelEndsAnEndlessRead) {
     ASSERT_TRUE(paths && paths->size() == 2);
     auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
     ASSERT_NE(notification, nullptr);
-    // The server may register the connection a moment after the hello line.
+    // The server registers the connection a moment after the hello line;
+    // a notification sent before that would reach nobody.
+    ASSERT_TRUE(test_support::waitUntil([&] { return served.server.connectionCount() == 1; }));
+    served.keyboard.sendNotification(0x0403);
     std::array<std::uint8_t, 3> report{};
     std::size_t n = 0;
-    TransferResult result = TransferResult::TimedOut;
-    for (int i = 0; i < 50 && result != TransferResult::Ok; ++i) {
-        served.keyboard.sendNotification(0x0403);
-        result = notification->read(report, n, 50);
-    }
-    ASSERT_EQ(result, TransferResult::Ok);
+    ASSERT_EQ(notification->read(report, n, 30000), TransferResult::Ok);
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(report, (std::array<std::uint8_t, 3>{0x03, 0x03, 0x04}));
+    test_support::BlockedThread reading;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(reading.waitUntilBlocked());
         notification->cancel();
     });
     notification->discardPendingInput();
+    reading.enter();
     EXPECT_EQ(notification->read(report, n, -1), TransferResult::Cancelled);
     canceller.join();
 }
@@ -158,16 +157,19 @@ TEST(VhidBackend, WatcherWakesOnArrivalAndOnInterrupt) {
     EXPECT_FALSE(watcher->waitForChange(0));
     sim::VhidServer server(keyboard, folder.path(), "kbd");
     ASSERT_TRUE(server.start());
-    EXPECT_TRUE(watcher->waitForChange(2000));
+    EXPECT_TRUE(watcher->waitForChange(30000));
+    // Endless waits: only the interrupt can end the loop.
+    test_support::BlockedThread waiting;
     std::thread interrupter([&] {
-        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(waiting.waitUntilBlocked());
         watcher->interrupt();
     });
-    while (watcher->waitForChange(5000)) {
+    waiting.enter();
+    while (watcher->waitForChange(-1)) {
         // drain the remaining events of the start
     }
     interrupter.join();
-    EXPECT_FALSE(watcher->waitForChange(5000)); // stays interrupted
+    EXPECT_FALSE(watcher->waitForChange(-1)); // stays interrupted
 }
 
 TEST(HidBackendFactory, PicksVirtualHidWhenTheFolderIsGiven) {
