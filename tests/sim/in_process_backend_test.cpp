@@ -1,5 +1,6 @@
 #include "sim/in_process_backend.h"
 #include "sim_test_util.h"
+#include "support/blocked_thread.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ using testing::statusOf;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// Reads that must succeed wait up to this; it only turns a hang into a failure.
+constexpr int kSafetyMs = 30000;
 
 class InProcessBackendTest : public ::testing::Test {
 protected:
@@ -69,9 +73,11 @@ TEST_F(InProcessBackendTest, ReplyGoesToTheWriter) {
     const auto a = openCommand();
     const auto b = openCommand();
     ASSERT_EQ(a->write(commandFrame(0x03, 44, 0), 1000), TransferResult::Ok);
+    ASSERT_EQ(b->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Ok);
     Report reply{};
-    EXPECT_EQ(readReport(*b, reply, 30), TransferResult::TimedOut);
-    ASSERT_EQ(readReport(*a, reply, 300), TransferResult::Ok);
+    ASSERT_EQ(readReport(*b, reply, kSafetyMs), TransferResult::Ok);
+    EXPECT_EQ(reply[3], 0x01) << "b's first report is its own reply";
+    ASSERT_EQ(readReport(*a, reply, kSafetyMs), TransferResult::Ok);
     EXPECT_EQ(reply[3], 0x03);
     EXPECT_EQ(statusOf(reply), kStatusOk);
 }
@@ -82,20 +88,22 @@ TEST_F(InProcessBackendTest, ALateReplyStaysQueuedUntilItIsDue) {
         {.action = SimFault::Action::Delay, .command = 0x03, .nth = 1, .delay = 350ms});
     const auto start = Clock::now();
     ASSERT_EQ(c->write(commandFrame(0x03, 44, 0), 1000), TransferResult::Ok);
-    Report reply{};
-    EXPECT_EQ(readReport(*c, reply, 300), TransferResult::TimedOut);
     c->discardPendingInput(); // not yet arrived: stays
-    ASSERT_EQ(readReport(*c, reply, 1000), TransferResult::Ok);
-    EXPECT_GE(Clock::now() - start, 350ms);
-    EXPECT_EQ(reply[3], 0x03);
-
-    // Once it has arrived, discarding drops it.
-    keyboard.addFault(
-        {.action = SimFault::Action::Delay, .command = 0x01, .nth = 1, .delay = 50ms});
     ASSERT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Ok);
-    std::this_thread::sleep_for(80ms);
+    Report reply{};
+    ASSERT_EQ(readReport(*c, reply, kSafetyMs), TransferResult::Ok);
+    EXPECT_EQ(reply[3], 0x01) << "the reply that is due comes first";
+    ASSERT_EQ(readReport(*c, reply, kSafetyMs), TransferResult::Ok);
+    EXPECT_EQ(reply[3], 0x03);
+    EXPECT_GE(Clock::now() - start, 350ms) << "never before its time";
+
+    // Once it has arrived, discarding drops it: the next report is the reply
+    // to the next frame.
+    ASSERT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Ok);
     c->discardPendingInput();
-    EXPECT_EQ(readReport(*c, reply, 20), TransferResult::TimedOut);
+    ASSERT_EQ(c->write(commandFrame(0x03, 44, 0), 1000), TransferResult::Ok);
+    ASSERT_EQ(readReport(*c, reply, kSafetyMs), TransferResult::Ok);
+    EXPECT_EQ(reply[3], 0x03);
 }
 
 TEST_F(InProcessBackendTest, SilentKeyboardTimesOut) {
@@ -108,13 +116,15 @@ TEST_F(InProcessBackendTest, SilentKeyboardTimesOut) {
 
 TEST_F(InProcessBackendTest, UnplugFailsConnectionsForGoodAndHidesPaths) {
     const auto c = openCommand();
+    test_support::BlockedThread reading;
     auto waiting = std::async(std::launch::async, [&] {
         Report reply{};
+        reading.enter();
         return readReport(*c, reply, -1);
     });
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(reading.waitUntilBlocked());
     keyboard.unplug();
-    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(test_support::kSafetyTimeout), std::future_status::ready);
     EXPECT_EQ(waiting.get(), TransferResult::Gone);
     EXPECT_EQ(c->write(commandFrame(0x01, 0, 0), 1000), TransferResult::Gone);
     EXPECT_TRUE(backend.enumeratePaths()->empty());
@@ -143,21 +153,24 @@ TEST_F(InProcessBackendTest, NotificationsReachEveryOpenNotificationConnection) 
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(received)),
                   (Bytes{0x03, 0x01, 0x04}));
     }
+    // Notifications are queued as they are sent: nothing waits on the command interface.
     Report reply{};
-    EXPECT_EQ(readReport(*command, reply, 20), TransferResult::TimedOut);
+    EXPECT_EQ(readReport(*command, reply, 0), TransferResult::TimedOut);
     EXPECT_EQ(first->write(Bytes{0x03, 0, 0}, 100), TransferResult::Failed);
 }
 
 TEST_F(InProcessBackendTest, CancelWakesAWaitingReadAndSticks) {
     const auto c = openNotification();
+    test_support::BlockedThread reading;
     auto waiting = std::async(std::launch::async, [&] {
         Bytes buffer(3);
         std::size_t received = 0;
+        reading.enter();
         return c->read(buffer, received, -1);
     });
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(reading.waitUntilBlocked());
     c->cancel();
-    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(test_support::kSafetyTimeout), std::future_status::ready);
     EXPECT_EQ(waiting.get(), TransferResult::Cancelled);
     Bytes buffer(3);
     std::size_t received = 0;

@@ -18,6 +18,10 @@
 
 namespace qv71t::sim::testing {
 
+// How long a read waits for something that must come: a safety net that turns
+// a hang into a failure, never a measure.
+inline constexpr int kWaitLimitMs = 30000;
+
 class RawVhidClient {
 public:
     explicit RawVhidClient(const std::filesystem::path& path) {
@@ -43,7 +47,7 @@ public:
 
     bool connected() const { return fd_ >= 0; }
 
-    std::optional<std::string> readHello(int timeoutMs = 5000) {
+    std::optional<std::string> readHello(int timeoutMs = kWaitLimitMs) {
         while (!hello_.complete()) {
             if (hello_.overflowed() || !fill(timeoutMs))
                 return std::nullopt;
@@ -61,7 +65,7 @@ public:
     }
 
     // The next report, or nullopt on timeout or close (closed() tells which).
-    std::optional<std::vector<std::uint8_t>> readReport(int timeoutMs = 5000) {
+    std::optional<std::vector<std::uint8_t>> readReport(int timeoutMs = kWaitLimitMs) {
         if (!readHello(timeoutMs))
             return std::nullopt;
         while (true) {
@@ -75,7 +79,7 @@ public:
     bool closed() const { return closed_; }
 
     // Waits until the device closes the connection.
-    bool waitClosed(int timeoutMs = 5000) {
+    bool waitClosed(int timeoutMs = kWaitLimitMs) {
         while (!closed_) {
             if (!fill(timeoutMs) && !closed_)
                 return false;

@@ -3,6 +3,7 @@
 #include "raw_vhid_client.h"
 #include "sim/sim_options.h"
 #include "sim_test_util.h"
+#include "support/wait_until.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -210,9 +211,22 @@ TEST_F(SimProgramTest, NotificationsFaultsAndTraffic) {
     EXPECT_EQ(lines[6].substr(0, 4), "out ");
     EXPECT_NE(lines[6].find("08387000fe"), std::string::npos) << lines[6];
 
+    // A silent keyboard takes a frame in and answers nothing: once the frame
+    // shows in the traffic, the next report is the reply to a later frame.
+    const auto trafficLines = [&] {
+        const std::string answer = sim->command("traffic");
+        const int count = answer.rfind("ok ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
+        for (int i = 0; i < count; ++i)
+            sim->readLine();
+        return count;
+    };
     EXPECT_EQ(sim->command("silent on"), "ok");
+    const int before = trafficLines();
     ASSERT_TRUE(client.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
-    EXPECT_FALSE(client.readReport(100).has_value());
+    ASSERT_TRUE(test_support::waitUntil([&] { return trafficLines() == before + 1; }));
+    EXPECT_EQ(sim->command("silent off"), "ok");
+    ASSERT_TRUE(client.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
+    EXPECT_EQ(client.readReport().value_or(Bytes(4))[3], 0x03);
     EXPECT_EQ(sim->command("clear"), "ok");
     EXPECT_EQ(sim->command("write deviceinfo 10 02"), "ok");
     EXPECT_EQ(sim->command("status"), "ok plugged=1 update=0 profile=2 connections=2");

@@ -2,6 +2,7 @@
 #include "sim/sim_interfaces.h"
 #include "sim/vhid_server.h"
 #include "sim_test_util.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <filesystem>
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 
 Bytes bytesOf(const Report& r) {
     return {r.begin(), r.end()};
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 class VhidServerTest : public ::testing::Test {
@@ -100,7 +91,11 @@ TEST_F(VhidServerTest, RepliesGoToTheWriterOnly) {
     EXPECT_EQ((*replyA)[3], 0x03);
     EXPECT_EQ((*replyB)[3], 0x0F);
     EXPECT_EQ(replyA->size(), 64u);
-    EXPECT_FALSE(a.readReport(50).has_value()) << "nothing else arrives";
+    // Nothing else arrives: the next report of each is the reply to its next frame.
+    ASSERT_TRUE(a.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    ASSERT_TRUE(b.sendReport(bytesOf(commandFrame(0x02, 0, 0))));
+    EXPECT_EQ(a.readReport().value_or(Bytes(4))[3], 0x01);
+    EXPECT_EQ(b.readReport().value_or(Bytes(4))[3], 0x02);
     EXPECT_EQ(server.connectionCount(), 2u);
 }
 
@@ -112,9 +107,11 @@ TEST_F(VhidServerTest, DelayedReplyArrivesLate) {
     RawVhidClient c(server.commandSocketPath());
     const auto start = Clock::now();
     ASSERT_TRUE(c.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
-    EXPECT_FALSE(c.readReport(300).has_value());
-    ASSERT_TRUE(c.readReport(5000).has_value());
-    EXPECT_GE(Clock::now() - start, 350ms);
+    ASSERT_TRUE(c.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    // The reply of the later, undelayed frame overtakes the delayed one.
+    EXPECT_EQ(c.readReport().value_or(Bytes(4))[3], 0x01);
+    EXPECT_EQ(c.readReport().value_or(Bytes(4))[3], 0x03);
+    EXPECT_GE(Clock::now() - start, 350ms) << "never before its time";
 }
 
 TEST_F(VhidServerTest, NotificationsReachEveryNotificationConnection) {
@@ -124,14 +121,16 @@ TEST_F(VhidServerTest, NotificationsReachEveryNotificationConnection) {
     RawVhidClient second(server.notificationSocketPath());
     RawVhidClient command(server.commandSocketPath());
     ASSERT_TRUE(first.readHello() && second.readHello() && command.readHello());
-    ASSERT_TRUE(waitFor([&] { return server.connectionCount() == 3; }));
+    ASSERT_TRUE(test_support::waitUntil([&] { return server.connectionCount() == 3; }));
     keyboard.sendNotification(0x1811);
     for (RawVhidClient* c : {&first, &second}) {
         const auto report = c->readReport();
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(*report, (Bytes{0x03, 0x11, 0x18}));
     }
-    EXPECT_FALSE(command.readReport(50).has_value());
+    // The command connection got no notification: its next report is the reply to its frame.
+    ASSERT_TRUE(command.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    EXPECT_EQ(command.readReport().value_or(Bytes(4))[3], 0x01);
 }
 
 TEST_F(VhidServerTest, UnplugRemovesFilesAndClosesConnectionsReplugRestores) {
