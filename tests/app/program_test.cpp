@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,21 +110,27 @@ protected:
         return log;
     }
 
-    // Companion starts noted so far, after giving a detached start time to land.
-    int companionStarts(int expectedAtLeast) const {
-        QDeadlineTimer deadline(5000);
-        int count = 0;
-        do {
-            QFile file(path("companion.log"));
-            count = file.open(QIODevice::ReadOnly)
-                        ? static_cast<int>(file.readAll().count("started\n"))
-                        : 0;
-            if (count >= expectedAtLeast) {
-                break;
-            }
-            QThread::msleep(50);
-        } while (!deadline.hasExpired());
-        QThread::msleep(300); // a further, unwanted start would show by now
+    // Starts of the fake companion, once every copy in `logs` has ended. Each
+    // copy logs the starts it asks for; a detached start notes itself in the
+    // file a moment later. Waits until the file holds as many starts as the
+    // logs asked for (the limit is a safety net only) and returns that number,
+    // so that an unwanted start shows without waiting for it.
+    int companionStarts(const std::vector<QByteArray>& logs) const {
+        int asked = 0;
+        for (const QByteArray& log : logs) {
+            asked += static_cast<int>(log.count("companion: started true"));
+        }
+        QDeadlineTimer safety(kStartTimeoutMs);
+        int noted = notedCompanionStarts();
+        while (noted < asked && !safety.hasExpired()) {
+            QThread::msleep(10);
+            noted = notedCompanionStarts();
+        }
+        EXPECT_EQ(noted, asked) << "every start asked for is noted, and no other";
+        return asked;
+    }
+
+    int notedCompanionStarts() const {
         QFile file(path("companion.log"));
         return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count("started\n"))
                                               : 0;
@@ -144,11 +151,11 @@ TEST_F(ProgramTest, SecondStartHandsOpenToTheFirstAndEnds) {
     EXPECT_FALSE(secondLog.contains("companion: started")) << secondLog.toStdString();
     ASSERT_TRUE(waitForOutput(*first, firstLog, "instance: received open"))
         << firstLog.toStdString();
-    EXPECT_EQ(companionStarts(1), 1);
 
     auto killer = launch({QStringLiteral("/Kill")}, 30000);
-    finish(*killer);
-    finish(*first, firstLog);
+    const QByteArray killerLog = finish(*killer);
+    firstLog = finish(*first, firstLog);
+    EXPECT_EQ(companionStarts({firstLog, secondLog, killerLog}), 1);
 }
 
 TEST_F(ProgramTest, KillInAnyCaseEndsTheRunningCopyThroughItsExitSequence) {
@@ -185,7 +192,7 @@ TEST_F(ProgramTest, StartThenKillWithNothingRunningStartsAsAStartStart) {
     EXPECT_TRUE(log.contains("instance: listening")) << log.toStdString();
     EXPECT_TRUE(log.contains("instance: running, autoOpenDone 1")) << log.toStdString();
     EXPECT_TRUE(log.contains("exit step: end main dialog")) << log.toStdString();
-    EXPECT_EQ(companionStarts(1), 1);
+    EXPECT_EQ(companionStarts({log}), 1);
 }
 
 TEST_F(ProgramTest, LockOfACrashedCopyDoesNotBlockTheNextStart) {

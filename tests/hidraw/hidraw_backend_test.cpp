@@ -140,15 +140,14 @@ TEST_P(HidrawBackendTest, NotificationsArriveThroughTheConsumerCollection) {
     device::testing::RecordingEvents events;
     device::NotificationListener listener(backend, state, events);
     listener.start();
-    // The listener is reading once the node has a reader; until then a
-    // notification would have nobody to go to, so send until one arrives.
-    bool arrived = false;
-    for (int attempt = 0; attempt < 100 && !arrived; ++attempt) {
-        keyboard.sendNotification(0x0401);
-        arrived = events.waitFor("timer 1051", 1, std::chrono::milliseconds(100));
-    }
+    // Until the listener waits for a report on the node, a notification would
+    // have nobody to go to; from then on, one is enough.
+    tree.waitUntilReading(EmulatedKeyboardTree::commandNode());
+    keyboard.sendNotification(0x0401);
+    const bool arrived = events.waitFor("timer 1051");
     listener.stop();
     EXPECT_TRUE(arrived);
+    EXPECT_EQ(events.count("timer 1051"), 1);
 }
 
 TEST_P(HidrawBackendTest, ABackupThroughHidrawEqualsTheSameBackupThroughVirtualHid) {

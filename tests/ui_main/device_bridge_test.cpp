@@ -1,12 +1,11 @@
 // The bridge from the device threads to the user-interface thread: order of
 // delivery, calls that wait for the UI thread, and stopping while one waits.
+#include "support/wait_until.h"
 #include "ui/main/device_bridge.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -16,16 +15,7 @@
 namespace qv71t::ui {
 namespace {
 
-// Waits for `condition`, checking often; false if it never came.
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test_support::waitUntil;
 
 // Everything the bridge delivered, with whether it came on the UI thread.
 class Recorder {
