@@ -24,8 +24,26 @@ int DeviceBridge::callsWaiting() const {
 }
 
 void DeviceBridge::post(std::function<void()> work) {
-    // Queued to this object: discarded if the bridge is gone before it runs.
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    {
+        std::scoped_lock lock(queueMutex_);
+        queue_.push_back(std::move(work));
+    }
+    // Queued to this object: discarded, with the queue, if the bridge is gone
+    // before it runs.
+    QMetaObject::invokeMethod(this, "runNextPosted", Qt::QueuedConnection);
+}
+
+void DeviceBridge::runNextPosted() {
+    std::function<void()> work;
+    {
+        std::scoped_lock lock(queueMutex_);
+        if (queue_.empty()) {
+            return;
+        }
+        work = std::move(queue_.front());
+        queue_.pop_front();
+    }
+    work();
 }
 
 void DeviceBridge::runAndWait(std::function<void()> work) {

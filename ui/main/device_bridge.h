@@ -13,6 +13,7 @@
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -55,7 +56,12 @@ signals:
     void questionRequested(const QString& text, bool* answer);
 
 private:
+    // Queues `work` for the owner's thread. The queued Qt call carries no data
+    // of ours: the work itself passes through queueMutex_, a lock that
+    // ThreadSanitizer sees (Qt's own event-list lock it cannot see).
     void post(std::function<void()> work);
+    // One queued call per posted work, so each runs in order as its own event.
+    Q_INVOKABLE void runNextPosted();
     // Runs `work` on the owner's thread and waits for it, unless stopping.
     void runAndWait(std::function<void()> work);
 
@@ -65,6 +71,9 @@ private:
     std::uint64_t posted_ = 0;
     std::uint64_t handled_ = 0;
     int waiting_ = 0;
+
+    std::mutex queueMutex_; // guards posted work not yet run
+    std::deque<std::function<void()>> queue_;
 };
 
 } // namespace qv71t::ui
