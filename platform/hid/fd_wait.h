@@ -1,27 +1,10 @@
-// File descriptor helpers for the HID backends: an owning descriptor, an
-// eventfd used as a cancel or interrupt signal, and a poll() wait that a
-// signal cuts short.
+// File descriptor helpers for the HID backends: an eventfd used as a cancel
+// or interrupt signal, and a poll() wait that a signal cuts short.
 #pragma once
 
+#include "platform/unique_fd.h"
+
 namespace qv71t::platform {
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd();
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release();
-
-private:
-    int fd_ = -1;
-};
 
 // Once signalled it stays signalled: every later wait returns at once.
 class Signal {
