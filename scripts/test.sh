@@ -5,7 +5,8 @@
 #   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each;
 #   4. the Release configuration the README gives for benchmarks, and one brief
 #      run of every benchmark in it;
-#   5. the format of every tracked C++ file (.clang-format).
+#   5. the format of every tracked C++ file (.clang-format) and the layering of
+#      the includes (scripts/check-layers.sh).
 # Every build treats warnings as errors. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,8 +54,9 @@ for bench in build/release-check/bin/*_bench; do
     "$bench" --benchmark_min_time=0.01 || status=1
 done
 
-echo "== check: format"
+echo "== check: format and layers"
 scripts/check-format.sh || status=1
+scripts/check-layers.sh || status=1
 
 if [ "$status" -ne 0 ]; then
     echo "FAILED: see the test output above" >&2

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Checks that each layer includes only the layers below it, so that a header
+# from a higher layer (or a widget below ui/) shows up here instead of as a
+# tangle later. Every directory includes from the source root, so the compiler
+# alone cannot catch such an include. Lists each offending line; exits 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# layer: the layers it may include (besides itself).
+rules='
+common:
+device: common
+platform: common device
+settings: common platform
+model: common device platform settings
+sim: common device model platform
+ui/toolkit: common settings
+ui/dialogs: common device model settings ui/toolkit
+ui/main: common device model settings app ui/toolkit ui/dialogs
+app: common device model platform settings ui/toolkit ui/dialogs ui/main
+cli: common device model platform settings app
+'
+
+git ls-files -z -- '*.cpp' '*.h' |
+    xargs -0 grep -nHE '^#include ("[a-z_]+/|<Qt?(Widgets|Gui|Widget|Application|Dialog|Painter|Pixmap|Image|Icon|Window|Screen))' |
+    awk -v rules="$rules" '
+    function layer(path,   parts) {
+        split(path, parts, "/")
+        return parts[1] == "ui" ? parts[1] "/" parts[2] : parts[1]
+    }
+    BEGIN {
+        n = split(rules, lines, "\n")
+        for (i = 1; i <= n; i++) {
+            if (lines[i] !~ /:/) continue
+            split(lines[i], kv, ":")
+            known[kv[1]] = 1
+            m = split(kv[2], deps, " ")
+            for (j = 1; j <= m; j++) may[kv[1], deps[j]] = 1
+        }
+        bad = 0
+    }
+    {
+        # file:line:#include ...
+        split($0, f, ":")
+        file = f[1]; from = layer(file)
+        if (!(from in known)) next
+        text = substr($0, length(f[1]) + length(f[2]) + 3)
+        if (text ~ /^#include </) {
+            if (from !~ /^ui\// && from != "app") {
+                print file ":" f[2] ": widgets and drawing only in ui/ and app/: " text; bad = 1
+            }
+            next
+        }
+        inc = text; sub(/^#include "/, "", inc); sub(/".*/, "", inc)
+        to = layer(inc)
+        if (to == from || !(to in known)) next
+        if (!((from, to) in may)) { print file ":" f[2] ": " from " may not include " inc; bad = 1 }
+    }
+    END { if (bad) { print "layer check failed: move the code or the include to its layer" > "/dev/stderr"; exit 1 } }'
