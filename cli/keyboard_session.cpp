@@ -3,8 +3,6 @@
 #include "cli/exit_codes.h"
 #include "model/profile_file.h"
 
-#include <QTemporaryDir>
-
 namespace qv71t::cli {
 
 bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentities, int& status) {
@@ -27,18 +25,7 @@ bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentitie
 }
 
 std::optional<model::ProfileImage> KeyboardSession::readConfiguration(std::string& why) {
-    const QTemporaryDir folder;
-    if (!folder.isValid()) {
-        why = "cannot create a temporary folder";
-        return std::nullopt;
-    }
-    const std::filesystem::path path = folder.filePath("keyboard.kbp").toStdString();
-    if (!sync->backupKeyboardToFile(path, &why))
-        return std::nullopt;
-    auto image = model::loadProfileFile(path, &why);
-    if (!image)
-        why = "the keyboard's configuration could not be read back: " + why;
-    return image;
+    return sync->readKeyboardConfiguration(&why);
 }
 
 std::string KeyboardSession::message(const std::string& textKey) const {

@@ -24,7 +24,7 @@ struct KeyboardSession {
     bool open(const CommandContext& context, bool needsKeyIdentities, int& status);
 
     // The keyboard's key configuration as a backup file holds it (three layers,
-    // the macros, no strings), read through a temporary file.
+    // the macros, no strings).
     std::optional<model::ProfileImage> readConfiguration(std::string& why);
 
     // The text of the first core message with `textKey`, or empty.

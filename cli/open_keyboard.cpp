@@ -3,12 +3,7 @@
 namespace qv71t::cli {
 
 OpenKeyboard::OpenKeyboard(std::unique_ptr<device::HidBackend> backend, const TextLookup& texts)
-    : backend_(std::move(backend)), device_(*backend_), protocol_(device_, state_),
-      monitor_(*backend_, device_, protocol_, state_, events_, prompt_, texts) {}
-
-OpenKeyboard::~OpenKeyboard() {
-    device_.close();
-}
+    : link_(std::move(backend), events_, prompt_, texts) {}
 
 std::unique_ptr<OpenKeyboard> OpenKeyboard::open(std::unique_ptr<device::HidBackend> backend,
                                                  const TextLookup& texts, std::string& why) {
@@ -17,11 +12,11 @@ std::unique_ptr<OpenKeyboard> OpenKeyboard::open(std::unique_ptr<device::HidBack
         return nullptr;
     }
     std::unique_ptr<OpenKeyboard> keyboard(new OpenKeyboard(std::move(backend), texts));
-    if (!keyboard->monitor_.scan()) {
+    if (!keyboard->link_.monitor().scan()) {
         why = "the HID interfaces could not be listed";
         return nullptr;
     }
-    if (keyboard->state_.deviceConnected.load() == 0) {
+    if (keyboard->state().deviceConnected.load() == 0) {
         why = "no QV71T keyboard found";
         return nullptr;
     }

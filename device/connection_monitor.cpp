@@ -1,5 +1,6 @@
 #include "device/connection_monitor.h"
 
+#include "device/device_info.h"
 #include "device/interface_matching.h"
 
 #include <array>
@@ -14,27 +15,20 @@ ConnectionMonitor::ConnectionMonitor(HidBackend& backend, HidDevice& commandDevi
                                      MonitorOptions options)
     : backend_(backend), device_(commandDevice), protocol_(protocol), state_(state),
       events_(events), prompt_(prompt), texts_(std::move(texts)), options_(options),
-      autoOpenDone_(options.startedWithStart), wait_(backend) {}
+      autoOpenDone_(options.startedWithStart), thread_(backend) {}
 
 ConnectionMonitor::~ConnectionMonitor() {
     stop();
 }
 
 void ConnectionMonitor::start() {
-    if (!thread_.joinable()) {
-        wait_.watchChanges();
-        thread_ = std::thread([this] { run(); });
-    }
+    thread_.start([this] { run(); });
 }
 
 void ConnectionMonitor::stop() {
-    wait_.requestStop();
     // An exchange in flight (e.g. the default matrix read of a connection)
     // returns at once when its device closes.
-    if (thread_.joinable()) {
-        device_.close();
-        thread_.join();
-    }
+    thread_.stop([this] { device_.close(); });
 }
 
 std::string ConnectionMonitor::connectedPath() const {
@@ -44,7 +38,7 @@ std::string ConnectionMonitor::connectedPath() const {
 
 void ConnectionMonitor::run() {
     if (options_.startedWithStart) {
-        wait_.waitFor(kStartDelay);
+        thread_.wait().waitFor(kStartDelay);
     }
     // Nothing a device sends may end this thread unseen: a failed step is
     // reported and tried again after the usual pause.
@@ -60,7 +54,7 @@ void ConnectionMonitor::run() {
     if (!guarded("probe", [this] { return probe(); })) {
         return;
     }
-    while (!wait_.stopRequested()) {
+    while (!thread_.stopRequested()) {
         if (state_.deviceConnected.load() != 0) {
             guarded("presence check", [this] {
                 checkPresence();
@@ -69,7 +63,8 @@ void ConnectionMonitor::run() {
         } else if (!guarded("scan", [this] { return scan(); })) {
             return;
         }
-        wait_.waitFor(state_.deviceConnected.load() != 0 ? kPresenceInterval : kScanInterval);
+        thread_.wait().waitFor(state_.deviceConnected.load() != 0 ? kPresenceInterval
+                                                                  : kScanInterval);
     }
 }
 
@@ -77,7 +72,7 @@ bool ConnectionMonitor::openIfCommandInterface(const std::string& path) {
     if (!pathNamesKeyboard(path)) {
         return false;
     }
-    if (!device_.open(path, true, true, true, false)) {
+    if (!device_.open(path)) {
         return false;
     }
     if (!isKeyboardIdPair(device_.vendorId(), device_.productId()) ||
@@ -93,7 +88,7 @@ bool ConnectionMonitor::probe() {
         return false;
     }
     while (auto path = device_.nextPath()) {
-        if (wait_.stopRequested()) {
+        if (thread_.stopRequested()) {
             break;
         }
         if (openIfCommandInterface(*path)) {
@@ -114,11 +109,11 @@ bool ConnectionMonitor::scan() {
         return false;
     }
     while (auto path = device_.nextPath()) {
-        if (wait_.stopRequested()) {
+        if (thread_.stopRequested()) {
             break;
         }
         if (openIfCommandInterface(*path)) {
-            if (wait_.stopRequested()) { // stop() may have closed the device before this open
+            if (thread_.stopRequested()) { // stop() may have closed the device before this open
                 device_.close();
                 break;
             }
@@ -178,9 +173,9 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
             const std::string key = "MAIN_DEFAULT_MATRIX_PROMPT";
             prompt_.inform(UserMessage{key, texts_ ? texts_(key) : key, false});
         }
-        std::array<std::uint8_t, kDeviceInfoBytes> info{};
-        if (protocol_.readDeviceInfo(info) == STATUS_OK) {
-            state_.macroCapacity = static_cast<std::uint32_t>(info[11]) * 128u;
+        DeviceInfo info;
+        if (protocol_.readDeviceInfo(info.bytes) == STATUS_OK) {
+            state_.macroCapacity = info.macroCapacity();
         }
         events_.profileSync();
         setTrayIcon(TRAY_ICON_CONNECTED);

@@ -13,6 +13,7 @@
 #include "device/command_protocol.h"
 #include "device/connection_state.h"
 #include "device/device_events.h"
+#include "device/device_thread.h"
 #include "device/hid_device.h"
 #include "device/interruptible_wait.h"
 
@@ -85,8 +86,7 @@ private:
     mutable std::mutex pathMutex_;
     std::string connectedPath_;
 
-    InterruptibleWait wait_;
-    std::thread thread_;
+    DeviceThread thread_;
 };
 
 } // namespace qv71t::device

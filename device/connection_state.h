@@ -1,6 +1,8 @@
 // Connection facts that the connection monitor writes and everyone else reads.
 #pragma once
 
+#include "device/keyboard_models.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -14,9 +16,10 @@ inline constexpr std::size_t kDefaultMatrixBytes = 512;
 // matrix is a block and has its own lock.
 struct ConnectionState {
     std::atomic<int> deviceConnected{0};
-    std::atomic<std::uint32_t> keyCount{126};         // 126 or 128
-    std::atomic<std::uint32_t> matrixLayerBytes{378}; // 378 or 512
-    std::atomic<std::uint32_t> macroCapacity{0};      // device information byte 11 x 128
+    // The sizes of the connected model (device/keyboard_models.h).
+    std::atomic<std::uint32_t> keyCount{kFirstKeyboardModel.keyCount};
+    std::atomic<std::uint32_t> matrixLayerBytes{kFirstKeyboardModel.matrixLayerBytes};
+    std::atomic<std::uint32_t> macroCapacity{0}; // device information byte 11 x 128
     // The tray icon the connection handler set last (141 connected, 128 not);
     // notification 0x1810 puts it back.
     std::atomic<int> connectionIcon{128};

@@ -83,10 +83,8 @@ std::shared_ptr<HidConnection> HidDevice::connection() const {
     return connection_;
 }
 
-bool HidDevice::open(const std::string& path, bool forRead, bool forWrite, bool overlapped,
-                     bool exclusive) {
+bool HidDevice::open(const std::string& path, const OpenMode& mode) {
     close();
-    const OpenMode mode{forRead, forWrite, overlapped, exclusive};
     std::shared_ptr<HidConnection> opened = backend_.open(path, mode);
     if (!opened) {
         return false;

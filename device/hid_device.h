@@ -62,8 +62,8 @@ public:
     void freePaths();
     std::size_t pathCount() const { return paths_.size(); }
 
-    bool open(const std::string& path, bool forRead, bool forWrite, bool overlapped,
-              bool exclusive);
+    // Opens for reading and writing unless `mode` says otherwise.
+    bool open(const std::string& path, const OpenMode& mode = {});
     bool isOpen() const;
     void close();
     // Asks the backend whether the interface behind `path` still exists; never opens it.

@@ -5,8 +5,7 @@
 namespace qv71t::device {
 
 bool isKeyboardIdPair(std::uint32_t vendorId, std::uint32_t productId) {
-    return (vendorId == 0x0C45 && productId == 0x7903) ||
-           (vendorId == 0x320F && productId == 0x505B);
+    return findKeyboardModel(vendorId, productId) != nullptr;
 }
 
 bool pathNamesKeyboard(std::string_view path) {
@@ -16,10 +15,10 @@ bool pathNamesKeyboard(std::string_view path) {
 }
 
 KeyboardModel keyboardModel(std::uint16_t vendorId, std::uint16_t productId) {
-    if (vendorId == 0x0C45 && productId == 0x7903) {
-        return {126, 378};
+    if (const KeyboardModel* model = findKeyboardModel(vendorId, productId)) {
+        return *model;
     }
-    return {128, 512};
+    return kKeyboardModels.back();
 }
 
 bool isCommandCollection(std::uint16_t usagePage, std::uint16_t usage) {

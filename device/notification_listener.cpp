@@ -9,30 +9,22 @@ namespace qv71t::device {
 
 NotificationListener::NotificationListener(HidBackend& backend, ConnectionState& state,
                                            DeviceEvents& events)
-    : state_(state), events_(events), device_(backend), wait_(backend) {}
+    : state_(state), events_(events), device_(backend), thread_(backend) {}
 
 NotificationListener::~NotificationListener() {
     stop();
 }
 
 void NotificationListener::start() {
-    if (!thread_.joinable()) {
-        wait_.watchChanges();
-        thread_ = std::thread([this] { run(); });
-    }
+    thread_.start([this] { run(); });
 }
 
 void NotificationListener::stop() {
-    wait_.requestStop();
-    device_.close(); // ends a read that waits without a timeout
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    joinIconThreads(false);
+    thread_.stop([this] { device_.close(); }); // ends a read that waits without a timeout
 }
 
 void NotificationListener::run() {
-    while (!wait_.stopRequested()) {
+    while (!thread_.stopRequested()) {
         // Nothing a device sends may end this thread unseen: a failure of one
         // pass is reported and the next pass starts after the usual pause.
         try {
@@ -44,7 +36,7 @@ void NotificationListener::run() {
             device_.freePaths();
             std::fprintf(stderr, "qv71t: notification listener: %s; trying again\n", error.what());
         }
-        wait_.waitFor(kRetryInterval);
+        thread_.wait().waitFor(kRetryInterval);
     }
 }
 
@@ -53,10 +45,10 @@ bool NotificationListener::listenPass() {
         return false;
     }
     while (auto path = device_.nextPath()) {
-        if (wait_.stopRequested() || !pathNamesKeyboard(*path)) {
+        if (thread_.stopRequested() || !pathNamesKeyboard(*path)) {
             continue;
         }
-        if (!device_.open(*path, true, false, true, false)) {
+        if (!device_.open(*path, device::OpenMode{.write = false})) {
             continue;
         }
         if (!isKeyboardIdPair(device_.vendorId(), device_.productId()) ||
@@ -76,7 +68,7 @@ void NotificationListener::listen(const std::string&) {
         std::max<std::size_t>(device_.reportLength(ReportType::Input), 1));
     // stop() sets the flag before it closes the device: either the check sees it,
     // or the close cancels the read below.
-    while (!wait_.stopRequested()) {
+    while (!thread_.stopRequested()) {
         std::size_t received = 0;
         if (!device_.read(report, &received, -1)) {
             break; // unplugged or stopped
@@ -108,54 +100,17 @@ void NotificationListener::dispatch(std::uint16_t code) {
     case 0x0403:
         events_.startTimer(TIMER_FULL_REREAD);
         break;
+    // The events deliver icon changes in the order they are given (the
+    // configurator's bridge queues them onto the user-interface thread), so the
+    // listener never waits for the tray.
     case 0x1811:
-        changeTrayIcon(TRAY_ICON_NOTICE);
+        events_.setTrayIcon(TRAY_ICON_NOTICE);
         break;
     case 0x1810:
-        changeTrayIcon(state_.connectionIcon.load());
+        events_.setTrayIcon(state_.connectionIcon.load());
         break;
     default:
         break;
-    }
-}
-
-void NotificationListener::changeTrayIcon(int icon) {
-    joinIconThreads(true);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    const std::uint64_t ticket = nextIconTicket_++;
-    std::thread thread([this, icon, done, ticket] {
-        // Wait while earlier changes run; the turns follow the order of the codes.
-        while (servingIconTicket_.load() != ticket) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        events_.setTrayIcon(icon);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ++servingIconTicket_;
-        *done = true;
-    });
-    std::scoped_lock lock(iconThreadsMutex_);
-    iconThreads_.push_back(IconThread{std::move(thread), std::move(done)});
-}
-
-void NotificationListener::waitForIconChanges() {
-    joinIconThreads(false);
-}
-
-void NotificationListener::joinIconThreads(bool onlyFinished) {
-    std::vector<IconThread> joining;
-    {
-        std::scoped_lock lock(iconThreadsMutex_);
-        for (auto it = iconThreads_.begin(); it != iconThreads_.end();) {
-            if (!onlyFinished || it->done->load()) {
-                joining.push_back(std::move(*it));
-                it = iconThreads_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (IconThread& t : joining) {
-        t.thread.join();
     }
 }
 

@@ -6,6 +6,7 @@
 // keyboard's default matrix; positions without identity are never rewritten.
 #pragma once
 
+#include "device/keyboard_models.h"
 #include "model/key_assignment.h"
 #include "model/key_table.h"
 
@@ -37,10 +38,10 @@ enum MatrixKind : std::uint8_t {
     MATRIX_EXTRA_KEY = 0x06, // sub 0xA2, value n: extra key n
 };
 
-// Model geometry: 126 keys in 378 bytes, or 128 keys in 512 bytes.
+// Model geometry (device/keyboard_models.h): 126 keys in 378 bytes, or 128 keys in 512 bytes.
 struct MatrixGeometry {
-    std::size_t keyCount = 126;
-    std::size_t layerBytes = 378;
+    std::size_t keyCount = device::kFirstKeyboardModel.keyCount;
+    std::size_t layerBytes = device::kFirstKeyboardModel.matrixLayerBytes;
 };
 
 // Entry at `position`; {0,0,0} when the layer is too short to hold it.

@@ -34,14 +34,14 @@ std::u16string ProfileSync::newMacroNamePrefix() const {
 int ProfileSync::activeProfile() {
     if (const int cached = currentProfileIndex_; cached != -1)
         return cached;
-    std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
-    if (protocol_.readDeviceInfo(block) != kStatusOk)
+    device::DeviceInfo info;
+    if (protocol_.readDeviceInfo(info.bytes) != kStatusOk)
         return -1;
     {
         std::scoped_lock lock(deviceInfoMutex_);
-        lastDeviceInfo_ = block;
+        lastDeviceInfo_ = info.bytes;
     }
-    const int profile = block[kActiveProfileByte];
+    const int profile = info.activeProfile();
     currentProfileIndex_ = profile;
     view_.showFixedModeNotice(profile >= kFixedModeProfile);
     return profile;
@@ -50,19 +50,19 @@ int ProfileSync::activeProfile() {
 void ProfileSync::setActiveProfile(int index) {
     if (index < 0)
         return;
-    std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
-    if (protocol_.readDeviceInfo(block) != kStatusOk) {
+    device::DeviceInfo info;
+    if (protocol_.readDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
         return;
     }
-    block[kActiveProfileByte] = static_cast<std::uint8_t>(std::min(index, 0xFF));
-    if (protocol_.writeDeviceInfo(block) != kStatusOk) {
+    info.setActiveProfile(static_cast<std::uint8_t>(std::min(index, 0xFF)));
+    if (protocol_.writeDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
         return;
     }
     {
         std::scoped_lock lock(deviceInfoMutex_);
-        lastDeviceInfo_ = block;
+        lastDeviceInfo_ = info.bytes;
     }
     currentProfileIndex_ = index;
 }
@@ -137,10 +137,15 @@ void ProfileSync::informNoDefaultMatrix() {
 }
 
 bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::string* error) {
+    const std::optional<ProfileImage> image = readKeyboardConfiguration(error);
+    return image && writeProfileFile(path, *image, error);
+}
+
+std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* error) {
     if (!ensureDefaultMatrix()) {
         if (error != nullptr)
             *error = kNoDefaultMatrix;
-        return false;
+        return std::nullopt;
     }
     const int profile = activeProfile();
     if (profile < 0 || profile > kFixedModeProfile) {
@@ -148,7 +153,7 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
             *error = profile < 0 ? "the keyboard does not answer"
                                  : "the keyboard reports an unknown profile (" +
                                        std::to_string(profile) + ")";
-        return false;
+        return std::nullopt;
     }
     device::ConnectionState& state = protocol_.state();
     const std::size_t layerBytes = std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes);
@@ -162,7 +167,7 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
         if (protocol_.readKeyMatrix(bytes, layer) != kStatusOk) {
             if (error != nullptr)
                 *error = "reading key matrix layer " + std::to_string(layer) + " failed";
-            return false;
+            return std::nullopt;
         }
         image.tables[static_cast<std::size_t>(layer)] =
             decodeMatrixLayer(bytes, defaultMatrix, keyCount);
@@ -171,10 +176,10 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
 
     const auto macroBytes = readMacroBank(protocol_, capacity, error);
     if (!macroBytes)
-        return false;
+        return std::nullopt;
     if (!macroBytes->empty())
         image.macros = decodeMacroBank(*macroBytes, newMacroNamePrefix()).macros;
-    return writeProfileFile(path, image, error);
+    return image;
 }
 
 int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {

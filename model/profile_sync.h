@@ -13,6 +13,7 @@
 #include "common/text_lookup.h"
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
+#include "device/device_info.h"
 #include "model/key_table.h"
 #include "model/profile_image.h"
 
@@ -33,8 +34,6 @@ using ApplySnapshot = ProfileImage;
 
 inline constexpr int kProfileCount = 3;
 inline constexpr int kFixedModeProfile = 3; // active profile 3 and up: settings cannot be edited
-inline constexpr std::size_t kActiveProfileByte = 10;
-inline constexpr std::size_t kMacroUnitsByte = 11;
 inline constexpr char kWorkingCopyFileName[] = "$Profile0";
 
 // What the profile operations need from the window that shows them. The
@@ -130,8 +129,10 @@ public:
     // Reloads the working copy file, dropping unapplied changes.
     bool reloadWorkingCopy();
 
-    // The keyboard's key configuration (three layers and the macros) to a file.
-    // Refused while the default key matrix is unknown.
+    // The keyboard's key configuration (three layers and the macros) as a
+    // backup file holds it. Refused while the default key matrix is unknown.
+    std::optional<ProfileImage> readKeyboardConfiguration(std::string* error = nullptr);
+    // The same, written to a file.
     bool backupKeyboardToFile(const std::filesystem::path& path, std::string* error = nullptr);
     // The working configuration to a file (Backup in the menu). Refused, with
     // "MAIN_DEFAULT_MATRIX_PROMPT", while the default key matrix is unknown:

@@ -1,6 +1,7 @@
 #include "sim/sim_keyboard.h"
 
 #include "common/byte_reader.h"
+#include "device/keyboard_models.h"
 #include "platform/vhid/vhid_wire.h"
 #include "sim/default_matrix.h"
 
@@ -75,17 +76,23 @@ std::vector<std::uint8_t> SimOptions::defaultModes() {
     return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
 }
 
+namespace {
+const device::KeyboardModel& modelOf(SimModel model) {
+    return device::kKeyboardModels[model == SimModel::Keys126 ? 0 : 1];
+}
+} // namespace
+
 std::uint16_t vendorIdOf(SimModel model) {
-    return model == SimModel::Keys126 ? 0x0C45 : 0x320F;
+    return modelOf(model).vendorId;
 }
 std::uint16_t productIdOf(SimModel model) {
-    return model == SimModel::Keys126 ? 0x7903 : 0x505B;
+    return modelOf(model).productId;
 }
 int keyCountOf(SimModel model) {
-    return model == SimModel::Keys126 ? 126 : 128;
+    return static_cast<int>(modelOf(model).keyCount);
 }
 int matrixLayerBytesOf(SimModel model) {
-    return model == SimModel::Keys126 ? 378 : 512;
+    return static_cast<int>(modelOf(model).matrixLayerBytes);
 }
 
 std::vector<std::uint8_t> defaultKeyMatrix(SimModel model) {

@@ -12,6 +12,8 @@
 // removeListener returns, the listener is not running and will not be called.
 #pragma once
 
+#include "device/device_info.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -29,17 +31,17 @@ namespace qv71t::sim {
 
 inline constexpr std::size_t kReportBytes = 64;
 inline constexpr std::size_t kPayloadBytes = 56;
-inline constexpr std::size_t kDeviceInfoBytes = 44;
+inline constexpr std::size_t kDeviceInfoBytes = device::DeviceInfo::kBytes;
 inline constexpr std::size_t kLightingRecordBytes = 32;
 inline constexpr std::size_t kLightingRecordCount = 4; // profiles 0-2 and the fixed mode
 inline constexpr std::size_t kKeyColourBlockBytes = 512;
 inline constexpr std::size_t kKeyColourProfiles = 4;
 inline constexpr std::size_t kMatrixLayers = 3;
-inline constexpr std::size_t kModeListBytes = 32;
-inline constexpr std::size_t kModeListOffset = 12; // inside the device information block
-inline constexpr std::size_t kActiveProfileOffset = 10;
-inline constexpr std::size_t kMacroUnitsOffset = 11;
-inline constexpr std::size_t kMacroUnitBytes = 128;
+inline constexpr std::size_t kModeListBytes = device::DeviceInfo::kModeListBytes;
+inline constexpr std::size_t kModeListOffset = device::DeviceInfo::kModeListOffset;
+inline constexpr std::size_t kActiveProfileOffset = device::DeviceInfo::kActiveProfileOffset;
+inline constexpr std::size_t kMacroUnitsOffset = device::DeviceInfo::kMacroUnitsOffset;
+inline constexpr std::size_t kMacroUnitBytes = device::DeviceInfo::kMacroUnitBytes;
 
 inline constexpr std::uint8_t kCommandReportId = 0x04;
 inline constexpr std::uint8_t kNotificationReportId = 0x03;

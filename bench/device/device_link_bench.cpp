@@ -43,7 +43,7 @@ std::size_t framesReceived(const sim::SimKeyboard& keyboard) {
 Figures measure(device::HidBackend& backend, const std::string& path, sim::SimKeyboard& keyboard) {
     Figures figures;
     device::HidDevice hid(backend);
-    if (!hid.open(path, true, true, true, false)) {
+    if (!hid.open(path)) {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         figures.ok = false;
         return figures;
@@ -94,7 +94,7 @@ TimeoutFigures measureTimeouts(const sim::SimOptions& options) {
     sim::SimKeyboard keyboard(options);
     sim::InProcessBackend backend(keyboard);
     device::HidDevice hid(backend);
-    if (!hid.open(backend.commandPath(), true, true, true, false)) {
+    if (!hid.open(backend.commandPath())) {
         figures.ok = false;
         return figures;
     }

@@ -36,7 +36,7 @@ QByteArray fullSchemeFile() {
 
 struct Rig {
     Rig() {
-        device.open(backend.commandPath(), true, true, true, false);
+        device.open(backend.commandPath());
         state.deviceConnected = 1;
         state.keyCount = 126;
         QFile file(model::userLightingFilePath(paths.userLightingPrefix, 0));

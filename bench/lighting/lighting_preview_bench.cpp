@@ -80,7 +80,7 @@ private:
 
 struct PanelRig {
     PanelRig() {
-        device.open(backend.commandPath(), true, true, true, false);
+        device.open(backend.commandPath());
         state.deviceConnected = 1;
         state.keyCount = 126;
         host.resize(1240, 780);

@@ -6,6 +6,7 @@
 #include "cli/json_output.h"
 #include "cli/open_keyboard.h"
 #include "cli/status_recording_link.h"
+#include "device/device_info.h"
 #include "model/lighting/protocol_link.h"
 
 #include <QJsonObject>
@@ -56,11 +57,11 @@ bool chooseProfile(const CommandContext& context, OpenKeyboard& keyboard, int& p
         profile = *context.invocation.profile;
         return true;
     }
-    std::array<std::uint8_t, device::kDeviceInfoBytes> block{};
-    status = keyboard.protocol().readDeviceInfo(block);
+    device::DeviceInfo info;
+    status = keyboard.protocol().readDeviceInfo(info.bytes);
     if (status != device::STATUS_OK)
         return false;
-    profile = std::min<int>(block[10], kFixedModeProfile);
+    profile = std::min<int>(info.activeProfile(), kFixedModeProfile);
     return true;
 }
 

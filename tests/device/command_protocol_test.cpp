@@ -65,7 +65,7 @@ protected:
         backend.add(FakeInterface{kPath,
                                   HidInterfaceInfo{0x0C45, 0x7903, 1, testing::kCommandDescriptor},
                                   [this](const Bytes& frame) { return firmware.respond(frame); }});
-        ASSERT_TRUE(device.open(kPath, true, true, true, false));
+        ASSERT_TRUE(device.open(kPath));
         state.deviceConnected = 1;
     }
 

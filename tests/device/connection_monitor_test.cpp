@@ -206,7 +206,7 @@ TEST(ConnectionMonitor, DefaultMatrixFailureShowsThePromptAndTheConnectionGoesOn
 TEST(ConnectionMonitor, DefaultMatrixCountsAsReadOnlyForTheConnectionThatReadIt) {
     MonitorRig rig;
     rig.state.deviceConnected = 1;
-    ASSERT_TRUE(rig.device.open(rig.backend.commandPath(), true, true, true, false));
+    ASSERT_TRUE(rig.device.open(rig.backend.commandPath()));
     rig.monitor.onConnectionChanged(1);
     EXPECT_TRUE(rig.state.defaultMatrixRead());
     const auto first = rig.state.defaultMatrix();

@@ -107,7 +107,7 @@ TEST(HidDevice, OpenReadsIdentityCapabilitiesAndPathNumbers) {
     FakeHidBackend backend;
     backend.add(commandInterface("HID#VID_0C45&PID_7903&MI_02&COL03#a"));
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("HID#VID_0C45&PID_7903&MI_02&COL03#a", true, true, true, false));
+    ASSERT_TRUE(device.open("HID#VID_0C45&PID_7903&MI_02&COL03#a"));
     EXPECT_TRUE(device.isOpen());
     EXPECT_EQ(device.vendorId(), 0x0C45);
     EXPECT_EQ(device.productId(), 0x7903);
@@ -131,15 +131,14 @@ TEST(HidDevice, FailedReopenLeavesTheDeviceClosedAndTheOldConnectionCancelled) {
     backend.add(FakeInterface{
         "hid#vid_0c45&pid_7903#broken", HidInterfaceInfo{0x0C45, 0x7903, 1, {0xA1, 0x01}}, {}});
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
+    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a"));
     const auto first = backend.lastConnection();
-    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#broken", true, true, true,
-                             false)); // unclosed collection
+    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#broken")); // unclosed collection
     EXPECT_FALSE(device.isOpen());
     Report buffer{};
     std::size_t n = 0;
     EXPECT_EQ(first->read(buffer, n, 0), TransferResult::Cancelled);
-    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#missing", true, true, true, false));
+    EXPECT_FALSE(device.open("hid#vid_0c45&pid_7903#missing"));
     EXPECT_FALSE(device.isOpen());
 }
 
@@ -147,7 +146,7 @@ TEST(HidDevice, ReadTimesOutWithZeroBytes) {
     FakeHidBackend backend;
     backend.add(commandInterface("hid#vid_0c45&pid_7903#a"));
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
+    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a"));
     Report buffer{};
     std::size_t n = 99;
     EXPECT_FALSE(device.read(buffer, &n, 300));
@@ -163,7 +162,7 @@ TEST(HidDevice, CloseFromAnotherThreadEndsAnEndlessRead) {
     FakeHidBackend backend;
     backend.add(commandInterface("hid#vid_0c45&pid_7903#a"));
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a", true, true, true, false));
+    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903#a"));
     const auto connection = backend.lastConnection();
     std::atomic<bool> returned{false};
     bool result = true;
@@ -190,7 +189,7 @@ TEST(HidDevice, ReadSkipsReportsOfAnotherCollectionOnTheSameNode) {
     backend.add(FakeInterface{
         "hid#vid_0c45&pid_7903&mi_01&col02#n", HidInterfaceInfo{0x0C45, 0x7903, 1, both}, {}});
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_01&col02#n", true, true, true, false));
+    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_01&col02#n"));
     EXPECT_EQ(device.usagePage(), 0xFF1C);
     Bytes command(64, 0);
     command[0] = 0x04;
@@ -210,7 +209,7 @@ TEST(HidDevice, UnpackReportFillsButtonItemsOfTheReportsId) {
                               HidInterfaceInfo{0x0C45, 0x7903, 1, kNotificationDescriptor},
                               {}});
     HidDevice device(backend);
-    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_02#n", true, false, true, false));
+    ASSERT_TRUE(device.open("hid#vid_0c45&pid_7903&mi_02#n", device::OpenMode{.write = false}));
     EXPECT_EQ(device.reportLength(ReportType::Input), 3u);
     const Bytes report{0x03, 0x11, 0x18};
     ASSERT_TRUE(device.unpackReport(report, ReportType::Input));

@@ -37,17 +37,16 @@ TEST(NotificationListener, DispatchTableMapsCodesToTimersAndTrayIcons) {
     for (const Case& c : cases) {
         events.clear();
         listener.dispatch(c.code);
-        listener.waitForIconChanges();
         EXPECT_EQ(events.log(), c.effect) << std::hex << c.code;
     }
     state.connectionIcon = TRAY_ICON_DISCONNECTED;
     events.clear();
     listener.dispatch(0x1810);
-    listener.waitForIconChanges();
     EXPECT_EQ(events.log(), std::vector<std::string>{"icon 128"});
 }
 
-// Counts how many tray icon changes run at the same moment.
+// Counts how many tray icon changes run at the same moment (the listener hands
+// them over itself, one after another, never from threads of their own).
 class OverlapEvents : public RecordingEvents {
 public:
     void setTrayIcon(int iconId) override {
@@ -75,7 +74,6 @@ TEST(NotificationListener, TrayIconChangesTakeTurns) {
         listener.dispatch(i % 2 == 0 ? 0x1811 : 0x1810);
         expected.push_back(i % 2 == 0 ? "icon 142" : "icon 128");
     }
-    listener.waitForIconChanges();
     EXPECT_EQ(events.log(), expected); // one at a time, in the order of the codes
     EXPECT_EQ(events.maxInside(), 1);
 }
@@ -102,7 +100,6 @@ TEST(NotificationListener, CodesFromTheKeyboardAreDispatchedAndUnplugIsSurvived)
         keyboard.sendNotification(static_cast<std::uint16_t>(code));
     }
     ASSERT_TRUE(events.waitFor("icon 141"));
-    listener.waitForIconChanges();
     EXPECT_EQ(events.log(),
               (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
 

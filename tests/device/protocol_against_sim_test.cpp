@@ -20,7 +20,7 @@ using Kind = testing::ObservedBackend::Transfer::Kind;
 
 struct SimRig {
     explicit SimRig(sim::SimOptions options = {}) : keyboard(std::move(options)) {
-        if (device.open(backend.commandPath(), true, true, true, false)) {
+        if (device.open(backend.commandPath())) {
             state.deviceConnected = 1;
             state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
         }

@@ -140,7 +140,7 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
 struct DirectLink {
     explicit DirectLink(const std::filesystem::path& folder) : sockets(folder) {
         const auto paths = backend.enumeratePaths();
-        if (paths && !paths->empty() && device.open(paths->front(), true, true, true, false)) {
+        if (paths && !paths->empty() && device.open(paths->front())) {
             state.deviceConnected = 1;
         }
     }

@@ -81,7 +81,7 @@ TEST(VhidBackend, CommandsRunOverTheSocket) {
     ASSERT_TRUE(device.enumeratePaths());
     const auto path = device.nextPath();
     ASSERT_TRUE(path.has_value());
-    ASSERT_TRUE(device.open(*path, true, true, true, false));
+    ASSERT_TRUE(device.open(*path));
     EXPECT_EQ(device.usagePage(), 0xFF1C);
     EXPECT_EQ(device.reportLength(ReportType::Input), 64u);
     EXPECT_EQ(device.collectionNumber(), 1u);
@@ -101,7 +101,7 @@ TEST(VhidBackend, UnplugEndsAWaitingReadAndTheFileDisappears) {
     VhidBackend backend(served.folder.path());
     const auto paths = backend.enumeratePaths();
     ASSERT_TRUE(paths && paths->size() == 2);
-    auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
+    auto notification = backend.open((*paths)[1], OpenMode{.write = false});
     ASSERT_NE(notification, nullptr);
     TransferResult result = TransferResult::Ok;
     test_support::BlockedThread reading;
@@ -126,7 +126,7 @@ TEST(VhidBackend, NotificationsArriveAndCancelEndsAnEndlessRead) {
     VhidBackend backend(served.folder.path());
     const auto paths = backend.enumeratePaths();
     ASSERT_TRUE(paths && paths->size() == 2);
-    auto notification = backend.open((*paths)[1], OpenMode{true, false, true, false});
+    auto notification = backend.open((*paths)[1], OpenMode{.write = false});
     ASSERT_NE(notification, nullptr);
     // The server registers the connection a moment after the hello line;
     // a notification sent before that would reach nobody.

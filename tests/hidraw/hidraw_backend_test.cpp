@@ -191,8 +191,7 @@ TEST_P(HidrawBackendTest, RemovalFailsAWaitingReadAtOnceAndEveryTransferAfterIt)
     EmulatedKeyboardTree tree(keyboard);
     HidrawBackend backend;
     device::HidDevice device(backend);
-    ASSERT_TRUE(
-        device.open("hid#" + markers() + "&mi_01&col01#/dev/hidraw1", true, true, true, false));
+    ASSERT_TRUE(device.open("hid#" + markers() + "&mi_01&col01#/dev/hidraw1"));
     // A command the keyboard never answers: the read waits without limit, so
     // only the removal can end it.
     keyboard.setSilent(true);

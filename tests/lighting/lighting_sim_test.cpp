@@ -26,7 +26,7 @@ class LightingSimTest : public ::testing::TestWithParam<sim::SimModel> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(device.open(backend.commandPath(), true, true, true, false));
+        ASSERT_TRUE(device.open(backend.commandPath()));
         state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
         state.deviceConnected = 1;
     }

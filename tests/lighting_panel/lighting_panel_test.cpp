@@ -60,7 +60,7 @@ class LightingPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(device.open(backend.commandPath(), true, true, true, false));
+        ASSERT_TRUE(device.open(backend.commandPath()));
         state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
         state.deviceConnected = 1;
         host.setObjectName(QStringLiteral("mainWindow"));
@@ -532,7 +532,7 @@ TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
         sim::InProcessBackend backend{keyboard};
         device::HidDevice device{backend};
         device::ConnectionState state;
-        ASSERT_TRUE(device.open(backend.commandPath(), true, true, true, false));
+        ASSERT_TRUE(device.open(backend.commandPath()));
         state.keyCount = 126;
         state.deviceConnected = 1;
         device::CommandProtocol protocol{device, state};

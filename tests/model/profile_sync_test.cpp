@@ -378,9 +378,9 @@ TEST(ProfileSync, ActiveProfileIsCachedAndSwitched) {
     EXPECT_EQ(rig.keyboard.activeProfile(), 0);
     EXPECT_EQ(rig.sync.activeProfile(), 0);
     auto info = rig.keyboard.deviceInfo();
-    info[kActiveProfileByte] = 2;
+    info[device::DeviceInfo::kActiveProfileOffset] = 2;
     auto before = rig.sync.lastDeviceInfo();
-    before[kActiveProfileByte] = 2;
+    before[device::DeviceInfo::kActiveProfileOffset] = 2;
     EXPECT_EQ(info, before); // every other byte written back as read
     EXPECT_EQ(rig.view.menuRebuilds, 1);
 

@@ -74,11 +74,11 @@ struct SimRig {
           sync(protocol, prompt, testTexts, view, folder) {
         std::filesystem::remove_all(folder.parent_path());
         std::filesystem::create_directories(folder.parent_path());
-        device.open(backend.commandPath(), true, true, true, false);
+        device.open(backend.commandPath());
         // What the connection monitor learns at connection.
         state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
         state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
-        state.macroCapacity = keyboard.deviceInfo()[kMacroUnitsByte] * 128u;
+        state.macroCapacity = device::DeviceInfo::fromBytes(keyboard.deviceInfo()).macroCapacity();
         std::array<std::uint8_t, device::kDefaultMatrixBytes> matrix{};
         const auto factory = keyboard.defaultMatrix();
         std::copy_n(factory.begin(), std::min(factory.size(), matrix.size()), matrix.begin());

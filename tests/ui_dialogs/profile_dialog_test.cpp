@@ -1,4 +1,5 @@
 // The profile manager against the in-process simulated keyboard.
+#include "device/device_info.h"
 #include "settings/setting_names.h"
 #include "tests/ui_dialogs/service_rig.h"
 #include "ui/dialogs/profile_dialog.h"
@@ -36,7 +37,7 @@ protected:
     std::vector<std::uint8_t> deviceInfoWrites() const {
         std::vector<std::uint8_t> profilesSent;
         for (const auto& frame : rig.keyboard.framesOfCommand(device::CMD_WRITE_DEVICE_INFO))
-            profilesSent.push_back(frame[8 + model::kActiveProfileByte]);
+            profilesSent.push_back(frame[8 + device::DeviceInfo::kActiveProfileOffset]);
         return profilesSent;
     }
 

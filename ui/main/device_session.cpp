@@ -4,24 +4,19 @@ namespace qv71t::ui {
 
 DeviceSession::DeviceSession(std::unique_ptr<device::HidBackend> backend, TextLookup texts,
                              device::MonitorOptions options)
-    : backend_(std::move(backend)), commandDevice_(*backend_), protocol_(commandDevice_, state_),
-      monitor_(*backend_, commandDevice_, protocol_, state_, bridge_, bridge_, std::move(texts),
-               options),
-      listener_(*backend_, state_, bridge_) {}
+    : link_(std::move(backend), bridge_, bridge_, std::move(texts), options) {}
 
 DeviceSession::~DeviceSession() {
     stop();
 }
 
 void DeviceSession::start() {
-    listener_.start();
-    monitor_.start();
+    link_.start();
 }
 
 void DeviceSession::stop() {
     bridge_.requestStop();
-    monitor_.stop();
-    listener_.stop();
+    link_.stop();
 }
 
 } // namespace qv71t::ui
