@@ -13,6 +13,7 @@
 #include "ui/main/device_bridge.h"
 
 #include <memory>
+#include <string>
 
 namespace qv71t::ui {
 
@@ -33,6 +34,8 @@ public:
     DeviceBridge& bridge() { return bridge_; }
     device::CommandProtocol& protocol() { return protocol_; }
     device::ConnectionState& state() { return state_; }
+    // Why the backend does not use interfaces that are there ("" when it uses them).
+    std::string interfaceRefusal() const { return backend_->refusal(); }
 
 private:
     std::unique_ptr<device::HidBackend> backend_;
