@@ -29,6 +29,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_CLOSE_PROMPT),
     text(text_key::MAIN_HELP_PROMPT),
     text(text_key::MAIN_NO_DEVICE_PROMPT),
+    text(text_key::MAIN_DEVICE_REFUSED_PROMPT),
     text(text_key::MAIN_DEFAULT_MATRIX_PROMPT),
     text(text_key::MAIN_PROMPT_DEFAULT),
     text(text_key::MAIN_PROMPT_INPORT),

@@ -37,6 +37,7 @@ inline constexpr std::string_view MAIN_MENU_PROMPT = "MAIN_MENU_PROMPT";
 inline constexpr std::string_view MAIN_CLOSE_PROMPT = "MAIN_CLOSE_PROMPT";
 inline constexpr std::string_view MAIN_HELP_PROMPT = "MAIN_HELP_PROMPT";
 inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT";
+inline constexpr std::string_view MAIN_DEVICE_REFUSED_PROMPT = "MAIN_DEVICE_REFUSED_PROMPT";
 inline constexpr std::string_view MAIN_DEFAULT_MATRIX_PROMPT = "MAIN_DEFAULT_MATRIX_PROMPT";
 inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
 inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";

@@ -94,6 +94,10 @@ public:
     // A watcher for arrivals and removals; nullptr when the backend has none, in
     // which case callers poll.
     virtual std::unique_ptr<HidChangeWatcher> watchChanges() { return nullptr; }
+    // Why interfaces that may be there are not used, such as a folder or socket
+    // that another user could have planted (one line); "" when nothing is
+    // refused. Safe from any thread.
+    virtual std::string refusal() const { return {}; }
 };
 
 } // namespace qv71t::device

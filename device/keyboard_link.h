@@ -35,6 +35,7 @@ public:
     void stop();
 
     HidBackend& backend() { return *backend_; }
+    const HidBackend& backend() const { return *backend_; }
     HidDevice& commandDevice() { return commandDevice_; }
     const HidDevice& commandDevice() const { return commandDevice_; }
     CommandProtocol& protocol() { return protocol_; }

@@ -1,8 +1,57 @@
 #include "model/macro.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace qv71t::model {
+
+namespace {
+
+// Length of `bytes` without its trailing zero bytes, found a block at a time:
+// the action places of most records are almost all zero.
+std::size_t nonZeroPrefix(std::span<const std::uint8_t> bytes) {
+    static constexpr std::array<std::uint8_t, 512> kZeros{};
+    std::size_t end = bytes.size();
+    while (end > 0) {
+        const std::size_t block = std::min(end, kZeros.size());
+        if (std::memcmp(bytes.data() + end - block, kZeros.data(), block) != 0)
+            break;
+        end -= block;
+    }
+    while (end > 0 && bytes[end - 1] == 0)
+        --end;
+    return end;
+}
+
+} // namespace
+
+MacroAction& MacroActions::operator[](std::size_t i) {
+    if (i >= MAX_MACRO_ACTIONS)
+        throw std::out_of_range("macro action place " + std::to_string(i));
+    if (i >= stored_.size())
+        stored_.resize(i + 1);
+    return stored_[i];
+}
+
+void MacroActions::overwriteFront(std::span<const MacroAction> list) {
+    const std::size_t n = std::min(list.size(), MAX_MACRO_ACTIONS);
+    if (n > stored_.size())
+        stored_.resize(n);
+    std::copy_n(list.begin(), n, stored_.begin());
+}
+
+bool operator==(const MacroActions& a, const MacroActions& b) {
+    const std::span<const MacroAction> shorter =
+        a.stored_.size() <= b.stored_.size() ? a.stored() : b.stored();
+    const std::span<const MacroAction> longer =
+        a.stored_.size() <= b.stored_.size() ? b.stored() : a.stored();
+    return std::equal(shorter.begin(), shorter.end(), longer.begin()) &&
+           std::all_of(longer.begin() + static_cast<std::ptrdiff_t>(shorter.size()), longer.end(),
+                       [](const MacroAction& action) { return action == MacroAction{}; });
+}
 
 std::u16string MacroRecord::nameText() const {
     const auto end = std::find(name.begin(), name.end(), u'\0');
@@ -15,9 +64,8 @@ void MacroRecord::setName(std::u16string_view text) {
     std::copy_n(text.begin(), n, name.begin());
 }
 
-std::span<const MacroAction> MacroRecord::usedActions() const {
-    return std::span<const MacroAction>(actions).first(
-        std::min<std::size_t>(actionCount, MAX_MACRO_ACTIONS));
+MacroActionRange MacroRecord::usedActions() const {
+    return {actions, std::min<std::size_t>(actionCount, MAX_MACRO_ACTIONS)};
 }
 
 bool MacroRecord::appendAction(MacroAction action) {
@@ -39,11 +87,13 @@ void writeMacroRecord(ByteWriter& out, const MacroRecord& r) {
     out.writeU16(r.id);
     out.writeU16(r.actionCount);
     out.writeU16(r.reserved2);
-    for (const MacroAction& a : r.actions) {
+    const std::span<const MacroAction> stored = r.actions.stored();
+    for (const MacroAction& a : stored) {
         out.writeI32(a.delayMs);
         out.writeU16(a.keyId);
         out.writeU16(a.direction);
     }
+    out.fill((MAX_MACRO_ACTIONS - stored.size()) * kMacroActionBytes, 0);
 }
 
 bool readMacroRecord(ByteReader& in, MacroRecord& r) {
@@ -57,9 +107,22 @@ bool readMacroRecord(ByteReader& in, MacroRecord& r) {
           in.readU16(r.reserved1) && in.readU16(r.id) && in.readU16(r.actionCount) &&
           in.readU16(r.reserved2)))
         return false;
-    for (MacroAction& a : r.actions)
-        if (!(in.readI32(a.delayMs) && in.readU16(a.keyId) && in.readU16(a.direction)))
-            return false;
+    std::span<const std::uint8_t> bytes;
+    if (!in.view(MAX_MACRO_ACTIONS * kMacroActionBytes, bytes))
+        return false;
+    // Places after the last non-zero byte are not stored (see MacroActions).
+    const std::size_t places = (nonZeroPrefix(bytes) + kMacroActionBytes - 1) / kMacroActionBytes;
+    ByteReader actionsIn(bytes);
+    MacroActions actions;
+    for (std::size_t i = places; i-- > 0;) {
+        // From the last place down, so that the list is sized once.
+        actionsIn.seek(i * kMacroActionBytes);
+        MacroAction& a = actions[i];
+        actionsIn.readI32(a.delayMs);
+        actionsIn.readU16(a.keyId);
+        actionsIn.readU16(a.direction);
+    }
+    r.actions = std::move(actions);
     return true;
 }
 

@@ -4,16 +4,12 @@
 #include "common/text_format.h"
 #include "common/text_keys.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace qv71t::model {
 
@@ -44,68 +40,6 @@ void setError(std::string* error, std::string text) {
     if (error != nullptr)
         *error = std::move(text);
 }
-
-// A file opened for reading, refused unless it is a regular file (or, when
-// asked, a pipe or character device). A named pipe is opened without waiting
-// for a writer.
-class ReadableFile {
-public:
-    ReadableFile(const std::filesystem::path& path, std::string* error,
-                 FileKinds kinds = FileKinds::RegularOnly) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) {
-            setError(error, "cannot open " + path.string() + ": " + std::strerror(errno));
-            return;
-        }
-        const bool fstatOk = ::fstat(fd_, &stat_) == 0;
-        const bool stream = fstatOk && (S_ISFIFO(stat_.st_mode) || S_ISCHR(stat_.st_mode));
-        if (stream && kinds == FileKinds::StreamsToo) {
-            // Read a stream as it comes: wait for its writer like any reader would.
-            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-            stat_.st_size = 0;
-            return;
-        }
-        if (!fstatOk || !S_ISREG(stat_.st_mode)) {
-            setError(error, path.string() + " is not a regular file");
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~ReadableFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    ReadableFile(const ReadableFile&) = delete;
-    ReadableFile& operator=(const ReadableFile&) = delete;
-
-    bool ok() const { return fd_ >= 0; }
-    std::uint64_t size() const { return static_cast<std::uint64_t>(stat_.st_size); }
-
-    // Appends up to `count` more bytes to `bytes`; fewer at the end of the
-    // file. Grows as bytes arrive, so a short file never costs what it claims.
-    bool readMore(std::vector<std::uint8_t>& bytes, std::uint64_t count) {
-        constexpr std::uint64_t kChunk = 1u << 20;
-        while (count > 0) {
-            const std::size_t start = bytes.size();
-            const auto chunk = static_cast<std::size_t>(std::min(count, kChunk));
-            bytes.resize(start + chunk);
-            const ssize_t n = ::read(fd_, bytes.data() + start, chunk);
-            bytes.resize(start + static_cast<std::size_t>(n > 0 ? n : 0));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            count -= static_cast<std::uint64_t>(n);
-        }
-        return true;
-    }
-
-private:
-    int fd_ = -1;
-    struct stat stat_ {};
-};
 
 // Where each string of the text area ends: the offsets of the zero units, in
 // order, found in one pass. A string starting at `offset` ends at the first of
@@ -264,38 +198,21 @@ bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
                                                        std::uint64_t maxBytes, std::string* error,
                                                        FileKinds kinds) {
-    ReadableFile file(path, error, kinds);
-    if (!file.ok())
-        return std::nullopt;
-    const auto tooLarge = [&] {
-        setError(error, path.string() + " is too large (more than " + std::to_string(maxBytes) +
-                            " bytes)");
-        return std::nullopt;
-    };
-    if (file.size() > maxBytes)
-        return tooLarge();
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes.reserve(static_cast<std::size_t>(file.size()));
-        // One byte more than allowed tells a file that grew since it was measured.
-        if (!file.readMore(bytes, maxBytes + 1)) {
-            setError(error, "cannot read " + path.string());
-            return std::nullopt;
-        }
-    } catch (const std::bad_alloc&) {
-        setError(error, "out of memory");
+    platform::FileBytes file = platform::readFileBytes(path, maxBytes, kinds);
+    if (!file.ok()) {
+        setError(error, file.error);
         return std::nullopt;
     }
-    if (bytes.size() > maxBytes)
-        return tooLarge();
-    return bytes;
+    return std::move(file.bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path,
                                                               std::string* error) {
-    ReadableFile file(path, error);
-    if (!file.ok())
+    platform::ReadableFile file(path);
+    if (!file.ok()) {
+        setError(error, file.error());
         return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes;
     if (!file.readMore(bytes, kProfileFixedBytes)) {
         setError(error, "cannot read " + path.string());

@@ -8,6 +8,7 @@
 #include "common/text_lookup.h"
 #include "common/user_prompt.h"
 #include "model/profile_image.h"
+#include "platform/file_read.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,10 +83,7 @@ std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path,
 std::optional<std::vector<std::uint8_t>> readProfileFileBytes(const std::filesystem::path& path,
                                                               std::string* error = nullptr);
 
-enum class FileKinds {
-    RegularOnly,
-    StreamsToo, // also a pipe or terminal, e.g. /dev/stdin (read to its end)
-};
+using platform::FileKinds;
 
 // Whole-file read of at most `maxBytes`; nullopt when the file cannot be opened
 // or read, is of another kind, or is larger (the error then says so).

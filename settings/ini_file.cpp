@@ -1,21 +1,18 @@
 #include "settings/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "settings/ini_document.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <span>
 
 namespace qv71t::settings {
 namespace {
-
-// INI files are small; anything bigger is not one of ours and is not read
-// into memory.
-constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
 
 // Serialises the read-modify-replace of writes within this process, so two
 // threads writing different keys of one file do not lose either write.
@@ -24,30 +21,29 @@ std::mutex& writeMutex() {
     return mutex;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readFile(const QString& path, QByteArray& bytes, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
-        return ReadResult::Missing;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error != nullptr) {
-            *error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
-        }
-        return ReadResult::Failed;
-    }
-    if (file.size() > kMaxIniBytes) {
-        if (error != nullptr) {
-            *error = QStringLiteral("%1 is too large for an INI file").arg(path);
-        }
-        return ReadResult::Failed;
-    }
-    bytes = file.readAll();
-    return ReadResult::Ok;
-}
-
 } // namespace
+
+IniRead readIniBytes(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error) {
+    bytes.clear();
+    const platform::FileBytes file = platform::readFileBytes(
+        std::filesystem::path(path.toStdU16String()), static_cast<std::uint64_t>(maxBytes));
+    if (file.failure == platform::ReadFailure::Missing) {
+        return IniRead::Missing;
+    }
+    if (!file.ok()) {
+        if (error != nullptr) {
+            *error = file.failure == platform::ReadFailure::TooLarge
+                         ? QStringLiteral("%1 is too large for an INI file (more than %2 bytes)")
+                               .arg(path)
+                               .arg(maxBytes)
+                         : QString::fromStdString(file.error);
+        }
+        return IniRead::Refused;
+    }
+    bytes = QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
+                       static_cast<qsizetype>(file.bytes.size()));
+    return IniRead::Ok;
+}
 
 QString truncateToBuffer(const QString& text, qsizetype bufferChars) {
     if (bufferChars <= 1) {
@@ -67,7 +63,7 @@ QString truncateToBuffer(const QString& text, qsizetype bufferChars) {
 QString readProfileString(const QString& path, QStringView section, QStringView key,
                           const QString& defaultValue, qsizetype bufferChars) {
     QByteArray bytes;
-    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
         return truncateToBuffer(defaultValue, bufferChars);
     }
     const std::optional<QString> value = IniDocument::find(bytes, section, key);
@@ -76,7 +72,7 @@ QString readProfileString(const QString& path, QStringView section, QStringView 
 
 int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue) {
     QByteArray bytes;
-    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
         return defaultValue;
     }
     const std::optional<QString> value = IniDocument::find(bytes, section, key);
@@ -107,7 +103,7 @@ int leadingProfileInt(const QString& value) {
 
 IniSection readProfileSection(const QString& path, QStringView section) {
     QByteArray bytes;
-    if (path.isEmpty() || readFile(path, bytes, nullptr) != ReadResult::Ok) {
+    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
         return {};
     }
     return IniDocument::readSection(bytes, section);
@@ -123,7 +119,7 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
     }
     const std::scoped_lock lock(writeMutex());
     QByteArray bytes;
-    if (readFile(path, bytes, error) == ReadResult::Failed) {
+    if (readIniBytes(path, kMaxIniBytes, bytes, error) == IniRead::Refused) {
         return false;
     }
     IniDocument doc = IniDocument::parse(bytes);

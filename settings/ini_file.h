@@ -11,6 +11,22 @@
 
 namespace qv71t::settings {
 
+// INI files are small (a language file has about 12 KB); anything larger is
+// not one of ours and is not read into memory.
+inline constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
+
+enum class IniRead {
+    Ok,
+    Missing, // no such file: reads give their defaults, a write creates it
+    Refused, // not a regular file, larger than the bound, or unreadable
+};
+
+// The bytes of the INI file at `path`, if it is a regular file of at most
+// `maxBytes` bytes; `error` says why when it is Refused (a named pipe is
+// refused without waiting for a writer).
+IniRead readIniBytes(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                     QString* error = nullptr);
+
 // Size of the ordinary value buffer in characters, terminator included: a
 // value keeps at most kValueBufferChars - 1 characters.
 inline constexpr qsizetype kValueBufferChars = 260;

@@ -69,6 +69,36 @@ void BM_DecodeMacroBank(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMacroBank)->Args({4, 4000})->Args({100, 80});
 
+// One run of the macro image fuzz target: a 64-byte image whose header lists
+// 24 entries (each an empty macro) decoded, encoded and decoded again.
+void BM_SmallMacroImageRoundTrip(benchmark::State& state) {
+    std::vector<std::uint8_t> image(64, 0);
+    ByteWriter out(image);
+    out.writeU16(kMacroBankMagic);
+    out.writeU16(64);
+    out.writeU16(24);
+    for (auto _ : state) {
+        const MacroBankDecode decoded = decodeMacroBank(image, u"Macro");
+        const auto again = encodeMacroBank(decoded.macros, true);
+        benchmark::DoNotOptimize(decodeMacroBank(*again, u"Macro"));
+    }
+}
+BENCHMARK(BM_SmallMacroImageRoundTrip);
+
+// One run of the profile file fuzz target on a small file: two macros of two
+// actions, parsed, written and parsed again.
+void BM_SmallProfileRoundTrip(benchmark::State& state) {
+    ProfileImage image = emptyProfileImage();
+    image.macros = makeSet(2, 2, 8);
+    const std::vector<std::uint8_t> bytes = serializeProfileImage(image);
+    for (auto _ : state) {
+        const auto parsed = parseProfileImage(bytes);
+        benchmark::DoNotOptimize(parseProfileImage(serializeProfileImage(*parsed)));
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SmallProfileRoundTrip)->Unit(benchmark::kMicrosecond);
+
 // The largest profile file: 100 macros of 4000 actions with 249-character
 // names, and a text in every slot of table 0.
 ProfileImage largestProfile() {

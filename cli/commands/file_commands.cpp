@@ -3,6 +3,7 @@
 #include "cli/exit_codes.h"
 #include "cli/profile_file_access.h"
 #include "cli/profile_json.h"
+#include "cli/profile_json_file.h"
 #include "model/profile_file.h"
 #include "platform/atomic_file.h"
 
@@ -14,9 +15,6 @@
 namespace qv71t::cli {
 
 namespace {
-
-// Far above the largest profile's JSON form (100 macros of 4000 actions).
-constexpr std::uintmax_t kMaxJsonBytes = 256u * 1024u * 1024u;
 
 std::size_t assignedSlots(const model::ProfileImage& image) {
     std::size_t count = 0;
@@ -85,43 +83,10 @@ int runExport(const CommandContext& context) {
 int runImport(const CommandContext& context) {
     const std::string& input = context.invocation.operands.at(0);
     const std::string& output = context.invocation.operands.at(1);
-    std::error_code ec;
-    const auto status = std::filesystem::status(input, ec);
-    if (!std::filesystem::exists(status)) {
-        return context.fail(input + ": no such file", EXIT_FAILURE_DEVICE_OR_FILE);
-    }
-    if (std::filesystem::is_directory(status)) {
-        return context.fail(input + ": is a folder, not a JSON file", EXIT_FAILURE_DEVICE_OR_FILE);
-    }
-    // A pipe such as /dev/stdin is read to its end, within the same limit.
     std::string why;
-    const auto bytes =
-        model::readWholeFile(input, kMaxJsonBytes, &why, model::FileKinds::StreamsToo);
-    if (!bytes) {
-        const bool tooLarge = why.find("too large") != std::string::npos;
-        return context.fail(input + (tooLarge
-                                         ? ": too large for a profile in JSON form (more than " +
-                                               std::to_string(kMaxJsonBytes >> 20) + " MB)"
-                                         : ": cannot be read: " + why),
-                            EXIT_FAILURE_DEVICE_OR_FILE);
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes->data()),
-                                           static_cast<qsizetype>(bytes->size())),
-                                &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        return context.fail(input + ": not JSON: " + parseError.errorString().toStdString() +
-                                " at byte " + std::to_string(parseError.offset),
-                            EXIT_FAILURE_DEVICE_OR_FILE);
-    }
-    if (!document.isObject()) {
-        return context.fail(input + ": the document must be a JSON object",
-                            EXIT_FAILURE_DEVICE_OR_FILE);
-    }
-    const auto image = profileFromJson(document.object(), why);
+    const auto image = readProfileJson(input, why);
     if (!image)
-        return context.fail(input + ": " + why, EXIT_FAILURE_DEVICE_OR_FILE);
+        return context.fail(why, EXIT_FAILURE_DEVICE_OR_FILE);
     // The file as its readable form describes it, header bytes included.
     if (!platform::writeFileAtomically(output, model::serializeProfileImage(*image), &why)) {
         return context.fail(output + ": cannot be written: " + why, EXIT_FAILURE_DEVICE_OR_FILE);

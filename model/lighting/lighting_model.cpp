@@ -4,7 +4,6 @@
 #include "platform/atomic_file.h"
 #include "settings/ini_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <filesystem>
 #include <utility>
@@ -369,17 +368,11 @@ int LightingModel::applyLightingDefaults() {
     decodeLightingRecord(defaults, state_);
 
     // The template replaces the profile's scheme file byte for byte; a missing
-    // template gives an empty file, an unreadable one leaves the file alone.
+    // template gives an empty file, an unreadable or too large one leaves the
+    // file alone.
     const QString templatePath = userLightingFilePath(paths_.defaultLightingPrefix, 3);
-    QFile templateFile(templatePath);
     QByteArray templateBytes;
-    bool copied = true;
-    if (templateFile.exists()) {
-        copied = templateFile.open(QIODevice::ReadOnly);
-        if (copied)
-            templateBytes = templateFile.readAll();
-        copied = copied && templateFile.error() == QFile::NoError;
-    }
+    bool copied = readUserLightingBytes(templatePath, templateBytes) != settings::IniRead::Refused;
     if (copied) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(templateBytes.constData());
         copied = platform::writeFileAtomically(

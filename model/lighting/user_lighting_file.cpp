@@ -5,9 +5,9 @@
 #include "settings/ini_file.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -69,14 +69,14 @@ int leadingInt(const QString& text) {
     return static_cast<int>(negative ? -value : value);
 }
 
+// The file's bytes; empty when it does not exist. False, with one line on
+// stderr, when it is refused: such a file reads as missing and is not changed.
 bool fileBytes(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.exists())
+    QString error;
+    if (readUserLightingBytes(path, bytes, &error) != settings::IniRead::Refused)
         return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFile::NoError;
+    std::fprintf(stderr, "qv71t: lighting file not used: %s\n", qPrintable(error));
+    return false;
 }
 
 // One section of the file, read in one pass: a scheme is a hundred lookups.
@@ -163,6 +163,17 @@ std::string formatRgb(Rgb colour) {
            std::to_string(colour.blue);
 }
 
+settings::IniRead readUserLightingBytes(const QString& path, QByteArray& bytes, QString* error) {
+    const settings::IniRead read =
+        settings::readIniBytes(path, kMaxUserLightingFileBytes, bytes, error);
+    if (read == settings::IniRead::Refused && error != nullptr) {
+        *error = QStringLiteral("%1 (a lighting file holds at most %2 bytes)")
+                     .arg(*error)
+                     .arg(kMaxUserLightingFileBytes);
+    }
+    return read;
+}
+
 QString userLightingFilePath(const QString& prefix, int profile) {
     return prefix + QString::number(profile) + QStringLiteral(".userd");
 }
@@ -172,7 +183,7 @@ QString schemeSectionName(int slot) {
 }
 
 int UserLightingFile::selectedSlot() const {
-    const int slot = settings::readProfileInt(path_, view(kPresentSection), u"mode", 0);
+    const int slot = readSection(path_, view(kPresentSection)).profileInt(u"mode", 0);
     return slot >= 0 && slot < kUserSchemeSlots ? slot : 0;
 }
 
@@ -193,12 +204,17 @@ UserScheme UserLightingFile::readScheme(int slot) const {
 }
 
 bool UserLightingFile::writeSelectedSlot(int slot) const {
-    return settings::writeProfileString(path_, view(kPresentSection), u"mode",
-                                        QString::number(slot));
+    return changeDocument(path_, [&](settings::IniDocument& document) {
+        document.setValue(view(kPresentSection), u"mode", QString::number(slot));
+    });
 }
 
 bool UserLightingFile::writeSlotName(int slot, const QString& name) const {
-    return settings::writeProfileString(path_, view(kNameSection), slotKey(slot), name);
+    // Cut to what slotNames() reads back, so that the file stays within its bound.
+    const QString kept = settings::truncateToBuffer(name, settings::kValueBufferChars);
+    return changeDocument(path_, [&](settings::IniDocument& document) {
+        document.setValue(view(kNameSection), slotKey(slot), kept);
+    });
 }
 
 bool UserLightingFile::writeTools(int slot, const SchemeTools& tools) const {
@@ -211,8 +227,8 @@ bool UserLightingFile::writeTools(int slot, const SchemeTools& tools) const {
 }
 
 bool UserLightingFile::writeKeyEntry(int slot, int position, const KeyEntry& entry) const {
-    return settings::writeProfileString(path_, schemeSectionName(slot), QString::number(position),
-                                        QString::fromStdString(formatKeyEntry(entry)));
+    const std::pair<int, KeyEntry> one{position, entry};
+    return writeKeyEntries(slot, std::span(&one, 1));
 }
 
 bool UserLightingFile::writeKeyEntries(int slot,

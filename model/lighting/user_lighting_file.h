@@ -13,6 +13,7 @@
 #include "model/lighting/key_positions.h"
 #include "model/lighting/lighting_config.h"
 #include "settings/ini_document.h"
+#include "settings/ini_file.h"
 
 #include <QString>
 #include <array>
@@ -24,6 +25,10 @@
 namespace qv71t::model {
 
 inline constexpr int kUserSchemeSlots = 10;
+// The largest file the writes below make is about 33 KB (ten full schemes and
+// ten names of 259 characters); a larger file is not one of ours. It is
+// neither read (it reads as missing) nor changed (writes fail).
+inline constexpr qint64 kMaxUserLightingFileBytes = 256 * 1024;
 
 struct KeyEntry {
     Rgb colour{255, 0, 0};
@@ -54,6 +59,11 @@ std::string formatKeyEntry(const KeyEntry& entry);
 // "r,g,b".
 std::optional<Rgb> parseRgb(std::string_view text);
 std::string formatRgb(Rgb colour);
+
+// A lighting file's bytes within kMaxUserLightingFileBytes (see
+// settings::readIniBytes); a Refused `error` names the bound.
+settings::IniRead readUserLightingBytes(const QString& path, QByteArray& bytes,
+                                        QString* error = nullptr);
 
 // prefix + profile + ".userd" (the "%s%d%s" form).
 QString userLightingFilePath(const QString& prefix, int profile);

@@ -29,6 +29,7 @@ public:
                                                 const device::OpenMode& mode) override;
     bool isPresent(const std::string& path) override;
     std::unique_ptr<device::HidChangeWatcher> watchChanges() override;
+    std::string refusal() const override { return lastProblem(); }
 
     const std::filesystem::path& folder() const { return folder_; }
     // Why the last listing refused the folder or a socket ("" when it did not).

@@ -1,9 +1,13 @@
 #include "cli/profile_json.h"
+#include "cli/profile_json_file.h"
 #include "model/profile_file.h"
 #include "tests/cli/profile_file_fixtures.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace qv71t::cli {
@@ -182,6 +186,50 @@ TEST(CliProfileJson, RefusesBadDocumentsNamingTheMember) {
         EXPECT_EQ(error.find("slotList"), std::string::npos)
             << c.what << ": " << error; // the member is "slots"
     }
+}
+
+// The import's reader, with a small limit in place of the real one.
+TEST(CliProfileJson, ReadingAFileKeepsToTheLimitAndNamesIt) {
+    const auto image = model::parseProfileImage(test::buildProfileFile(richProfile()));
+    ASSERT_TRUE(image);
+    const QByteArray text = QJsonDocument(profileToJson(*image)).toJson();
+    const auto size = static_cast<std::uint64_t>(text.size());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = dir.filePath("p.json").toStdString();
+    {
+        QFile out(QString::fromStdString(file.string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(text), text.size());
+    }
+    std::string error;
+    const auto atLimit = readProfileJson(file, error, size);
+    ASSERT_TRUE(atLimit) << error;
+    EXPECT_EQ(model::serializeProfileImage(*atLimit), model::serializeProfileImage(*image));
+
+    struct Case {
+        std::filesystem::path path;
+        std::uint64_t limit;
+        std::string said;
+    };
+    const Case cases[] = {
+        {file, size - 1,
+         "too large for a profile in JSON form (more than " + std::to_string(size - 1) + " bytes)"},
+        {dir.path().toStdString(), size, "is a folder"},
+        {dir.filePath("none.json").toStdString(), size, "no such file"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(readProfileJson(c.path, error, c.limit)) << c.said;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(c.path.string(), 0), 0u) << error; // starts with the path
+    }
+}
+
+TEST(CliProfileJson, ByteLimitsReadAsPeopleWriteThem) {
+    EXPECT_EQ(describeByteLimit(kMaxProfileJsonBytes), "160 MB");
+    EXPECT_EQ(describeByteLimit(1u << 20), "1 MB");
+    EXPECT_EQ(describeByteLimit((1u << 20) + 1), "1048577 bytes");
+    EXPECT_EQ(describeByteLimit(1000), "1000 bytes");
 }
 
 } // namespace

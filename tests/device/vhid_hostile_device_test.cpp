@@ -180,6 +180,8 @@ TEST(VhidHostileDevice, AFolderOthersMayWriteToIsRefusedWithAReason) {
         } else {
             EXPECT_EQ(backend.lastProblem(), "");
         }
+        // What the configurator's window says when asked for the keyboard.
+        EXPECT_EQ(backend.refusal(), backend.lastProblem());
     }
 }
 

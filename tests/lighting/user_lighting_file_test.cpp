@@ -1,6 +1,10 @@
 #include "model/lighting/user_lighting_file.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qv71t::model {
 namespace {
@@ -34,6 +38,66 @@ TEST(UserLightingFile, ColourText) {
     EXPECT_EQ(formatRgb({1, 2, 3}), "1,2,3");
     EXPECT_EQ(userLightingFilePath("/x/User", 2), "/x/User2.userd");
     EXPECT_EQ(schemeSectionName(7), "Mode7");
+}
+
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file the writes make stays well within the bound and reads back.
+TEST(UserLightingFile, TheLargestFileTheWritesMakeFitsTheBound) {
+    QTemporaryDir dir;
+    const UserLightingFile file(dir.filePath(QStringLiteral("U0.userd")));
+    const QString longName(300, QChar(0x4E2D)); // cut to 259 characters, 3 bytes each
+    ASSERT_TRUE(file.writeSelectedSlot(9));
+    std::vector<std::pair<int, KeyEntry>> entries;
+    for (int position = 0; position < kGridCells; ++position)
+        entries.push_back({position, KeyEntry{{255, 255, 255}, true}});
+    for (int slot = 0; slot < kUserSchemeSlots; ++slot) {
+        ASSERT_TRUE(file.writeSlotName(slot, longName));
+        ASSERT_TRUE(file.writeTools(slot, {-2147483647, {255, 255, 255}, {255, 255, 255}}));
+        ASSERT_TRUE(file.writeKeyEntries(slot, entries));
+    }
+    const qint64 size = QFileInfo(file.path()).size();
+    EXPECT_LT(size * 4, kMaxUserLightingFileBytes) << size;
+    EXPECT_EQ(file.selectedSlot(), 9);
+    EXPECT_EQ(file.slotNames()[9], longName.left(259));
+    EXPECT_EQ(file.readScheme(3).keys[5], (KeyEntry{{255, 255, 255}, true}));
+}
+
+// A file larger than any the program makes is not read and not changed.
+TEST(UserLightingFile, ATooLargeFileIsNeitherReadNorChanged) {
+    QTemporaryDir dir;
+    const UserLightingFile file(dir.filePath(QStringLiteral("U1.userd")));
+    QByteArray bytes("[PRESENTMODE]\nmode=4\n[MODENAME]\n4=mine\n[Mode4]\n5=1,2,3,0\n");
+    bytes.append(QByteArray(kMaxUserLightingFileBytes - bytes.size() + 1, ';'));
+    {
+        QFile out(file.path());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    QByteArray read;
+    QString error;
+    EXPECT_EQ(readUserLightingBytes(file.path(), read, &error), settings::IniRead::Refused);
+    EXPECT_TRUE(error.contains(QString::number(kMaxUserLightingFileBytes))) << error.toStdString();
+    EXPECT_EQ(file.selectedSlot(), 0); // read as missing
+    EXPECT_EQ(file.slotNames()[4], QStringLiteral("0"));
+    EXPECT_EQ(file.readScheme(4).keys[5], KeyEntry{});
+    EXPECT_FALSE(file.writeSelectedSlot(1));
+    EXPECT_FALSE(file.writeSlotName(1, QStringLiteral("x")));
+    EXPECT_FALSE(file.writeTools(1, {}));
+    EXPECT_FALSE(file.writeKeyEntry(1, 5, {}));
+    EXPECT_EQ(fileContents(file.path()), bytes);
+
+    bytes.chop(1); // at the bound: read
+    {
+        QFile out(file.path());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    EXPECT_EQ(file.selectedSlot(), 4);
+    EXPECT_TRUE(file.writeSelectedSlot(1));
 }
 
 } // namespace

@@ -107,6 +107,7 @@ TEST(MacroBank, DecodeRoundTrip) {
     EXPECT_EQ(a.actions[0], (MacroAction{100, 0x01E, MACRO_PRESS}));
     EXPECT_EQ(a.actions[1], (MacroAction{10, 0x01E, MACRO_RELEASE})); // 15 ms reads back as 10
     EXPECT_EQ(a.actions[2], (MacroAction{0, 0x162, MACRO_PRESS}));
+    EXPECT_EQ(a.actions.stored().size(), 3u); // not the 4000 places of the file record
     const MacroRecord& b = decoded.macros[1];
     EXPECT_EQ(b.id, 2);
     EXPECT_EQ(b.nameText(), u"Macro2"); // no name carried

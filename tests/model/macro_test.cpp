@@ -1,6 +1,7 @@
 #include "model/macro.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <vector>
 
 namespace qv71t::model {
@@ -43,6 +44,82 @@ TEST(Macro, RecordIsByteExact) {
     EXPECT_EQ(back, r);
     ByteReader shortIn(std::span<const std::uint8_t>(bytes).first(kMacroRecordBytes - 1));
     EXPECT_FALSE(readMacroRecord(shortIn, back));
+}
+
+// Every byte of the action places is kept, whichever byte of a place is the
+// last one that is not zero.
+TEST(Macro, ActionPlacesAreByteExact) {
+    const std::size_t actionsAt = kMacroRecordBytes - MAX_MACRO_ACTIONS * kMacroActionBytes;
+    for (std::size_t last :
+         {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{511}, std::size_t{512},
+          std::size_t{513}, std::size_t{16003}, std::size_t{31999}}) {
+        std::vector<std::uint8_t> bytes(kMacroRecordBytes, 0);
+        bytes[508] = 2; // actionCount
+        bytes[actionsAt + 1] = 0x80;
+        bytes[actionsAt + last] = 0x5A;
+        MacroRecord r;
+        ByteReader in(bytes);
+        ASSERT_TRUE(readMacroRecord(in, r)) << last;
+        EXPECT_EQ(r.actions.stored().size(), last / kMacroActionBytes + 1) << last;
+        std::vector<std::uint8_t> again(kMacroRecordBytes, 0xEE);
+        ByteWriter out(again);
+        writeMacroRecord(out, r);
+        EXPECT_EQ(again, bytes) << last;
+    }
+}
+
+TEST(Macro, AFewActionsTakeAFewPlaces) {
+    MacroRecord empty;
+    EXPECT_TRUE(empty.actions.stored().empty());
+    EXPECT_EQ(empty.actions[3999], MacroAction{});
+    EXPECT_EQ(empty.usedActions().size(), 0u);
+
+    MacroRecord r;
+    r.appendAction({10, 0x01E, MACRO_PRESS});
+    r.appendAction({0, 0x01E, MACRO_RELEASE});
+    EXPECT_EQ(r.actions.stored().size(), 2u);
+    std::vector<std::uint8_t> bytes(kMacroRecordBytes, 0);
+    ByteWriter out(bytes);
+    writeMacroRecord(out, r);
+    MacroRecord back;
+    ByteReader in(bytes);
+    ASSERT_TRUE(readMacroRecord(in, back));
+    EXPECT_EQ(back.actions.stored().size(), 2u);
+    EXPECT_EQ(back, r);
+}
+
+TEST(Macro, ActionPlaces) {
+    MacroActions a;
+    MacroActions b;
+    b[5] = MacroAction{}; // a stored zero place equals an unstored one
+    EXPECT_EQ(a, b);
+    b[7] = {1, 2, 0};
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, a);
+    a[7] = {1, 2, 0};
+    EXPECT_EQ(a, b);
+    EXPECT_THROW(a[MAX_MACRO_ACTIONS] = MacroAction{}, std::out_of_range);
+    const MacroActions& constA = a;
+    EXPECT_EQ(constA[MAX_MACRO_ACTIONS], MacroAction{});
+
+    // A shorter list overwrites the front and leaves the places after it.
+    const std::vector<MacroAction> list = {{5, 6, 1}};
+    a.overwriteFront(list);
+    EXPECT_EQ(a[0], (MacroAction{5, 6, 1}));
+    EXPECT_EQ(a[7], (MacroAction{1, 2, 0}));
+
+    MacroRecord r;
+    r.actions = a;
+    r.actionCount = 9; // counts past the stored places read zero actions
+    const MacroActionRange used = r.usedActions();
+    ASSERT_EQ(used.size(), 9u);
+    const std::vector<MacroAction> seen(used.begin(), used.end());
+    ASSERT_EQ(seen.size(), 9u);
+    EXPECT_EQ(seen[0], (MacroAction{5, 6, 1}));
+    EXPECT_EQ(seen[7], (MacroAction{1, 2, 0}));
+    EXPECT_EQ(seen[8], MacroAction{});
+    r.actionCount = 60000; // above 4000: the whole list
+    EXPECT_EQ(r.usedActions().size(), MAX_MACRO_ACTIONS);
 }
 
 TEST(Macro, AppendAction) {

@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -114,6 +116,34 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(writeProfileString(path(QStringLiteral("missing/dir.ini")), u"S", u"K", u"v"));
     EXPECT_FALSE(CIniFile().writeString(u"S", u"K", u"v"));
+}
+
+// Only regular files within the bound are read: a named pipe would block an
+// open() until a writer came, a device or a huge file would never end.
+TEST_F(IniFileTest, OnlyRegularFilesWithinTheBoundAreRead) {
+    writeRaw("[S]\nK=v\n");
+    QByteArray bytes;
+    QString error;
+    EXPECT_EQ(readIniBytes(path(), 8, bytes, &error), IniRead::Ok);
+    EXPECT_EQ(bytes, QByteArray("[S]\nK=v\n"));
+    EXPECT_EQ(readIniBytes(path(), 7, bytes, &error), IniRead::Refused);
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 7 bytes"))) << error.toStdString();
+    EXPECT_EQ(readIniBytes(path(QStringLiteral("none.ini")), 8, bytes, &error), IniRead::Missing);
+
+    const QString fifo = path(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& refused : {fifo, dir.path(), QStringLiteral("/dev/zero")}) {
+        error.clear();
+        EXPECT_EQ(readIniBytes(refused, kMaxIniBytes, bytes, &error), IniRead::Refused)
+            << refused.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(readProfileString(refused, u"S", u"K", QStringLiteral("d")), QStringLiteral("d"));
+        EXPECT_EQ(readProfileInt(refused, u"S", u"K", 7), 7);
+    }
+    // Nothing is written over what could not be read.
+    EXPECT_FALSE(writeProfileString(fifo, u"S", u"K", u"v", &error));
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 TEST_F(IniFileTest, ConcurrentWritesToOneFileLoseNothing) {

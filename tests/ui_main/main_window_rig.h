@@ -66,6 +66,18 @@ struct RigOptions {
     KeyDialogOpener* keyDialog = nullptr;
 };
 
+// The in-process backend, refusing what a test tells it to (as a virtual HID
+// folder that others may write to). Read on the user-interface thread only.
+class RefusingBackend final : public sim::InProcessBackend {
+public:
+    RefusingBackend(sim::SimKeyboard& keyboard, const std::string& refusal)
+        : sim::InProcessBackend(keyboard), refusal_(refusal) {}
+    std::string refusal() const override { return refusal_; }
+
+private:
+    const std::string& refusal_;
+};
+
 class MainWindowRig {
 public:
     explicit MainWindowRig(RigOptions options = {}) : keyboard(options.keyboard) {
@@ -78,7 +90,7 @@ public:
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
         shell->initUserData(dir.filePath(QStringLiteral("data")));
         configurator = std::make_unique<Configurator>(
-            *shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt,
+            *shell, std::make_unique<RefusingBackend>(keyboard, refusal), prompt,
             options.keyDialog != nullptr ? *options.keyDialog : keyDialog);
     }
     ~MainWindowRig() { configurator.reset(); }
@@ -115,6 +127,7 @@ public:
 
     QTemporaryDir dir;
     sim::SimKeyboard keyboard;
+    std::string refusal; // what the backend refuses; "" for nothing
     RecordingPrompt prompt;
     RecordingKeyDialog keyDialog;
     std::unique_ptr<app::AppShell> shell;

@@ -224,6 +224,20 @@ TEST(MainWindowSync, UnplugHidesTheWindowWhenATrayHoldsTheProgram) {
     EXPECT_TRUE(rig.prompt.informed("MAIN_NO_DEVICE_PROMPT"));
 }
 
+// A refused interface folder is said in the window, not only on stderr.
+TEST(MainWindowSync, OpenWithoutAKeyboardSaysWhyInterfacesAreRefused) {
+    const std::string reason = "virtual HID folder /run/x is writable by other users; not using it";
+    MainWindowRig rig(RigOptions{{}, false});
+    rig.refusal = reason;
+    rig.configurator->start(true);
+    rig.window().openFromTray();
+    EXPECT_FALSE(rig.window().isVisible());
+    ASSERT_EQ(rig.prompt.messages.size(), 1u);
+    const UserMessage& said = rig.prompt.messages.front();
+    EXPECT_EQ(said.textKey, "MAIN_DEVICE_REFUSED_PROMPT");
+    EXPECT_EQ(said.text, "The keyboard's interfaces are not used: " + reason);
+}
+
 TEST(MainWindowSync, WithoutATrayTheWindowShowsAtStartAndClosingAsksToQuit) {
     MainWindowRig rig;
     QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);

@@ -308,7 +308,7 @@ void MacroPage::saveCurrentMacro() {
     model::MacroRecord& r = macros_[static_cast<std::size_t>(current_)];
     r.cycles = static_cast<std::uint8_t>(cyclesFromText(cycles_->text()));
     r.actionCount = static_cast<std::uint16_t>(std::min(rows_.size(), model::MAX_MACRO_ACTIONS));
-    std::copy_n(rows_.begin(), r.actionCount, r.actions.begin());
+    r.actions.overwriteFront(std::span(rows_).first(r.actionCount));
 }
 
 int MacroPage::cycles() const {

@@ -40,7 +40,8 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
                                  lighting_, session_.state(), session_.protocol(), prompt,
                                  keyDialog,
-                                 QDir(shell.paths().programDir).filePath(QStringLiteral("Skins"))}),
+                                 QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")),
+                                 [this] { return session_.interfaceRefusal(); }}),
       tray_(QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")), shell.texts()) {
     if (!window_.skinLoaded()) {
         return;

@@ -8,6 +8,7 @@
 #include "ui/main/device_bridge.h"
 
 #include <memory>
+#include <string>
 
 namespace qv71t::ui {
 
@@ -27,6 +28,8 @@ public:
     DeviceBridge& bridge() { return bridge_; }
     device::CommandProtocol& protocol() { return link_.protocol(); }
     device::ConnectionState& state() { return link_.state(); }
+    // Why the backend does not use interfaces that are there ("" when it uses them).
+    std::string interfaceRefusal() const { return link_.backend().refusal(); }
 
 private:
     DeviceBridge bridge_; // before the link: its threads report to the bridge

@@ -522,11 +522,25 @@ void CVantorDlg::showNotice(const QString& text) {
     notice_->setVisible(!text.isEmpty());
 }
 
+void CVantorDlg::informNoDevice() {
+    const std::string refusal = services_.deviceRefusal ? services_.deviceRefusal() : std::string();
+    if (refusal.empty()) {
+        services_.prompt.inform(
+            {std::string(text_key::MAIN_NO_DEVICE_PROMPT),
+             services_.texts.text(text_key::MAIN_NO_DEVICE_PROMPT).toStdString(), false});
+        return;
+    }
+    // The keyboard may well be there: say why it is not used.
+    const QString text =
+        settings::formatText(services_.texts.text(text_key::MAIN_DEVICE_REFUSED_PROMPT),
+                             {QString::fromStdString(refusal)});
+    services_.prompt.inform(
+        {std::string(text_key::MAIN_DEVICE_REFUSED_PROMPT), text.toStdString(), false});
+}
+
 void CVantorDlg::openFromTray() {
     if (!isConnected()) {
-        services_.prompt.inform({"MAIN_NO_DEVICE_PROMPT",
-                                 services_.texts.text(u"MAIN_NO_DEVICE_PROMPT").toStdString(),
-                                 false});
+        informNoDevice();
         return;
     }
     if (!isVisible()) {

@@ -29,7 +29,9 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +54,9 @@ struct MainWindowServices {
     KeyDialogOpener& keyDialog;
     // The main skin: "Main.ini" and its pictures.
     QString skinDir;
+    // Why the device layer refuses interfaces that are there, e.g. a virtual
+    // HID folder that others may write to ("" when it refuses none).
+    std::function<std::string()> deviceRefusal;
 };
 
 // Control ids that the key view and the buttons keep from the dialog template.
@@ -180,6 +185,8 @@ protected:
     void reject() override;
 
 private:
+    // The no-keyboard message, or why the interfaces that are there are refused.
+    void informNoDevice();
     struct KeyButton {
         CPngButton* button;
         int controlId;
