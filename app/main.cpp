@@ -10,6 +10,7 @@
 #include "ui/main/side_functions_part.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     shell.initUserData(qv71t::app::userDataHome());
+    // The icon theme's icon when the program is installed, else the copy beside the data.
+    QApplication::setDesktopFileName(QStringLiteral("org.qv71t.Keyboard"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("qv71t-keyboard"),
+                         QIcon(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"))));
 
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());

@@ -58,13 +58,22 @@ DoctorReport diagnose(const DoctorFindings& findings) {
 
     out += "Keyboard interfaces (USB ids 0c45:7903 or 320f:505b):\n";
     bool denied = false;
-    bool allOpen = !keyboard.empty();
+    bool toolInterfaceSeen = false; // an interface the tools open, not the typing one
+    bool allOpen = true;
     for (const auto* node : keyboard) {
         out += "  " + node->node + "  " + ids(*node);
         if (node->interfaceNumber) {
             out += "  interface " + std::to_string(*node->interfaceNumber);
         }
+        if (node->bootKeyboard) {
+            // What is typed: the tools never open it, and the rule leaves it to root.
+            out += node->access == InterfaceAccess::Granted
+                       ? "  typing interface, can be opened (not needed)\n"
+                       : "  typing interface, left to root on purpose (not needed)\n";
+            continue;
+        }
         out += "  " + std::string(accessText(node->access)) + "\n";
+        toolInterfaceSeen = true;
         denied = denied || node->access == InterfaceAccess::Denied;
         allOpen = allOpen && node->access == InterfaceAccess::Granted;
     }
@@ -75,7 +84,7 @@ DoctorReport diagnose(const DoctorFindings& findings) {
     out += findings.accessRule ? "installed (" + findings.accessRule->string() + ")\n"
                                : std::string("NOT installed\n");
 
-    report.usable = allOpen;
+    report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;
     if (!findings.accessRule) {
         fixes.push_back("sudo install -m 0644 " + shellWord(findings.shippedRule.string()) +
@@ -93,8 +102,12 @@ DoctorReport diagnose(const DoctorFindings& findings) {
             out += "Without the access rule it works only for this user; to let the user at the "
                    "seat use it:\n";
         }
-    } else if (keyboard.empty()) {
-        out += "No keyboard: plug it in (a USB port of this machine, not a hub without power).\n";
+    } else if (!toolInterfaceSeen) {
+        out +=
+            keyboard.empty()
+                ? "No keyboard: plug it in (a USB port of this machine, not a hub without power).\n"
+                : "The system shows only the keyboard's typing interface: replug the keyboard and\n"
+                  "run this check again.\n";
         if (!findings.accessRule) {
             out +=
                 "Install the access rule now, so that the keyboard can be used once plugged in:\n";

@@ -104,6 +104,12 @@ std::vector<HidrawNode> listHidrawNodes() {
                     parseHex(udev_device_get_sysattr_value(usb, "bInterfaceNumber"))) {
                 node.interfaceNumber = *number;
             }
+            const auto attribute = [usb](const char* name) {
+                return parseHex(udev_device_get_sysattr_value(usb, name));
+            };
+            node.bootKeyboard = attribute("bInterfaceClass") == 3u &&
+                                attribute("bInterfaceSubClass") == 1u &&
+                                attribute("bInterfaceProtocol") == 1u;
         }
         node.access = accessOfNode(node.node);
         nodes.push_back(std::move(node));
@@ -144,6 +150,8 @@ std::vector<HidrawNode> listStandInNodes(const std::filesystem::path& folder) {
         node.vendorId = static_cast<std::uint16_t>(*v);
         node.productId = static_cast<std::uint16_t>(*p);
         node.interfaceNumber = interface;
+        std::string mark;
+        node.bootKeyboard = (fields >> mark) && mark == "boot";
         node.access = accessOfNode(node.node);
         nodes.push_back(std::move(node));
     }

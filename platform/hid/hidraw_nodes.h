@@ -4,7 +4,8 @@
 // A folder can stand in for the system (tests, and checking the explanation
 // without a keyboard): its file "nodes" has a line "<file name> <vendor hex>
 // <product hex> <interface number>" per node, and the node files beside it
-// carry the permissions to check.
+// carry the permissions to check. A fifth word "boot" marks the node of the
+// keyboard's boot-keyboard interface.
 #pragma once
 
 #include "device/hid_backend.h"
@@ -26,6 +27,10 @@ struct HidrawNode {
     std::uint16_t productId = 0;
     std::optional<std::uint32_t> interfaceNumber;
     device::InterfaceAccess access = device::InterfaceAccess::Unknown;
+    // The USB interface is a boot keyboard (class 3, subclass 1, protocol 1):
+    // it carries what is typed, the tools never open it and the access rule
+    // leaves it to root on purpose.
+    bool bootKeyboard = false;
 };
 
 // Whether this user can open the node for reading and writing (opens and closes it).

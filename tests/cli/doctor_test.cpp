@@ -11,7 +11,12 @@ using platform::HidrawNode;
 
 HidrawNode node(const char* path, std::uint16_t vendor, std::uint16_t product,
                 std::uint32_t interface, InterfaceAccess access) {
-    return HidrawNode{path, vendor, product, interface, access};
+    return HidrawNode{path, vendor, product, interface, access, false};
+}
+
+// The keyboard's boot-keyboard interface, which carries what is typed.
+HidrawNode typing(const char* path, InterfaceAccess access) {
+    return HidrawNode{path, 0x0C45, 0x7903, 0, access, true};
 }
 
 const std::filesystem::path kRule = "/usr/lib/udev/rules.d/70-qv71t-keyboard.rules";
@@ -61,13 +66,20 @@ TEST(Doctor, EachStateGetsItsVerdictAndOnlyTheFixesItNeeds) {
          {"320f:505b", "installed (" + kRule.string() + ")", "apply it to the plugged-in keyboard",
           "sudo udevadm trigger --subsystem-match=hidraw --action=change"},
          {"sudo install", "--reload-rules"}},
-        {"all fine",
-         {node("/dev/hidraw3", 0x0C45, 0x7903, 0, InterfaceAccess::Granted),
+        {"all fine: the rule leaves the typing interface to root",
+         {typing("/dev/hidraw3", InterfaceAccess::Denied),
           node("/dev/hidraw4", 0x0C45, 0x7903, 1, InterfaceAccess::Granted)},
          true,
          true,
-         {"The keyboard can be used.", "/dev/hidraw4  0c45:7903  interface 1  can be opened"},
-         {"sudo", "NOT"}},
+         {"The keyboard can be used.", "/dev/hidraw4  0c45:7903  interface 1  can be opened",
+          "/dev/hidraw3  0c45:7903  interface 0  typing interface, left to root on purpose"},
+         {"sudo", "NOT", "may not open it"}},
+        {"only the typing interface is shown",
+         {typing("/dev/hidraw3", InterfaceAccess::Granted)},
+         true,
+         false,
+         {"typing interface, can be opened", "shows only the keyboard's typing interface"},
+         {"sudo", "No keyboard", "The keyboard can be used."}},
         {"usable as this user, but no rule for the seat",
          {node("/dev/hidraw4", 0x0C45, 0x7903, 1, InterfaceAccess::Granted)},
          false,

@@ -161,9 +161,9 @@ TEST_P(HidrawBackendTest, TheNodeListShowsEachNodeWithItsIdsInterfaceAndAccess) 
     const std::uint16_t vendor = keyboard.vendorId();
     const std::uint16_t product = keyboard.productId();
     const platform::HidrawNode expected[] = {
-        {"/dev/hidraw0", vendor, product, 0u, InterfaceAccess::Denied},
-        {"/dev/hidraw1", vendor, product, 1u, InterfaceAccess::Granted},
-        {"/dev/hidraw2", 0x320F, 0x7903, 1u, InterfaceAccess::Granted},
+        {"/dev/hidraw0", vendor, product, 0u, InterfaceAccess::Denied, true},
+        {"/dev/hidraw1", vendor, product, 1u, InterfaceAccess::Granted, false},
+        {"/dev/hidraw2", 0x320F, 0x7903, 1u, InterfaceAccess::Granted, false},
     };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         EXPECT_EQ(nodes[i].node, expected[i].node);
@@ -171,6 +171,7 @@ TEST_P(HidrawBackendTest, TheNodeListShowsEachNodeWithItsIdsInterfaceAndAccess) 
         EXPECT_EQ(nodes[i].productId, expected[i].productId) << nodes[i].node;
         EXPECT_EQ(nodes[i].interfaceNumber, expected[i].interfaceNumber) << nodes[i].node;
         EXPECT_EQ(nodes[i].access, expected[i].access) << nodes[i].node;
+        EXPECT_EQ(nodes[i].bootKeyboard, expected[i].bootKeyboard) << nodes[i].node;
     }
 }
 

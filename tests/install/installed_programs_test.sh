@@ -95,14 +95,15 @@ expect_doctor() { # tree, expected status, text that must appear
 }
 tree="$work/tree"
 mkdir -p "$tree/none" "$tree/denied" "$tree/norule" "$tree/fine/rules.d"
-node() { # tree, name, vendor, product, interface
-    echo "$2 $3 $4 $5" >>"$1/nodes"
+node() { # tree, name, vendor, product, interface [boot]
+    echo "$2 $3 $4 $5 ${6:-}" >>"$1/nodes"
     : >"$1/$2"
 }
 node "$tree/none" hidraw0 046d c077 0
 node "$tree/denied" hidraw0 0c45 7903 0
 node "$tree/denied" hidraw1 0c45 7903 1 && chmod 000 "$tree/denied/hidraw1"
 node "$tree/norule" hidraw2 320f 505b 1
+node "$tree/fine" hidraw0 0c45 7903 0 boot && chmod 000 "$tree/fine/hidraw0" # left to root by the rule
 node "$tree/fine" hidraw1 0c45 7903 1
 cp "$usr/share/qv71t-keyboard/70-qv71t-keyboard.rules" "$tree/fine/rules.d/"
 expect_doctor "$tree/none" 1 "No keyboard: plug it in"

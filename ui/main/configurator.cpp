@@ -39,9 +39,8 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
             shell.paths().userDataDir.toStdString()),
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
                                  lighting_, session_.state(), session_.protocol(), prompt,
-                                 keyDialog,
-                                 QDir(shell.paths().programDir).filePath(QStringLiteral("Skins"))}),
-      tray_(QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")), shell.texts()) {
+                                 keyDialog, QDir::cleanPath(shell.paths().mainSkinDir)}),
+      tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
     if (!window_.skinLoaded()) {
         return;
     }
