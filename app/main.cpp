@@ -1,8 +1,10 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
+#include "app/autostart.h"
 #include "app/termination_signal.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/settings_store.h"
+#include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/configurator.h"
 #include "ui/main/lighting_part.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
+    qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::app::userConfigHome(),
+                                           shell.paths().exePath);
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
                                          keyDialog);
     if (!configurator.skinLoaded()) {
@@ -65,6 +69,8 @@ int main(int argc, char** argv) {
     prompt.setParentWindow(&configurator.window());
     configurator.window().addPart(lightingPart);
     configurator.window().addPart(sideFunctionsPart);
+    autostartPart.addToTray(configurator.tray());
+    configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,
                      &configurator.window(),
                      [&sideFunctionsPart] { sideFunctionsPart.showAbout(); });

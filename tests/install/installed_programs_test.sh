@@ -57,11 +57,13 @@ export QV71T_VHID_DIR="$work/vhid"
 info=$(cd / && "$usr/bin/qv71tctl" info --json) || fail "installed qv71tctl info failed"
 echo "$info" | grep -q '"keyCount": *126' || fail "qv71tctl info: $info"
 
-# The configurator finds its skins and language files in ../share: it opens its
-# window, captioned from the language file, and ends cleanly on /Kill.
+# Started as the desktop starts it (the entry's Exec line, the installed bin/ on
+# PATH), the configurator finds its skins and language files in ../share: it
+# opens its window, captioned from the language file, and ends cleanly on /Kill.
+launch=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.qv71t.Keyboard.desktop")
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     cd /
-    "$0/bin/qv71t-keyboard" & app=$!
+    PATH="$0/bin:$PATH" $2 & app=$!
     for _ in $(seq 1 600); do
         xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1 && break
         kill -0 $app 2>/dev/null || break
@@ -72,7 +74,9 @@ xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     "$0/bin/qv71t-keyboard" /kill
     wait $app
     echo "$?" >"$1/app.status"
-' "$usr" "$work"
+' "$usr" "$work" "$launch"
+# QV71T_SHOT_DIR keeps the screenshot for a look.
+[ -n "${QV71T_SHOT_DIR:-}" ] && cp "$work/installed.png" "$QV71T_SHOT_DIR/" 2>/dev/null
 [ -f "$work/window" ] || fail "the installed configurator did not show its window"
 [ "$(cat "$work/app.status")" = 0 ] || fail "the installed configurator did not end cleanly"
 unset QV71T_VHID_DIR

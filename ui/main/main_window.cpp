@@ -524,9 +524,11 @@ void CVantorDlg::showNotice(const QString& text) {
 
 void CVantorDlg::openFromTray() {
     if (!isConnected()) {
-        services_.prompt.inform({"MAIN_NO_DEVICE_PROMPT",
-                                 services_.texts.text(u"MAIN_NO_DEVICE_PROMPT").toStdString(),
-                                 false});
+        // A keyboard this user may not open gets the way to access, not "no keyboard".
+        const std::string_view key = services_.connection.keyboardAccessDenied.load()
+                                         ? text_key::MAIN_NO_ACCESS_PROMPT
+                                         : text_key::MAIN_NO_DEVICE_PROMPT;
+        services_.prompt.inform({std::string(key), services_.texts.text(key).toStdString(), false});
         return;
     }
     if (!isVisible()) {
