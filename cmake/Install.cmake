@@ -21,7 +21,19 @@ install(FILES ${_qv71t_language_files} ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-
         DESTINATION ${QV71T_DATA_INSTALL_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/help/index.html DESTINATION ${QV71T_DATA_INSTALL_DIR}/Help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-keyboard.rules DESTINATION ${QV71T_UDEV_RULES_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/qv71tctl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages, compressed as Debian wants them.
+set(_qv71t_man_pages)
+foreach(_qv71t_page qv71tctl qv71t-sim qv71t-keyboard)
+    set(_qv71t_man ${CMAKE_BINARY_DIR}/packaging/${_qv71t_page}.1.gz)
+    add_custom_command(OUTPUT ${_qv71t_man}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+        COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${_qv71t_page}.1 > ${_qv71t_man}
+        DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${_qv71t_page}.1
+        VERBATIM)
+    list(APPEND _qv71t_man_pages ${_qv71t_man})
+endforeach()
+add_custom_target(qv71t_man_pages ALL DEPENDS ${_qv71t_man_pages})
+install(FILES ${_qv71t_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/qv71tctl.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME qv71tctl)
 

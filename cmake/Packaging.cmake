@@ -14,13 +14,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "udev")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configurator for the QV71T RurarIZE Keyboard
- Changes what the QV71T RurarIZE Keyboard, a wired USB RGB gaming keyboard,
- stores: key assignments of its three on-board profiles, macros, RGB lighting,
- the report rate and the active profile; backs the key configuration up to
- profile files and restores it. Ships the desktop configurator, the
- command-line tool qv71tctl and the udev rule that gives the user at the seat
- access to the keyboard.")
+# The summary above is the synopsis line; this is the text below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Changes what the QV71T RurarIZE Keyboard, a wired USB RGB gaming keyboard,
+stores: key assignments of its three on-board profiles, macros, RGB lighting,
+the report rate and the active profile; backs the key configuration up to
+profile files and restores it. Ships the desktop configurator, the
+command-line tool qv71tctl, the simulated keyboard qv71t-sim and the udev
+rule that gives the user at the seat access to the keyboard.")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/debian/postinst
     ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)

@@ -16,7 +16,7 @@ deb=$(ls "$work"/out/qv71t-keyboard_*.deb 2>/dev/null | head -n 1)
 dpkg-deb --contents "$deb" >"$work/contents"
 for file in ./usr/bin/qv71t-keyboard ./usr/bin/qv71tctl ./usr/share/qv71t-keyboard/Skins/Main.ini \
     ./usr/lib/udev/rules.d/70-qv71t-keyboard.rules ./usr/share/applications/org.qv71t.Keyboard.desktop \
-    ./usr/share/metainfo/org.qv71t.Keyboard.metainfo.xml ./usr/share/man/man1/qv71tctl.1 \
+    ./usr/share/metainfo/org.qv71t.Keyboard.metainfo.xml ./usr/share/man/man1/qv71tctl.1.gz \
     ./usr/share/doc/qv71t-keyboard/copyright ./usr/share/doc/qv71t-keyboard/changelog.gz; do
     grep -q " $file\$" "$work/contents" || fail "the package lacks $file"
 done
@@ -26,7 +26,7 @@ echo "$depends" | grep -q 'libqt6widgets6' || fail "the dependencies do not come
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q 'udevadm control --reload-rules' ||
     fail "the post-install step does not reload the udev rules"
 
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q '^E:' "$work/lintian.log"; then
     fail "lintian reports errors"

@@ -7,8 +7,10 @@ build=$1
 bin=$2
 source "$(dirname "$0")/../run/common.sh"
 sim_pid=""
+xvfb_pid=""
 cleanup() {
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,7 +28,7 @@ for file in bin/qv71t-keyboard bin/qv71tctl bin/qv71t-sim \
     share/qv71t-keyboard/Help/index.html share/qv71t-keyboard/70-qv71t-keyboard.rules \
     share/applications/org.qv71t.Keyboard.desktop share/metainfo/org.qv71t.Keyboard.metainfo.xml \
     share/icons/hicolor/16x16/apps/qv71t-keyboard.png share/icons/hicolor/256x256/apps/qv71t-keyboard.png \
-    share/man/man1/qv71tctl.1 share/bash-completion/completions/qv71tctl; do
+    share/man/man1/qv71tctl.1.gz share/man/man1/qv71t-keyboard.1.gz share/man/man1/qv71t-sim.1.gz share/bash-completion/completions/qv71tctl; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
 [ -f "$root/usr/lib/udev/rules.d/70-qv71t-keyboard.rules" ] || fail "the udev rule is not in lib/udev/rules.d"
@@ -38,7 +40,9 @@ done
 desktop-file-validate "$usr/share/applications/org.qv71t.Keyboard.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/org.qv71t.Keyboard.metainfo.xml" || fail "appstreamcli validate"
 grep -q '^Exec=qv71t-keyboard$' "$usr/share/applications/org.qv71t.Keyboard.desktop" || fail "desktop entry Exec"
-man -l "$usr/share/man/man1/qv71tctl.1" >/dev/null 2>&1 || fail "the manual page does not render"
+for page in qv71tctl qv71t-keyboard qv71t-sim; do
+    man -l "$usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "the manual page of $page does not render"
+done
 bash -n "$usr/share/bash-completion/completions/qv71tctl" || fail "bash completion syntax"
 
 # The simulated keyboard, and the installed tools against it.
@@ -60,25 +64,34 @@ echo "$info" | grep -q '"keyCount": *126' || fail "qv71tctl info: $info"
 # Started as the desktop starts it (the entry's Exec line, the installed bin/ on
 # PATH), the configurator finds its skins and language files in ../share: it
 # opens its window, captioned from the language file, and ends cleanly on /Kill.
+# Xvfb picks a free display itself (-displayfd): no race with other X servers.
+Xvfb -displayfd 4 -screen 0 1280x900x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 400); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
 launch=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.qv71t.Keyboard.desktop")
-xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
-    cd /
-    PATH="$0/bin:$PATH" $2 & app=$!
-    for _ in $(seq 1 600); do
-        xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1 && break
-        kill -0 $app 2>/dev/null || break
-        sleep 0.1
-    done
-    xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1 && echo shown >"$1/window"
-    import -window root "$1/installed.png" 2>/dev/null || true
-    "$0/bin/qv71t-keyboard" /kill
-    wait $app
-    echo "$?" >"$1/app.status"
-' "$usr" "$work" "$launch"
-# QV71T_SHOT_DIR keeps the screenshot for a look.
-[ -n "${QV71T_SHOT_DIR:-}" ] && cp "$work/installed.png" "$QV71T_SHOT_DIR/" 2>/dev/null
-[ -f "$work/window" ] || fail "the installed configurator did not show its window"
-[ "$(cat "$work/app.status")" = 0 ] || fail "the installed configurator did not end cleanly"
+(cd / && PATH="$usr/bin:$PATH" exec timeout 300 $launch) &
+app=$!
+shown=no
+for _ in $(seq 1 600); do
+    if xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1; then
+        shown=yes
+        break
+    fi
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+done
+# QV71T_SHOT_DIR keeps a screenshot for a look.
+[ -n "${QV71T_SHOT_DIR:-}" ] && import -window root "$QV71T_SHOT_DIR/installed.png" 2>/dev/null
+timeout 60 "$usr/bin/qv71t-keyboard" /kill || true
+app_status=0
+wait "$app" || app_status=$?
+[ "$shown" = yes ] || fail "the installed configurator did not show its window"
+[ "$app_status" = 0 ] || fail "the installed configurator did not end cleanly (status $app_status)"
 unset QV71T_VHID_DIR
 
 # The doctor against stand-in device trees: node files with the permissions to check.
