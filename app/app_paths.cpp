@@ -40,6 +40,17 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
+QString dataFolderFor(const QString& programDir) {
+    const QDir beside(programDir);
+    if (beside.exists(QStringLiteral("Skins")) ||
+        !beside.entryList({QStringLiteral("Lang*.ini")}, QDir::Files).isEmpty()) {
+        return programDir;
+    }
+    const QString installed =
+        QDir::cleanPath(programDir + QString::fromLatin1(kInstalledDataFolder)) + u'/';
+    return QFileInfo(installed).isDir() ? installed : programDir;
+}
+
 AppPaths computeAppPaths(const QString& exePath) {
     const QFileInfo exe(exePath);
     AppPaths paths;
@@ -49,8 +60,9 @@ AppPaths computeAppPaths(const QString& exePath) {
     if (!paths.programDir.endsWith(u'/')) {
         paths.programDir += u'/';
     }
-    const QString skins = paths.programDir + QStringLiteral("Skins/");
-    paths.helpDir = paths.programDir + QStringLiteral("Help/");
+    paths.dataDir = dataFolderFor(paths.programDir);
+    const QString skins = paths.dataDir + QStringLiteral("Skins/");
+    paths.helpDir = paths.dataDir + QStringLiteral("Help/");
     paths.mainIni = skins + QStringLiteral("Main.ini");
     paths.profileIni = skins + QStringLiteral("Profile.ini");
     paths.updateIni = skins + QStringLiteral("UpdateDlg.ini");
@@ -59,7 +71,7 @@ AppPaths computeAppPaths(const QString& exePath) {
     paths.profileSkinDir = skins;
     paths.updateSkinDir = skins;
     paths.compositeSkinDir = skins;
-    paths.packageDir = paths.programDir + QStringLiteral("Package");
+    paths.packageDir = paths.dataDir + QStringLiteral("Package");
     paths.defaultLightingPrefix = skins + QStringLiteral("UserDengColor_");
     paths.daemonPath = paths.programDir + QString::fromLatin1(kCompanionProgram);
     return paths;

@@ -16,7 +16,8 @@ struct AppPaths {
     QString exePath;     // the program's own full path
     QString exeFileName; // file name of the program, no folder
     QString programDir;  // folder of the program, ending with '/'
-    QString helpDir;     // "Help/"
+    QString dataDir; // folder of the shipped data (skins, language files, help), ending with '/'
+    QString helpDir; // "Help/"
     QString mainIni, mainSkinDir;
     QString profileIni, profileSkinDir;
     QString updateIni, updateSkinDir;
@@ -30,6 +31,15 @@ struct AppPaths {
     QString userSettingsIni;    // <userDataDir>/wskb.ini
     QString userLightingPrefix; // <userDataDir>/UserDengColor_
 };
+
+// Where an installed program's data lies, relative to the program's folder.
+inline constexpr char kInstalledDataFolder[] = "../share/qv71t-keyboard/";
+
+// The folder of the shipped data for a program in `programDir` (ending with
+// '/'): beside the program when its skins or language files are there (the
+// build tree), else the installed data folder when that exists, else beside
+// the program again.
+QString dataFolderFor(const QString& programDir);
 
 // Paths for a program at `exePath` (absolute).
 AppPaths computeAppPaths(const QString& exePath);

@@ -22,8 +22,8 @@ AppShell::AppShell(const QString& exePath, const QString& runtimeDir,
                    std::unique_ptr<settings::SettingsStore> appKey,
                    std::unique_ptr<settings::SettingsStore> profileStore)
     : paths_(computeAppPaths(exePath)), appKey_(openOrClosed(std::move(appKey))),
-      profileStore_(openOrClosed(std::move(profileStore))),
-      texts_(paths_.programDir, appKey_.get()), instance_(runtimeDir) {
+      profileStore_(openOrClosed(std::move(profileStore))), texts_(paths_.dataDir, appKey_.get()),
+      instance_(runtimeDir) {
     connect(&instance_.server(), &InstanceServer::requestReceived, this, &AppShell::handleRequest);
     exit_.setHook(ExitStep::ReleaseInstance, [this] { instance_.release(); });
 }

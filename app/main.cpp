@@ -1,8 +1,10 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
+#include "app/autostart.h"
 #include "app/termination_signal.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/settings_store.h"
+#include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/configurator.h"
 #include "ui/main/lighting_part.h"
@@ -10,6 +12,7 @@
 #include "ui/main/side_functions_part.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -40,11 +43,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     shell.initUserData(qv71t::app::userDataHome());
+    // The icon theme's icon when the program is installed, else the copy beside the data.
+    QApplication::setDesktopFileName(QStringLiteral("org.qv71t.Keyboard"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("qv71t-keyboard"),
+                         QIcon(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"))));
 
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
+    qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::app::userConfigHome(),
+                                           shell.paths().exePath);
     qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
                                          keyDialog);
     if (!configurator.skinLoaded()) {
@@ -59,6 +69,8 @@ int main(int argc, char** argv) {
     prompt.setParentWindow(&configurator.window());
     configurator.window().addPart(lightingPart);
     configurator.window().addPart(sideFunctionsPart);
+    autostartPart.addToTray(configurator.tray());
+    configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,
                      &configurator.window(),
                      [&sideFunctionsPart] { sideFunctionsPart.showAbout(); });

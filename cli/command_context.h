@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "cli/doctor.h"
 #include "common/text_lookup.h"
 #include "model/lighting/lighting_model.h"
 
@@ -29,6 +30,8 @@ struct CommandContext {
     // folder is made and seeded, as the configurator does, on first use.
     std::function<std::filesystem::path()> dataFolder;
     std::function<model::LightingPaths()> lightingPaths;
+    // What `doctor` explains: the system's interfaces and the access rule.
+    std::function<DoctorFindings()> doctorFindings;
 
     // One error line on stderr ("qv71tctl: <message>"); returns `status`.
     int fail(const std::string& message, int status) const;

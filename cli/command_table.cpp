@@ -48,6 +48,10 @@ constexpr std::array kCommands{
     CommandSpec{CommandId::FileCheck, "file check", "FILE", 1, 1, 0,
                 "check a profile file without a keyboard and say which check failed",
                 "qv71tctl file check my.kbp"},
+    CommandSpec{
+        CommandId::Doctor, "doctor", "", 0, 0, 0,
+        "explain whether this user can use the keyboard, and print the commands that fix it",
+        "qv71tctl doctor"},
 };
 
 constexpr std::array kOptions{

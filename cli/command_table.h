@@ -22,6 +22,7 @@ enum class CommandId {
     Export,
     Import,
     FileCheck,
+    Doctor,
 };
 
 // Options that take a value; global flags (--json, --help, --version) are not listed here.

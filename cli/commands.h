@@ -17,5 +17,6 @@ int runMacros(const CommandContext& context);
 int runExport(const CommandContext& context);
 int runImport(const CommandContext& context);
 int runFileCheck(const CommandContext& context);
+int runDoctor(const CommandContext& context);
 
 } // namespace qv71t::cli

@@ -3,12 +3,15 @@
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
 #include "platform/hid/hid_backend_factory.h"
+#include "platform/hid/hidraw_nodes.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -35,7 +38,7 @@ int main(int argc, char** argv) {
 
     app::AppPaths paths = app::computeAppPaths(QCoreApplication::applicationFilePath());
     const auto appKey = settings::SettingsStore::openAppKey();
-    const settings::TextTable texts(paths.programDir, storedLanguageChoice(*appKey));
+    const settings::TextTable texts(paths.dataDir, storedLanguageChoice(*appKey));
 
     cli::CliServices services;
     services.texts = [&texts](std::string_view key) {
@@ -61,6 +64,25 @@ int main(int argc, char** argv) {
         const app::AppPaths& p = userPaths();
         return model::LightingPaths{p.userLightingPrefix, p.defaultLightingPrefix,
                                     p.userSettingsIni};
+    };
+    services.doctorFindings = [&paths]() {
+        cli::DoctorFindings findings;
+        std::vector<std::filesystem::path> ruleFolders = platform::udevRuleFolders();
+        const char* tree = std::getenv(platform::kDeviceTreeVariable);
+        if (tree != nullptr && *tree != '\0') {
+            findings.nodes = platform::listStandInNodes(tree);
+            ruleFolders = {std::filesystem::path(tree) / "rules.d"};
+        } else {
+            findings.nodes = platform::listHidrawNodes();
+        }
+        const auto first = platform::findAccessRule(ruleFolders, 0x0C45, 0x7903);
+        const auto second = platform::findAccessRule(ruleFolders, 0x320F, 0x505B);
+        if (first && second) {
+            findings.accessRule = first;
+        }
+        findings.shippedRule =
+            std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules";
+        return findings;
     };
     return cli::runCli(args, std::cout, std::cerr, services);
 }

@@ -37,6 +37,8 @@ int dispatch(CommandId id, const CommandContext& context) {
         return runImport(context);
     case CommandId::FileCheck:
         return runFileCheck(context);
+    case CommandId::Doctor:
+        return runDoctor(context);
     }
     return EXIT_USAGE;
 }
@@ -65,7 +67,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                  services.openKeyboard,
                                  services.texts,
                                  services.dataFolder,
-                                 services.lightingPaths};
+                                 services.lightingPaths,
+                                 services.doctorFindings};
     try {
         return dispatch(*invocation.command, context);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/command_context.h"
+#include "cli/doctor.h"
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ struct CliServices {
     TextLookup texts;
     std::function<std::filesystem::path()> dataFolder;
     std::function<model::LightingPaths()> lightingPaths;
+    std::function<DoctorFindings()> doctorFindings;
 };
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

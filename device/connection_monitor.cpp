@@ -108,11 +108,21 @@ bool ConnectionMonitor::scan() {
     if (!device_.enumeratePaths()) {
         return false;
     }
+    // A keyboard whose interfaces the system shows but refuses this user is
+    // not "no keyboard": the user needs to hear how to get access instead.
+    bool keyboardDenied = false;
+    bool keyboardOpenable = false;
     while (auto path = device_.nextPath()) {
         if (thread_.stopRequested()) {
             break;
         }
-        if (openIfCommandInterface(*path)) {
+        if (!openIfCommandInterface(*path)) {
+            if (pathNamesKeyboard(*path)) {
+                const InterfaceAccess access = backend_.checkAccess(*path);
+                keyboardDenied = keyboardDenied || access == InterfaceAccess::Denied;
+                keyboardOpenable = keyboardOpenable || access == InterfaceAccess::Granted;
+            }
+        } else {
             if (thread_.stopRequested()) { // stop() may have closed the device before this open
                 device_.close();
                 break;
@@ -129,6 +139,8 @@ bool ConnectionMonitor::scan() {
             break;
         }
     }
+    state_.keyboardAccessDenied =
+        state_.deviceConnected.load() == 0 && keyboardDenied && !keyboardOpenable;
     if (!firstScanDone_) {
         firstScanDone_ = true;
         onConnectionChanged(state_.deviceConnected.load());

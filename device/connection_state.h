@@ -23,6 +23,9 @@ struct ConnectionState {
     // The tray icon the connection handler set last (141 connected, 128 not);
     // notification 0x1810 puts it back.
     std::atomic<int> connectionIcon{128};
+    // The last scan found no keyboard it could open, but the system shows the
+    // keyboard's interfaces and refuses this user access to them (no udev rule).
+    std::atomic<bool> keyboardAccessDenied{false};
 
     std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix() const {
         std::scoped_lock lock(defaultMatrixMutex_);

@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-dev clang-format
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
+    lintian desktop-file-utils appstream man-db dpkg-dev util-linux
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "device/hid_descriptor.h"
 #include "device/hid_path.h"
 #include "platform/hid/fd_wait.h"
+#include "platform/hid/hidraw_nodes.h"
 
 #include <algorithm>
 #include <array>
@@ -376,21 +377,7 @@ device::InterfaceAccess HidrawBackend::checkAccess(const std::string& path) {
     if (node.empty()) {
         return device::InterfaceAccess::Gone;
     }
-    const UniqueFd fd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (fd.valid()) {
-        return device::InterfaceAccess::Granted;
-    }
-    switch (errno) {
-    case EACCES:
-    case EPERM:
-        return device::InterfaceAccess::Denied;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        return device::InterfaceAccess::Gone;
-    default:
-        return device::InterfaceAccess::Unknown;
-    }
+    return accessOfNode(node);
 }
 
 std::unique_ptr<device::HidChangeWatcher> HidrawBackend::watchChanges() {

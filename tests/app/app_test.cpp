@@ -1,5 +1,6 @@
 #include "app/app_paths.h"
 #include "app/app_shell.h"
+#include "app/autostart.h"
 #include "app/command_line.h"
 #include "app/exit_sequence.h"
 #include "app/instance_channel.h"
@@ -50,6 +51,7 @@ TEST(AppPathsTest, EntriesBesideTheProgram) {
     EXPECT_EQ(paths.exePath, QStringLiteral("/opt/qv71t/bin/qv71t-keyboard"));
     EXPECT_EQ(paths.exeFileName, QStringLiteral("qv71t-keyboard"));
     EXPECT_EQ(paths.programDir, QStringLiteral("/opt/qv71t/bin/"));
+    EXPECT_EQ(paths.dataDir, QStringLiteral("/opt/qv71t/bin/"));
     EXPECT_EQ(paths.helpDir, QStringLiteral("/opt/qv71t/bin/Help/"));
     EXPECT_EQ(paths.mainIni, QStringLiteral("/opt/qv71t/bin/Skins/Main.ini"));
     EXPECT_EQ(paths.profileIni, QStringLiteral("/opt/qv71t/bin/Skins/Profile.ini"));
@@ -63,6 +65,36 @@ TEST(AppPathsTest, EntriesBesideTheProgram) {
     EXPECT_EQ(lightingFileName(paths.defaultLightingPrefix, 3),
               QStringLiteral("/opt/qv71t/bin/Skins/UserDengColor_3.userd"));
     EXPECT_EQ(paths.daemonPath, QStringLiteral("/opt/qv71t/bin/ZeDevero.exe"));
+}
+
+TEST(AppPathsTest, InstalledProgramsFindTheirDataInTheShareFolder) {
+    QTemporaryDir root;
+    const QString prefix = root.path();
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/share/qv71t-keyboard/Skins")));
+    const AppPaths installed = computeAppPaths(prefix + QStringLiteral("/bin/qv71t-keyboard"));
+    EXPECT_EQ(installed.programDir, prefix + QStringLiteral("/bin/"));
+    EXPECT_EQ(installed.dataDir, prefix + QStringLiteral("/share/qv71t-keyboard/"));
+    EXPECT_EQ(installed.mainIni, prefix + QStringLiteral("/share/qv71t-keyboard/Skins/Main.ini"));
+    EXPECT_EQ(installed.helpDir, prefix + QStringLiteral("/share/qv71t-keyboard/Help/"));
+    // The companion program stays beside the program.
+    EXPECT_EQ(installed.daemonPath, prefix + QStringLiteral("/bin/ZeDevero.exe"));
+
+    // Data beside the program (a build tree) wins over an installed copy.
+    for (const QString& marker :
+         {QStringLiteral("/bin/Skins/"), QStringLiteral("/bin/Lang0409.ini")}) {
+        QTemporaryDir tree;
+        ASSERT_TRUE(QDir().mkpath(tree.path() + QStringLiteral("/share/qv71t-keyboard")));
+        if (marker.endsWith(u'/')) {
+            ASSERT_TRUE(QDir().mkpath(tree.path() + marker));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(tree.path() + QStringLiteral("/bin")));
+            writeAll(tree.path() + marker, "[x]");
+        }
+        EXPECT_EQ(computeAppPaths(tree.path() + QStringLiteral("/bin/qv71t-keyboard")).dataDir,
+                  tree.path() + QStringLiteral("/bin/"))
+            << marker.toStdString();
+    }
 }
 
 class UserDataTest : public ::testing::Test {
@@ -366,6 +398,57 @@ TEST_F(InstanceLockTest, NobodyListeningMeansNoRunningCopy) {
     // A socket file left by a crashed copy is not a running copy either.
     writeAll(instanceSocketPath(runtime.path()), "");
     EXPECT_FALSE(client.deliverToRunning(InstanceRequest::Open));
+}
+
+} // namespace
+} // namespace qv71t::app
+
+namespace qv71t::app {
+namespace {
+
+TEST(AutostartTest, SwitchingOnWritesAnEntryThatStartsIntoTheTrayAndOffRemovesIt) {
+    QTemporaryDir config;
+    const QString exe = QStringLiteral("/usr/bin/qv71t-keyboard");
+    EXPECT_FALSE(autostartEnabled(config.path()));
+    ASSERT_TRUE(setAutostart(true, config.path(), exe));
+    EXPECT_TRUE(autostartEnabled(config.path()));
+    QFile entry(autostartEntryPath(config.path()));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nExec=/usr/bin/qv71t-keyboard /Start\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nType=Application\n"));
+    EXPECT_EQ(autostartEntryPath(config.path()),
+              config.path() + QStringLiteral("/autostart/org.qv71t.Keyboard.desktop"));
+    entry.close();
+
+    ASSERT_TRUE(setAutostart(false, config.path(), exe));
+    EXPECT_FALSE(QFileInfo::exists(autostartEntryPath(config.path())));
+    EXPECT_FALSE(autostartEnabled(config.path()));
+    // Switching off what is off is no failure.
+    EXPECT_TRUE(setAutostart(false, config.path(), exe));
+}
+
+TEST(AutostartTest, ProgramPathsWithSpacesAndReservedCharactersAreQuoted) {
+    const QByteArray text =
+        autostartEntry(QStringLiteral("/opt/My Keyboard/100%\"$x/qv71t-keyboard"));
+    EXPECT_TRUE(
+        text.contains("\nExec=\"/opt/My Keyboard/100%%\\\\\"\\\\$x/qv71t-keyboard\" /Start\n"))
+        << text.toStdString();
+}
+
+TEST(AutostartTest, AnEntryTheDesktopSwitchedOffCountsAsOff) {
+    QTemporaryDir config;
+    ASSERT_TRUE(setAutostart(true, config.path(), QStringLiteral("/usr/bin/qv71t-keyboard")));
+    for (const char* off : {"Hidden=true", "X-GNOME-Autostart-enabled=false"}) {
+        QFile entry(autostartEntryPath(config.path()));
+        ASSERT_TRUE(entry.open(QIODevice::Append));
+        entry.write(QByteArray(off) + "\n");
+        entry.close();
+        EXPECT_FALSE(autostartEnabled(config.path())) << off;
+        ASSERT_TRUE(setAutostart(true, config.path(), QStringLiteral("/usr/bin/qv71t-keyboard")));
+        EXPECT_TRUE(autostartEnabled(config.path()));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "device/connection_monitor.h"
 #include "device/interface_matching.h"
 #include "recording_events.h"
+#include "refusing_backend.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "throwing_backend.h"
@@ -237,6 +238,64 @@ TEST(ConnectionMonitor, FlappingStateReportsEachChangeOnce) {
     EXPECT_EQ(rig.events.count("lost"), 1);
     EXPECT_EQ(rig.events.count("open"), 1);
     EXPECT_FALSE(rig.monitor.stateChangeInProgress());
+}
+
+// The keyboard as a user sees it whose access the system refuses.
+struct RefusedRig {
+    sim::SimKeyboard keyboard;
+    testing::RefusingBackend backend{std::make_unique<sim::InProcessBackend>(keyboard)};
+    HidDevice device{backend};
+    ConnectionState state;
+    CommandProtocol protocol{device, state};
+    RecordingEvents events;
+    RecordingPrompt prompt;
+    ConnectionMonitor monitor{backend, device, protocol, state, events, prompt, lookUp};
+};
+
+TEST(ConnectionMonitor, AKeyboardThisUserMayNotOpenIsToldApartFromNoKeyboard) {
+    struct Case {
+        const char* name;
+        std::string refusedMarker; // "" = every interface
+        InterfaceAccess refusal;
+        bool connected;
+        bool accessDenied;
+    };
+    const Case cases[] = {
+        {"every interface refused", "", InterfaceAccess::Denied, false, true},
+        {"refused, but not for lack of permission", "", InterfaceAccess::Unknown, false, false},
+        {"command interface refused, another opens", "&col01", InterfaceAccess::Denied, false,
+         false},
+        {"only the notification interface refused", "&col02", InterfaceAccess::Denied, true, false},
+    };
+    for (const Case& c : cases) {
+        RefusedRig rig;
+        rig.backend.refuse(c.refusedMarker, c.refusal);
+        ASSERT_TRUE(rig.monitor.probe());
+        ASSERT_TRUE(rig.monitor.scan());
+        EXPECT_EQ(rig.state.deviceConnected.load(), c.connected ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.state.keyboardAccessDenied.load(), c.accessDenied) << c.name;
+    }
+}
+
+TEST(ConnectionMonitor, AccessGrantedLaterConnectsAndClearsTheRefusal) {
+    RefusedRig rig;
+    rig.backend.refuse("", InterfaceAccess::Denied);
+    ASSERT_TRUE(rig.monitor.probe());
+    ASSERT_TRUE(rig.monitor.scan());
+    EXPECT_TRUE(rig.state.keyboardAccessDenied.load());
+    EXPECT_EQ(rig.events.count("sync"), 0);
+
+    rig.backend.grantAll(); // the udev rule applied
+    ASSERT_TRUE(rig.monitor.scan());
+    EXPECT_EQ(rig.state.deviceConnected.load(), 1);
+    EXPECT_FALSE(rig.state.keyboardAccessDenied.load());
+    EXPECT_EQ(rig.events.count("sync"), 1);
+
+    // Unplugged: nothing is shown, so nothing is refused either.
+    rig.keyboard.unplug();
+    rig.monitor.checkPresence();
+    ASSERT_TRUE(rig.monitor.scan());
+    EXPECT_FALSE(rig.state.keyboardAccessDenied.load());
 }
 
 TEST(ConnectionMonitor, StopEndsAConnectionHandlerWaitingOnASilentKeyboard) {

@@ -385,6 +385,9 @@ std::string hidInterface(const std::string& usb, int interface, std::uint16_t ve
     std::snprintf(hidId, sizeof hidId, "0003:%08X:%08X", vendor, product);
     return "P: " + usbInterface +
            "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceClass=03\n" +
+           // Interface 0 is a boot keyboard (subclass 1, protocol 1), as on the real keyboard.
+           (interface == 0 ? "A: bInterfaceSubClass=01\nA: bInterfaceProtocol=01\n"
+                           : "A: bInterfaceSubClass=00\nA: bInterfaceProtocol=00\n") +
            "A: bInterfaceNumber=0" + std::to_string(interface) + "\n\n" + //
            "P: " + hid + "\nE: SUBSYSTEM=hid\nE: HID_ID=" + hidId +
            "\nE: HID_NAME=Emulated keyboard\n" + "H: report_descriptor=" + hexOf(descriptor) +

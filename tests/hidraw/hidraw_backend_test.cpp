@@ -4,6 +4,7 @@
 #include "device/notification_listener.h"
 #include "model/profile_sync.h"
 #include "platform/hid/hidraw_backend.h"
+#include "platform/hid/hidraw_nodes.h"
 #include "platform/hid/vhid_backend.h"
 #include "sim/sim_keyboard.h"
 #include "sim/vhid_server.h"
@@ -75,6 +76,25 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs `work` on a thread without the capabilities that let root open any
+// file, so that file permissions apply as they do to a user.
+template <typename Work> auto asUnprivileged(Work work) {
+    return std::async(std::launch::async,
+                      [&] {
+                          __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+                          __user_cap_data_struct caps[2]{};
+                          if (::syscall(SYS_capget, &header, caps) == 0) {
+                              const unsigned dropped =
+                                  (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+                              caps[0].effective &= ~dropped;
+                              // Capabilities belong to the thread: the rest of the test keeps them.
+                              EXPECT_EQ(::syscall(SYS_capset, &header, caps), 0);
+                          }
+                          return work();
+                      })
+        .get();
+}
+
 class HidrawBackendTest : public ::testing::TestWithParam<sim::SimModel> {
 protected:
     sim::SimOptions options() const {
@@ -130,6 +150,29 @@ TEST_P(HidrawBackendTest, EveryNodeGetsItsMarkersAndTheMonitorPicksTheCommandCol
     EXPECT_FALSE(backend.isPresent("hid#" + markers() + "&mi_01&col01#/dev/hidraw7"));
     // The node number now names another device: not ours any more.
     EXPECT_FALSE(backend.isPresent("hid#" + markers() + "&mi_01#/dev/hidraw2"));
+}
+
+TEST_P(HidrawBackendTest, TheNodeListShowsEachNodeWithItsIdsInterfaceAndAccess) {
+    sim::SimKeyboard keyboard(options());
+    EmulatedKeyboardTree tree(keyboard);
+    ASSERT_EQ(::chmod("/dev/hidraw0", 0), 0);
+    const auto nodes = asUnprivileged([] { return platform::listHidrawNodes(); });
+    ASSERT_EQ(nodes.size(), 3u);
+    const std::uint16_t vendor = keyboard.vendorId();
+    const std::uint16_t product = keyboard.productId();
+    const platform::HidrawNode expected[] = {
+        {"/dev/hidraw0", vendor, product, 0u, InterfaceAccess::Denied, true},
+        {"/dev/hidraw1", vendor, product, 1u, InterfaceAccess::Granted, false},
+        {"/dev/hidraw2", 0x320F, 0x7903, 1u, InterfaceAccess::Granted, false},
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i].node, expected[i].node);
+        EXPECT_EQ(nodes[i].vendorId, expected[i].vendorId) << nodes[i].node;
+        EXPECT_EQ(nodes[i].productId, expected[i].productId) << nodes[i].node;
+        EXPECT_EQ(nodes[i].interfaceNumber, expected[i].interfaceNumber) << nodes[i].node;
+        EXPECT_EQ(nodes[i].access, expected[i].access) << nodes[i].node;
+        EXPECT_EQ(nodes[i].bootKeyboard, expected[i].bootKeyboard) << nodes[i].node;
+    }
 }
 
 TEST_P(HidrawBackendTest, NotificationsArriveThroughTheConsumerCollection) {
@@ -257,25 +300,6 @@ TEST_P(HidrawBackendTest, ARemoveEventWakesTheWatcher) {
     EXPECT_TRUE(watcher->waitForChange(60000));
     watcher->interrupt();
     EXPECT_FALSE(watcher->waitForChange(60000));
-}
-
-// Runs `work` on a thread without the capabilities that let root open any
-// file, so that file permissions apply as they do to a user.
-template <typename Work> auto asUnprivileged(Work work) {
-    return std::async(std::launch::async,
-                      [&] {
-                          __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-                          __user_cap_data_struct caps[2]{};
-                          if (::syscall(SYS_capget, &header, caps) == 0) {
-                              const unsigned dropped =
-                                  (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-                              caps[0].effective &= ~dropped;
-                              // Capabilities belong to the thread: the rest of the test keeps them.
-                              EXPECT_EQ(::syscall(SYS_capset, &header, caps), 0);
-                          }
-                          return work();
-                      })
-        .get();
 }
 
 TEST_P(HidrawBackendTest, ANodeThisUserMayNotOpenIsReportedAsDeniedNotAsMissing) {

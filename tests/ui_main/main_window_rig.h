@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ struct RigOptions {
     bool plugged = true;
     // The key dialog the window opens; the rig's recording one when null.
     KeyDialogOpener* keyDialog = nullptr;
+    // Wraps the backend over the simulated keyboard (e.g. to refuse access).
+    std::function<std::unique_ptr<device::HidBackend>(std::unique_ptr<device::HidBackend>)>
+        wrapBackend{};
 };
 
 // The in-process backend, refusing what a test tells it to (as a virtual HID
@@ -89,8 +93,12 @@ public:
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("appkey.ini"))),
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
         shell->initUserData(dir.filePath(QStringLiteral("data")));
+        std::unique_ptr<device::HidBackend> backend =
+            std::make_unique<RefusingBackend>(keyboard, refusal);
+        if (options.wrapBackend)
+            backend = options.wrapBackend(std::move(backend));
         configurator = std::make_unique<Configurator>(
-            *shell, std::make_unique<RefusingBackend>(keyboard, refusal), prompt,
+            *shell, std::move(backend), prompt,
             options.keyDialog != nullptr ? *options.keyDialog : keyDialog);
     }
     ~MainWindowRig() { configurator.reset(); }

@@ -1,7 +1,9 @@
 // qv71t-skingen: draws the shipped skins (pictures, layout INI files and the
 // template lighting file) from the key position table.
 //
-//   qv71t-skingen --out <Skins folder> [--preview <folder>]
+//   qv71t-skingen --out <Skins folder> [--preview <folder>] [--icons <folder>]
+//   qv71t-skingen --icons <folder>   (only the application icon, in the hicolor sizes)
+#include "app_icon.h"
 #include "icons.h"
 #include "platform/atomic_file.h"
 #include "preview.h"
@@ -39,7 +41,9 @@ bool encode(const QString& name, const QImage& image, QByteArray* bytes) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: qv71t-skingen --out <Skins folder> [--preview <folder>]\n");
+    std::fprintf(
+        stderr,
+        "usage: qv71t-skingen [--out <Skins folder>] [--preview <folder>] [--icons <folder>]\n");
     return 2;
 }
 
@@ -48,14 +52,25 @@ int usage() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString outDir, previewDir;
+    QString outDir, previewDir, iconDir;
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out") && i + 1 < args.size())
             outDir = args[++i];
         else if (args[i] == QLatin1String("--preview") && i + 1 < args.size())
             previewDir = args[++i];
+        else if (args[i] == QLatin1String("--icons") && i + 1 < args.size())
+            iconDir = args[++i];
         else
             return usage();
+    }
+    if (!iconDir.isEmpty()) {
+        QString error;
+        if (!qv71t::skingen::writeAppIcons(iconDir, &error)) {
+            std::fprintf(stderr, "qv71t-skingen: %s\n", qPrintable(error));
+            return 1;
+        }
+        if (outDir.isEmpty())
+            return 0;
     }
     if (outDir.isEmpty())
         return usage();

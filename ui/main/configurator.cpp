@@ -39,10 +39,9 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
             shell.paths().userDataDir.toStdString()),
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
                                  lighting_, session_.state(), session_.protocol(), prompt,
-                                 keyDialog,
-                                 QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")),
+                                 keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
                                  [this] { return session_.interfaceRefusal(); }}),
-      tray_(QDir(shell.paths().programDir).filePath(QStringLiteral("Skins")), shell.texts()) {
+      tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
     if (!window_.skinLoaded()) {
         return;
     }

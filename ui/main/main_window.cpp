@@ -523,6 +523,13 @@ void CVantorDlg::showNotice(const QString& text) {
 }
 
 void CVantorDlg::informNoDevice() {
+    // A keyboard this user may not open gets the way to access, not "no keyboard".
+    if (services_.connection.keyboardAccessDenied.load()) {
+        services_.prompt.inform(
+            {std::string(text_key::MAIN_NO_ACCESS_PROMPT),
+             services_.texts.text(text_key::MAIN_NO_ACCESS_PROMPT).toStdString(), false});
+        return;
+    }
     const std::string refusal = services_.deviceRefusal ? services_.deviceRefusal() : std::string();
     if (refusal.empty()) {
         services_.prompt.inform(

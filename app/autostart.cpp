@@ -1,0 +1,101 @@
+#include "app/autostart.h"
+
+#include "app/app_paths.h"
+#include "platform/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace qv71t::app {
+namespace {
+
+// An autostart entry is a few lines; a bigger file is not ours to read.
+constexpr qint64 kMaxEntryBytes = 64 * 1024;
+
+// One argument of an Exec line: quoted when it holds anything but plain
+// characters, with the characters the desktop entry format reserves escaped.
+QString execArgument(const QString& text) {
+    static const QString plain =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+");
+    bool needsQuotes = text.isEmpty();
+    for (QChar c : text) {
+        needsQuotes = needsQuotes || !plain.contains(c);
+    }
+    if (!needsQuotes) {
+        return text;
+    }
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : text) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+        }
+        quoted += c;
+    }
+    quoted += u'"';
+    // A literal percent sign is written twice; in the key's value a backslash is doubled too.
+    quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
+    quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    return quoted;
+}
+
+} // namespace
+
+QString autostartEntryPath(const QString& configHome) {
+    return QDir(configHome).filePath(QStringLiteral("autostart/org.qv71t.Keyboard.desktop"));
+}
+
+QString userConfigHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QByteArray autostartEntry(const QString& exePath) {
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Name=") + QString::fromLatin1(kProductName) + u'\n';
+    text += QStringLiteral("Exec=") + execArgument(exePath) + QStringLiteral(" /Start\n");
+    text += QStringLiteral("Icon=qv71t-keyboard\n");
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("NoDisplay=true\n");
+    text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+bool autostartEnabled(const QString& configHome) {
+    QFile file(autostartEntryPath(configHome));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEntryBytes) {
+        return false;
+    }
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool setAutostart(bool enabled, const QString& configHome, const QString& exePath) {
+    const QString path = autostartEntryPath(configHome);
+    if (!enabled) {
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        return false;
+    }
+    const QByteArray bytes = autostartEntry(exePath);
+    const std::span<const std::uint8_t> view(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+        static_cast<std::size_t>(bytes.size()));
+    std::string error;
+    return platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view,
+                                         &error);
+}
+
+} // namespace qv71t::app

@@ -1,0 +1,30 @@
+// `qv71tctl doctor`: can this user use the keyboard, and if not, what fixes it.
+// The findings come from the system (or a stand-in folder); the explanation is
+// a pure function of them, so every case is tested without a keyboard.
+#pragma once
+
+#include "platform/hid/hidraw_nodes.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv71t::cli {
+
+struct DoctorFindings {
+    std::vector<platform::HidrawNode> nodes; // every hidraw node shown, the keyboard's or not
+    // The installed udev rule that gives access to the keyboard, if any.
+    std::optional<std::filesystem::path> accessRule;
+    // The rule file shipped with the program, to install when none is.
+    std::filesystem::path shippedRule;
+};
+
+struct DoctorReport {
+    std::string text; // the explanation, ending with the commands that fix what is missing
+    bool usable = false;
+};
+
+DoctorReport diagnose(const DoctorFindings& findings);
+
+} // namespace qv71t::cli
