@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,52 @@ TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) 
         }
         rig.dialog.reject();
     }
+}
+
+TEST(CompositeDialog, PagePicturesAreKeptOnlyWhileTheDialogIsOpen) {
+    DialogRig rig;
+    QString error;
+    EXPECT_TRUE(rig.dialog.checkPictures(&error)) << error.toStdString();
+    auto face = [&rig] {
+        return rig.child<CPngButton>("CONTROL_OK")
+            .grab()
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    auto opaquePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    const QImage shown = face();
+    EXPECT_GT(opaquePixels(shown), 0);
+    click(rig.child<CPngButton>("CONTROL_CANCEL"));
+    ASSERT_FALSE(rig.dialog.isVisible());
+    // Closed: no page picture is left to cut the button's face from.
+    EXPECT_EQ(opaquePixels(face()), 0);
+    // Opened again: the same faces, decoded afresh.
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    EXPECT_EQ(face(), shown);
+}
+
+TEST(CompositeDialog, AMissingPagePictureIsFoundByTheCheckAndNamed) {
+    DialogRig rig;
+    QTemporaryDir skins;
+    const QString real = QStringLiteral(QV71T_OUTPUT_DIR "/Skins/");
+    // Every page picture but one.
+    for (const QString& name : QDir(real).entryList({QStringLiteral("*.jpg")}))
+        if (name != QLatin1String("media_over.jpg"))
+            ASSERT_TRUE(QFile::copy(real + name, skins.filePath(name)));
+    CompositeServices services = rig.services();
+    services.skinDir = skins.path();
+    CompositeDialog incomplete(services, rig.host);
+    QString error;
+    EXPECT_FALSE(incomplete.checkPictures(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("media_over.jpg"))) << error.toStdString();
+    EXPECT_FALSE(incomplete.loadPictures(&error));
 }
 
 TEST(CompositeDialog, ClearReturnsTheKeyToItsDefault) {
