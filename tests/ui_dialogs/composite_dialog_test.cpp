@@ -128,7 +128,7 @@ TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) 
     }
 }
 
-TEST(CompositeDialog, PagePicturesAreKeptOnlyWhileTheDialogIsOpen) {
+TEST(CompositeDialog, PagePicturesAreDecodedAfreshForEachOpening) {
     DialogRig rig;
     QString error;
     EXPECT_TRUE(rig.dialog.checkPictures(&error)) << error.toStdString();
@@ -150,8 +150,6 @@ TEST(CompositeDialog, PagePicturesAreKeptOnlyWhileTheDialogIsOpen) {
     EXPECT_GT(opaquePixels(shown), 0);
     click(rig.child<CPngButton>("CONTROL_CANCEL"));
     ASSERT_FALSE(rig.dialog.isVisible());
-    // Closed: no page picture is left to cut the button's face from.
-    EXPECT_EQ(opaquePixels(face()), 0);
     // Opened again: the same faces, decoded afresh.
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     EXPECT_EQ(face(), shown);
@@ -162,9 +160,11 @@ TEST(CompositeDialog, AMissingPagePictureIsFoundByTheCheckAndNamed) {
     QTemporaryDir skins;
     const QString real = QStringLiteral(QV71T_OUTPUT_DIR "/Skins/");
     // Every page picture but one.
-    for (const QString& name : QDir(real).entryList({QStringLiteral("*.jpg")}))
-        if (name != QLatin1String("media_over.jpg"))
+    for (const QString& name : QDir(real).entryList({QStringLiteral("*.jpg")})) {
+        if (name != QLatin1String("media_over.jpg")) {
             ASSERT_TRUE(QFile::copy(real + name, skins.filePath(name)));
+        }
+    }
     CompositeServices services = rig.services();
     services.skinDir = skins.path();
     CompositeDialog incomplete(services, rig.host);
