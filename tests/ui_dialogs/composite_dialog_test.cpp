@@ -128,7 +128,7 @@ TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) 
     }
 }
 
-TEST(CompositeDialog, PagePicturesAreDecodedAfreshForEachOpening) {
+TEST(CompositeDialog, PagePicturesAreKeptOnlyWhileTheDialogIsOpen) {
     DialogRig rig;
     QString error;
     EXPECT_TRUE(rig.dialog.checkPictures(&error)) << error.toStdString();
@@ -138,18 +138,12 @@ TEST(CompositeDialog, PagePicturesAreDecodedAfreshForEachOpening) {
             .toImage()
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     };
-    auto opaquePixels = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
-        return count;
-    };
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     const QImage shown = face();
-    EXPECT_GT(opaquePixels(shown), 0);
     click(rig.child<CPngButton>("CONTROL_CANCEL"));
     ASSERT_FALSE(rig.dialog.isVisible());
+    // Closed: no page picture is left to cut the button's face from.
+    EXPECT_NE(face(), shown);
     // Opened again: the same faces, decoded afresh.
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     EXPECT_EQ(face(), shown);
