@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     keyDialog.attach(configurator.window());
-    if (QString error; !keyDialog.dialog()->loadPictures(&error)) {
+    if (QString error; !keyDialog.dialog()->checkPictures(&error)) {
         reportSkinError(error);
         return 3;
     }

@@ -63,7 +63,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         sleep 0.5
     done
     grep -q "main window shows profile" "$work/start.out" && step start-read
-    xdotool search --onlyvisible --name "^QV71T RurarIZE Keyboard$" >/dev/null 2>&1 || step start-hidden
+    [ -z "$(visible_main_window)" ] && step start-hidden
     import -window root "$shots/start-in-tray.png"
     "$bin/qv71t-keyboard" /kill
     wait $app

@@ -28,11 +28,28 @@ wait_for_tray_host() {
     return 1
 }
 
+# The configurator's visible windows as "id width height". The tray icon and
+# the tray menu carry the program's name too; their sizes tell them apart.
+# A window may vanish between the search and the question: it is skipped.
+app_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname '^qv71t-keyboard$' 2>/dev/null); do
+        xdotool getwindowgeometry --shell "$id" 2>/dev/null |
+            awk -F= -v id="$id" '/^WIDTH/ {w = $2} /^HEIGHT/ {h = $2} END {if (w != "") print id, w, h}'
+    done
+}
+
+# Prints the id of the visible main window, if any (the skinned window is far
+# larger than the tray icon or a menu).
+visible_main_window() {
+    app_windows | awk '$2 >= 400 && $3 >= 300 {print $1; exit}'
+}
+
 # Prints the id of the visible main window once it is mapped (up to 60 s).
 wait_for_main_window() {
     local id
     for _ in $(seq 1 120); do
-        id=$(xdotool search --onlyvisible --name '^QV71T RurarIZE Keyboard$' 2>/dev/null | head -n 1)
+        id=$(visible_main_window)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.5
     done
@@ -42,7 +59,37 @@ wait_for_main_window() {
 # Waits (up to 60 s) until the window `id` is no longer visible.
 wait_until_hidden() {
     for _ in $(seq 1 120); do
-        xdotool search --onlyvisible --name '^QV71T RurarIZE Keyboard$' 2>/dev/null | grep -qx "$1" || return 0
+        app_windows | awk '{print $1}' | grep -qx "$1" || return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints the id of the program's icon in the tray once the tray host has
+# embedded it (up to 60 s): the program's only window of icon size.
+wait_for_tray_icon() {
+    local id
+    for _ in $(seq 1 120); do
+        id=$(app_windows | awk '$2 <= 64 && $3 <= 64 {print $1; exit}')
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints the id of the program's open popup menu (up to 30 s): a window that
+# the window manager does not frame (override-redirect) and higher than a
+# tooltip, which is the other such window.
+wait_for_popup_menu() {
+    local id h
+    for _ in $(seq 1 60); do
+        while read -r id _ h; do
+            [ "$h" -ge 40 ] || continue
+            xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" && {
+                echo "$id"
+                return 0
+            }
+        done < <(app_windows)
         sleep 0.5
     done
     return 1

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,46 @@ TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) 
         }
         rig.dialog.reject();
     }
+}
+
+TEST(CompositeDialog, PagePicturesAreKeptOnlyWhileTheDialogIsOpen) {
+    DialogRig rig;
+    QString error;
+    EXPECT_TRUE(rig.dialog.checkPictures(&error)) << error.toStdString();
+    auto face = [&rig] {
+        return rig.child<CPngButton>("CONTROL_OK")
+            .grab()
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    const QImage shown = face();
+    click(rig.child<CPngButton>("CONTROL_CANCEL"));
+    ASSERT_FALSE(rig.dialog.isVisible());
+    // Closed: no page picture is left to cut the button's face from.
+    EXPECT_NE(face(), shown);
+    // Opened again: the same faces, decoded afresh.
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    EXPECT_EQ(face(), shown);
+}
+
+TEST(CompositeDialog, AMissingPagePictureIsFoundByTheCheckAndNamed) {
+    DialogRig rig;
+    QTemporaryDir skins;
+    const QString real = QStringLiteral(QV71T_OUTPUT_DIR "/Skins/");
+    // Every page picture but one.
+    for (const QString& name : QDir(real).entryList({QStringLiteral("*.jpg")})) {
+        if (name != QLatin1String("media_over.jpg")) {
+            ASSERT_TRUE(QFile::copy(real + name, skins.filePath(name)));
+        }
+    }
+    CompositeServices services = rig.services();
+    services.skinDir = skins.path();
+    CompositeDialog incomplete(services, rig.host);
+    QString error;
+    EXPECT_FALSE(incomplete.checkPictures(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("media_over.jpg"))) << error.toStdString();
+    EXPECT_FALSE(incomplete.loadPictures(&error));
 }
 
 TEST(CompositeDialog, ClearReturnsTheKeyToItsDefault) {

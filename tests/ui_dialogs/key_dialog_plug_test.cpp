@@ -37,7 +37,7 @@ TEST(KeyDialogPlug, AKeyClickOpensTheDialogAndItsApplyEnablesTheWindowsApply) {
     CVantorDlg& window = configurator->window();
     keyDialog.attach(window);
     QString error;
-    ASSERT_TRUE(keyDialog.dialog()->loadPictures(&error)) << error.toStdString();
+    ASSERT_TRUE(keyDialog.dialog()->checkPictures(&error)) << error.toStdString();
     QSignalSpy done(&window, &CVantorDlg::keyboardWorkDone);
     configurator->start(true);
     ASSERT_TRUE(done.wait(20000)) << "no sync";

@@ -41,6 +41,54 @@ TEST(BitmapToRegion, ToleranceWidensTheTransparentRangeAndNullGivesNothing) {
     EXPECT_TRUE(bitmapToRegion(solidImage(5, 5, Qt::white), Qt::white, 0).isEmpty());
 }
 
+TEST(CutPicture, KeepsThePartExactlyAndLeavesWhatLiesOutsideTransparent) {
+    const QImage picture = testing::coordinateImage(50, 40, 7);
+    const QImage inside = cutPicture(picture, QRect(10, 5, 8, 6));
+    ASSERT_EQ(inside.size(), QSize(8, 6));
+    EXPECT_EQ(inside.pixel(0, 0), qRgb(10, 5, 7));
+    EXPECT_EQ(inside.pixel(7, 5), qRgb(17, 10, 7));
+
+    // Over the bottom-right and the top-left edges.
+    const QImage edge = cutPicture(picture, QRect(45, 35, 10, 10));
+    EXPECT_EQ(edge.pixel(4, 4), qRgb(49, 39, 7));
+    EXPECT_EQ(qAlpha(edge.pixel(5, 4)), 0);
+    EXPECT_EQ(qAlpha(edge.pixel(4, 5)), 0);
+    const QImage corner = cutPicture(picture, QRect(-1, -1, 3, 3));
+    EXPECT_EQ(qAlpha(corner.pixel(0, 0)), 0);
+    EXPECT_EQ(corner.pixel(1, 1), qRgb(0, 0, 7));
+
+    EXPECT_TRUE(cutPicture(picture, QRect(0, 0, 0, 5)).isNull());
+}
+
+TEST(EncodedPicture, ReadsAPictureAndDecodesItOnlyWhenAsked) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("face.png"));
+    const QImage picture = testing::coordinateImage(30, 20, 3);
+    ASSERT_TRUE(picture.save(png));
+    EncodedPicture encoded;
+    QString error;
+    ASSERT_TRUE(encoded.read(png, &error)) << error.toStdString();
+    EXPECT_FALSE(encoded.isNull());
+    EXPECT_EQ(encoded.decode().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+TEST(EncodedPicture, MissingOrNonPictureFilesAreRefusedAndSayWhich) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("absent.jpg")), text}) {
+        EncodedPicture encoded;
+        QString error;
+        EXPECT_FALSE(encoded.read(path, &error)) << path.toStdString();
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(encoded.isNull());
+        EXPECT_TRUE(encoded.decode().isNull());
+    }
+}
+
 class BaseDialogTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -98,7 +146,6 @@ TEST_F(BaseDialogTest, MissingPictureOrIniIsReportedAndReleaseDropsPictures) {
     ASSERT_TRUE(good.initialiseSkin());
     good.releaseSkin();
     EXPECT_TRUE(good.background().isNull());
-    EXPECT_TRUE(good.maskPicture().isNull());
 }
 
 TEST_F(BaseDialogTest, DraggingTheBackgroundMovesTheWindowButNotAControl) {

@@ -188,40 +188,78 @@ bool CompositeDialog::keyboardGrabbed() const {
 
 // --- pictures and placement --------------------------------------------------------
 
+namespace {
+
+// The page picture sets: "<set>_normal.jpg", "_over.jpg", "_down.jpg", and
+// "_disable.jpg" for the sets with their own disabled picture.
+struct PagePictureSet {
+    const char* prefix;
+    bool ownDisabled;
+};
+constexpr PagePictureSet kPagePictureSets[] = {
+    {"key", false}, {"macro", true}, {"macro2", true}, {"media", false}, {"function", false}};
+
+QStringList pagePictureNames(const PagePictureSet& set) {
+    const QString p = QString::fromLatin1(set.prefix);
+    QStringList names{p + QStringLiteral("_normal.jpg"), p + QStringLiteral("_over.jpg"),
+                      p + QStringLiteral("_down.jpg")};
+    if (set.ownDisabled)
+        names << p + QStringLiteral("_disable.jpg");
+    return names;
+}
+
+} // namespace
+
+bool CompositeDialog::checkPictures(QString* error) const {
+    for (const PagePictureSet& set : kPagePictureSets) {
+        for (const QString& name : pagePictureNames(set)) {
+            EncodedPicture picture;
+            if (!picture.read(joinSkinPath(services_.skinDir, name), error))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool CompositeDialog::loadPictures(QString* error) {
     if (picturesLoaded_)
         return true;
     QString reason;
-    auto load = [&](const char* name) {
-        const QImage image =
-            loadPictureFile(joinSkinPath(services_.skinDir, QString::fromLatin1(name)),
-                            reason.isEmpty() ? &reason : nullptr);
-        return image;
+    auto load = [&](const QString& name) {
+        return loadPictureFile(joinSkinPath(services_.skinDir, name),
+                               reason.isEmpty() ? &reason : nullptr);
     };
-    auto set = [&](const char* prefix, bool ownDisabled) {
-        const QString p = QString::fromLatin1(prefix);
+    auto set = [&](const PagePictureSet& pictureSet) {
+        const QStringList names = pagePictureNames(pictureSet);
         ButtonImages images;
-        images.normal = load((p + QStringLiteral("_normal.jpg")).toLatin1().constData());
-        images.over = load((p + QStringLiteral("_over.jpg")).toLatin1().constData());
-        images.down = load((p + QStringLiteral("_down.jpg")).toLatin1().constData());
-        images.disabled = ownDisabled
-                              ? load((p + QStringLiteral("_disable.jpg")).toLatin1().constData())
-                              : images.normal;
+        images.normal = load(names[0]);
+        images.over = load(names[1]);
+        images.down = load(names[2]);
+        images.disabled = pictureSet.ownDisabled ? load(names[3]) : images.normal;
         images.selected = images.down; // the current page's button is drawn pressed
         return images;
     };
-    keyImages_ = set("key", false);
-    macroImages_ = set("macro", true);
-    macro2Images_ = set("macro2", true);
-    mediaImages_ = set("media", false);
-    functionImages_ = set("function", false);
+    keyImages_ = set(kPagePictureSets[0]);
+    macroImages_ = set(kPagePictureSets[1]);
+    macro2Images_ = set(kPagePictureSets[2]);
+    mediaImages_ = set(kPagePictureSets[3]);
+    functionImages_ = set(kPagePictureSets[4]);
     if (!reason.isEmpty()) {
+        releasePictures();
         if (error != nullptr)
             *error = reason;
         return false;
     }
     picturesLoaded_ = true;
     return true;
+}
+
+void CompositeDialog::releasePictures() {
+    // Fifteen decoded pictures, some 27 MB: kept only while the dialog is open.
+    keyImages_ = macroImages_ = macro2Images_ = mediaImages_ = functionImages_ = ButtonImages{};
+    for (CPngButton* button : findChildren<CPngButton*>())
+        button->setStateImages(ButtonImages{}, false);
+    picturesLoaded_ = false;
 }
 
 ButtonImages CompositeDialog::pageImages(int type) const {
@@ -774,6 +812,7 @@ void CompositeDialog::done(int result) {
     QDialog::done(result);
     updateKeyboardGrab();
     releaseSkin();
+    releasePictures();
 }
 
 } // namespace qv71t::ui

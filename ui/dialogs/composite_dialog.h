@@ -77,7 +77,11 @@ public:
     CompositeDialog(CompositeServices services, CompositeHost& host, QWidget* parent = nullptr);
     ~CompositeDialog() override;
 
-    // Loads the page pictures (once). False with the reason when one is missing.
+    // Checks that every page picture is there and is a picture, without
+    // keeping any: the program calls it at start. False with the reason.
+    bool checkPictures(QString* error = nullptr) const;
+    // Loads the page pictures; they are kept until the dialog closes. False
+    // with the reason when one is missing.
     bool loadPictures(QString* error = nullptr);
 
     // Opens the dialog for the key button `buttonId` and runs it modally; -1
@@ -137,6 +141,7 @@ private:
     bool handleKeyEvent(QKeyEvent& event);
     QString text(const char* key) const;
     ButtonImages pageImages(int type) const;
+    void releasePictures();
 
     CompositeServices services_;
     CompositeHost& host_;

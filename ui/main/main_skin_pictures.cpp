@@ -1,6 +1,6 @@
 #include "ui/main/main_skin_pictures.h"
 
-#include "ui/toolkit/skin_picture.h"
+#include "settings/layout_entry.h"
 
 #include <QDir>
 
@@ -8,16 +8,46 @@ namespace qv71t::ui {
 
 namespace {
 
+const QString kNormalFile = QStringLiteral("main_normal.jpg");
+const QString kArrowFile = QStringLiteral("Arrow.jpg");
+
 QString busyFrameName(int frame) {
     return QStringLiteral("jdt%1.bmp").arg(frame + 1);
+}
+
+bool sameSkinFile(const QString& a, const QString& b) {
+    return joinSkinPath(QString(), a).compare(joinSkinPath(QString(), b), Qt::CaseInsensitive) == 0;
+}
+
+// Each arrow button's face, cut at its place in "Arrow.jpg" with the size of
+// the button, as the button would cut it from the whole picture.
+ArrowPictures cutArrows(const QImage& arrowPicture, const QString& iniPath) {
+    ArrowPictures arrows;
+    for (const bool flipped : {false, true}) {
+        for (const bool right : {false, true}) {
+            const QString side = right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT");
+            const settings::LayoutEntry place =
+                settings::readLayoutEntry(iniPath, u"BUTTONINFO", side + QStringLiteral("_ARROW"));
+            const settings::LayoutEntry source = settings::readLayoutEntry(
+                iniPath, u"BUTTONINFO2",
+                (flipped ? QStringLiteral("DOWN_ARROW_") : QStringLiteral("UP_ARROW_")) + side +
+                    QStringLiteral("1"));
+            arrows.faces[flipped ? 1 : 0][right ? 1 : 0] =
+                cutPicture(arrowPicture, QRect(source.x - 1, source.y - 1, place.w, place.h));
+        }
+    }
+    return arrows;
 }
 
 } // namespace
 
 QStringList mainSkinPictureFiles() {
-    QStringList files{QStringLiteral("main_normal.jpg"), QStringLiteral("main_over.jpg"),
-                      QStringLiteral("main_down.jpg"),   QStringLiteral("main_disable.jpg"),
-                      QStringLiteral("Arrow.jpg"),       QStringLiteral("main_color0.jpg"),
+    QStringList files{kNormalFile,
+                      QStringLiteral("main_over.jpg"),
+                      QStringLiteral("main_down.jpg"),
+                      QStringLiteral("main_disable.jpg"),
+                      kArrowFile,
+                      QStringLiteral("main_color0.jpg"),
                       QStringLiteral("main_color1.jpg")};
     for (int frame = 0; frame < kBusyFrames; ++frame) {
         files << busyFrameName(frame);
@@ -25,34 +55,48 @@ QStringList mainSkinPictureFiles() {
     return files;
 }
 
-MainSkinPictures loadMainSkinPictures(const QString& skinDir, QSize clientSize,
+MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& iniPath,
+                                      const QImage& face, const QString& faceFile,
                                       QStringList* missing) {
-    auto canvas = [&](const QString& name) {
-        SkinImageContext context = loadImageContext(skinDir, name, clientSize);
-        if (!context.pictureLoaded && missing != nullptr) {
-            missing->append(context.error.isEmpty() ? QDir(skinDir).filePath(name) : context.error);
+    auto note = [missing](const QString& error) {
+        if (missing != nullptr) {
+            missing->append(error);
         }
-        return context.canvas;
     };
+    auto decode = [&](const QString& name) {
+        QString error;
+        QImage picture = loadPictureFile(joinSkinPath(skinDir, name), &error);
+        if (picture.isNull()) {
+            note(error);
+        }
+        return picture;
+    };
+    auto encoded = [&](const QString& name) {
+        EncodedPicture picture;
+        if (QString error; !picture.read(joinSkinPath(skinDir, name), &error)) {
+            note(error);
+        }
+        return picture;
+    };
+
     MainSkinPictures pictures;
-    const QImage normal = canvas(QStringLiteral("main_normal.jpg"));
-    const QImage over = canvas(QStringLiteral("main_over.jpg"));
-    const QImage down = canvas(QStringLiteral("main_down.jpg"));
-    const QImage disable = canvas(QStringLiteral("main_disable.jpg"));
+    const QImage normal =
+        !face.isNull() && sameSkinFile(faceFile, kNormalFile) ? face : decode(kNormalFile);
+    const QImage over = decode(QStringLiteral("main_over.jpg"));
+    const QImage down = decode(QStringLiteral("main_down.jpg"));
+    const QImage disable = decode(QStringLiteral("main_disable.jpg"));
     pictures.keys = {normal, over, down, normal, disable};
     pictures.keyBeingEdited = {over, over, down, normal, over};
     pictures.buttons = {normal, over, down, disable, disable};
-    pictures.arrows = canvas(QStringLiteral("Arrow.jpg"));
-    pictures.unmarkedKey = canvas(QStringLiteral("main_color0.jpg"));
-    pictures.markedKey = canvas(QStringLiteral("main_color1.jpg"));
+    pictures.unmarkedKey = encoded(QStringLiteral("main_color0.jpg"));
+    pictures.markedKey = encoded(QStringLiteral("main_color1.jpg"));
+    // Only the arrows are kept of the arrow picture.
+    if (const QImage arrowPicture = decode(kArrowFile); !arrowPicture.isNull()) {
+        pictures.arrows = cutArrows(arrowPicture, iniPath);
+    }
     for (int frame = 0; frame < kBusyFrames; ++frame) {
-        // The busy frames are shown whole, not cut from a canvas.
-        QString error;
-        pictures.busyFrames[static_cast<std::size_t>(frame)] =
-            loadPictureFile(joinSkinPath(skinDir, busyFrameName(frame)), &error);
-        if (pictures.busyFrames[static_cast<std::size_t>(frame)].isNull() && missing != nullptr) {
-            missing->append(error);
-        }
+        // The busy frames are shown whole, not cut from a larger picture.
+        pictures.busyFrames[static_cast<std::size_t>(frame)] = decode(busyFrameName(frame));
     }
     return pictures;
 }

@@ -19,6 +19,8 @@ namespace {
 
 const QString kButtonInfo = QStringLiteral("BUTTONINFO");
 const QString kProfilesSection = QStringLiteral("PROFILES");
+const QString kLeftArrow = QStringLiteral("LEFT_ARROW");
+const QString kRightArrow = QStringLiteral("RIGHT_ARROW");
 constexpr int kBusyFrameMs = 50;
 constexpr int kBusyHideDelayMs = 100;
 constexpr int kPreviewFirstMs = 100;
@@ -105,7 +107,10 @@ bool CVantorDlg::loadSkin() {
     if (!initialiseSkin()) {
         missing << (skinError().isEmpty() ? skinIniPath() : skinError());
     } else {
-        pictures_ = loadMainSkinPictures(skinDir(), background().size(), &missing);
+        const QString faceFile =
+            iniFile().getString(u"SCREEN", u"Main", QString()).value_or(QString());
+        pictures_ =
+            loadMainSkinPictures(skinDir(), skinIniPath(), background(), faceFile, &missing);
     }
     skinLoadError_ = missing.join(QLatin1Char('\n'));
     return missing.isEmpty();
@@ -178,6 +183,12 @@ void CVantorDlg::buildButtons() {
     for (const char* flip : {"FLIP_1", "FLIP_2"}) {
         connect(buttons_.at(QString::fromLatin1(flip)), &QAbstractButton::clicked, this,
                 &CVantorDlg::toggleFlip);
+    }
+    // Pictures only, beside the flip buttons; they follow "Flip" (applyFlip).
+    for (const QString& arrow : {kLeftArrow, kRightArrow}) {
+        CPngButton* button = addButton(arrow, {});
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setFocusPolicy(Qt::NoFocus);
     }
     applyFlip();
 
@@ -328,8 +339,20 @@ void CVantorDlg::refreshKeyTooltips() {
     });
 }
 
+void CVantorDlg::updateMarkingPictures() {
+    // Two full-window pictures: decoded only while marking mode shows them.
+    if (!keyMarkingMode_) {
+        unmarkedKeyFace_ = QImage();
+        markedKeyFace_ = QImage();
+    } else if (unmarkedKeyFace_.isNull() || markedKeyFace_.isNull()) {
+        unmarkedKeyFace_ = pictures_.unmarkedKey.decode();
+        markedKeyFace_ = pictures_.markedKey.decode();
+    }
+}
+
 void CVantorDlg::refreshKeyButtons() {
     refreshKeyTooltips();
+    updateMarkingPictures();
     // Keys marked for the lighting follow their marks in marking mode.
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
@@ -338,8 +361,9 @@ void CVantorDlg::refreshKeyButtons() {
                 continue;
             }
             const bool marked = config.slot(table, static_cast<std::size_t>(key.slot)).mark != 0;
-            key.button->setOverride(pictures_.markedKey, pictures_.unmarkedKey, keyMarkingMode_,
-                                    marked, true);
+            // A marked key shows the second picture, an unmarked one the first.
+            key.button->setOverride(unmarkedKeyFace_, markedKeyFace_, keyMarkingMode_, marked,
+                                    true);
         }
         return 0;
     });
@@ -423,7 +447,8 @@ void CVantorDlg::clickKey(int controlId) {
             slot.mark = slot.mark != 0 ? 0 : 1;
             return slot.mark != 0;
         });
-        it->button->setOverride(pictures_.markedKey, pictures_.unmarkedKey, true, marked, true);
+        updateMarkingPictures();
+        it->button->setOverride(unmarkedKeyFace_, markedKeyFace_, true, marked, true);
         setApplyEnabled(true);
         return;
     }
@@ -715,6 +740,12 @@ void CVantorDlg::applyFlip() {
         }
     }
     buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
+    for (const bool right : {false, true}) {
+        const QImage& face = pictures_.arrows.face(right, flipped);
+        // The face is the whole arrow picture: it is cut at (0, 0).
+        buttons_.at(right ? kRightArrow : kLeftArrow)
+            ->setImages(1, 1, ButtonImages{face, face, face, face, face}, true);
+    }
 }
 
 void CVantorDlg::toggleFlip() {

@@ -205,11 +205,15 @@ private:
                            const model::MacroSet& macros);
     QString keyName(const KeyButton& key) const;
     void advanceBusyFrame();
+    void updateMarkingPictures();
     void updatePreviewTimer();
     TextLookup textLookup() const;
 
     MainWindowServices services_;
     MainSkinPictures pictures_;
+    // Marking mode's key pictures, decoded while marking mode is on.
+    QImage unmarkedKeyFace_;
+    QImage markedKeyFace_;
     bool skinLoaded_ = false;
     QString skinLoadError_;
 

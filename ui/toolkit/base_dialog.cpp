@@ -41,11 +41,12 @@ bool CBaseDialog::initialiseSkin() {
         return false;
     }
     background_ = std::move(face);
-    mask_ = std::move(mask);
 
     // The window takes exactly the picture's size and keeps its top-left corner.
     setFixedSize(background_.size());
-    outline_ = bitmapToRegion(mask_, Qt::white, 0);
+    // Only the outline is kept of the mask: the picture would cost as much
+    // memory as the face.
+    outline_ = bitmapToRegion(mask, Qt::white, 0);
     // A mask without any inside pixel leaves the window rectangular.
     if (!outline_.isEmpty())
         setMask(outline_);
@@ -58,7 +59,6 @@ bool CBaseDialog::initialiseSkin() {
 
 void CBaseDialog::releaseSkin() {
     background_ = QImage();
-    mask_ = QImage();
 }
 
 void CBaseDialog::accept() {

@@ -30,12 +30,11 @@ public:
     // INI also ends here: "Main" is then empty); `skinError` says why. The
     // window keeps its previous look in that case.
     bool initialiseSkin();
-    // Drops both pictures. Derived dialogs call it just before they end.
+    // Drops the face. Derived dialogs call it just before they end.
     void releaseSkin();
 
     bool isLoadingSkin() const { return loadingSkin_; }
     const QImage& background() const { return background_; }
-    const QImage& maskPicture() const { return mask_; }
     const QRegion& outline() const { return outline_; }
     const QString& skinError() const { return skinError_; }
     const QString& skinIniPath() const { return skinIniPath_; }
@@ -52,7 +51,6 @@ protected:
 
 private:
     QImage background_;
-    QImage mask_;
     QRegion outline_;
     bool loadingSkin_ = false;
     QString skinIniPath_;

@@ -1,5 +1,6 @@
 #include "ui/toolkit/skin_picture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -84,6 +85,43 @@ SkinImageContext loadImageContext(const QString& programDir, const QString& rela
     painter.drawImage(QPoint(0, 0), picture);
     context.pictureLoaded = true;
     return context;
+}
+
+QImage cutPicture(const QImage& picture, const QRect& area) {
+    if (area.isEmpty())
+        return {};
+    QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::transparent);
+    QPainter painter(&part);
+    painter.drawImage(QPoint(0, 0), picture, area);
+    return part;
+}
+
+bool EncodedPicture::read(const QString& path, QString* error) {
+    bytes_.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open picture %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    if (!reader.canRead() || !reader.size().isValid()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a picture that can be decoded").arg(path);
+        return false;
+    }
+    bytes_ = std::move(bytes);
+    return true;
+}
+
+QImage EncodedPicture::decode() const {
+    QImage image;
+    if (!bytes_.isEmpty())
+        image.loadFromData(bytes_);
+    return image;
 }
 
 } // namespace qv71t::ui

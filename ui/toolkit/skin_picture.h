@@ -2,8 +2,10 @@
 // out of mask pictures.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <QString>
@@ -38,5 +40,27 @@ SkinImageContext loadImageContext(const QString& programDir, const QString& rela
 
 // Joins a folder and a file name given with either separator.
 QString joinSkinPath(const QString& dir, const QString& relativePath);
+
+// The part `area` of `picture` as a picture of its own, for a button that
+// shows only that part: pixels of `area` outside `picture` stay transparent,
+// as they do when the button cuts them from the whole picture.
+QImage cutPicture(const QImage& picture, const QRect& area);
+
+// A picture file kept as its bytes (a few hundred kilobytes) and decoded only
+// while it is shown: a full-window picture costs megabytes once decoded.
+class EncodedPicture {
+public:
+    // Reads the file and checks that it holds a picture of a kind that can be
+    // decoded and of a known size. False, with `error` saying which file and
+    // why, when not; the picture then stays null.
+    bool read(const QString& path, QString* error = nullptr);
+    // The decoded picture; a null image when nothing was read or the data
+    // turns out to be broken.
+    [[nodiscard]] QImage decode() const;
+    [[nodiscard]] bool isNull() const { return bytes_.isEmpty(); }
+
+private:
+    QByteArray bytes_;
+};
 
 } // namespace qv71t::ui
