@@ -17,18 +17,7 @@ trap cleanup EXIT
 shots=${QV71T_SHOT_DIR:-$work/shots}
 mkdir -p "$shots"
 
-mkdir -p "$work/vhid"
-mkfifo "$work/control"
-"$bin/qv71t-sim" --dir "$work/vhid" <"$work/control" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-exec 3>"$work/control"
-for _ in $(seq 1 400); do
-    grep -q '^ready' "$work/sim.out" && break
-    sleep 0.05
-done
-grep -q '^ready' "$work/sim.out" || fail "the simulated keyboard did not start"
-
-export QV71T_VHID_DIR="$work/vhid"
+start_simulated_keyboard "$bin"
 set +e
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     set -u

@@ -18,16 +18,7 @@ trap cleanup EXIT
 shots=${QV71T_SHOT_DIR:-$work/shots}
 mkdir -p "$shots"
 
-mkdir -p "$work/vhid"
-"$bin/qv71t-sim" --dir "$work/vhid" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 1 400); do
-    grep -q '^ready' "$work/sim.out" && break
-    sleep 0.05
-done
-grep -q '^ready' "$work/sim.out" || fail "the simulated keyboard did not start"
-
-export QV71T_VHID_DIR="$work/vhid"
+start_simulated_keyboard "$bin"
 set +e
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     set -u
