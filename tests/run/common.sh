@@ -14,10 +14,17 @@ fail() {
 # Starts the simulated keyboard of `$1/qv71t-sim` on the folder $work/vhid,
 # with the remaining arguments; its control channel is the fifo $work/control,
 # kept open on descriptor 3 ("echo unplug >&3"). Sets sim_pid; exports
-# QV71T_VHID_DIR for the programs started afterwards.
+# QV71T_VHID_DIR for the programs started afterwards. At exit the simulator is
+# stopped and $work removed.
+sim_pid=""
+stop_simulated_keyboard_and_clean_up() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    rm -rf "$work"
+}
 start_simulated_keyboard() {
     local bin=$1
     shift
+    trap stop_simulated_keyboard_and_clean_up EXIT
     mkdir -p "$work/vhid"
     mkfifo "$work/control"
     "$bin/qv71t-sim" --dir "$work/vhid" "$@" <"$work/control" >"$work/sim.out" 2>&1 &

@@ -8,12 +8,6 @@
 # one before, and the running preview must change the picture by itself.
 bin=$1
 source "$(dirname "$0")/common.sh"
-sim_pid=""
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 shots=${QV71T_SHOT_DIR:-$work/shots}
 mkdir -p "$shots"
 

@@ -7,12 +7,6 @@
 # Screenshots of each state land in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
-sim_pid=""
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 shots=${QV71T_SHOT_DIR:-$work/shots}
 mkdir -p "$shots"
 

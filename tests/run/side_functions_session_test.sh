@@ -12,12 +12,6 @@
 #   side-functions; default: the work folder, removed afterwards).
 bin=$1
 source "$(dirname "$0")/common.sh"
-sim_pid=""
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 shots=${QV71T_SHOT_DIR:-$work/shots}
 mkdir -p "$shots"
 start_simulated_keyboard "$bin" --active-profile 1
