@@ -166,8 +166,16 @@ std::vector<std::filesystem::path> udevRuleFolders() {
 std::optional<std::filesystem::path>
 findAccessRule(const std::vector<std::filesystem::path>& folders, std::uint16_t vendorId,
                std::uint16_t productId) {
-    const std::string vendor = "\"" + hex4(vendorId) + "\"";
-    const std::string product = "\"" + hex4(productId) + "\"";
+    // Built piece by piece: `"literal" + std::string` trips GCC 12's -Wrestrict
+    // false positive at -O3.
+    const auto quoted = [](const std::string& text) {
+        std::string out(1, '"');
+        out += text;
+        out += '"';
+        return out;
+    };
+    const std::string vendorRule = std::string("idvendor}==") + quoted(hex4(vendorId));
+    const std::string productRule = std::string("idproduct}==") + quoted(hex4(productId));
     for (const auto& folder : folders) {
         std::error_code error;
         std::vector<std::filesystem::path> files;
@@ -186,8 +194,8 @@ findAccessRule(const std::vector<std::filesystem::path>& folders, std::uint16_t 
                 if (text.find('#') == 0) {
                     continue;
                 }
-                if (text.find("idvendor}==" + vendor) != std::string::npos &&
-                    text.find("idproduct}==" + product) != std::string::npos) {
+                if (text.find(vendorRule) != std::string::npos &&
+                    text.find(productRule) != std::string::npos) {
                     return file;
                 }
             }
