@@ -7,10 +7,8 @@ build=$1
 bin=$2
 source "$(dirname "$0")/../run/common.sh"
 sim_pid=""
-xvfb_pid=""
 cleanup() {
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -64,34 +62,31 @@ echo "$info" | grep -q '"keyCount": *126' || fail "qv71tctl info: $info"
 # Started as the desktop starts it (the entry's Exec line, the installed bin/ on
 # PATH), the configurator finds its skins and language files in ../share: it
 # opens its window, captioned from the language file, and ends cleanly on /Kill.
-# Xvfb picks a free display itself (-displayfd): no race with other X servers.
-Xvfb -displayfd 4 -screen 0 1280x900x24 -nolisten tcp 4>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 400); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# xvfb-run picks a free display and waits until the server is ready.
 launch=$(sed -n 's/^Exec=//p' "$usr/share/applications/org.qv71t.Keyboard.desktop")
-(cd / && PATH="$usr/bin:$PATH" exec timeout 300 $launch) &
-app=$!
-shown=no
-for _ in $(seq 1 600); do
-    if xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1; then
-        shown=yes
-        break
-    fi
-    kill -0 "$app" 2>/dev/null || break
-    sleep 0.1
-done
-# QV71T_SHOT_DIR keeps a screenshot for a look.
-[ -n "${QV71T_SHOT_DIR:-}" ] && import -window root "$QV71T_SHOT_DIR/installed.png" 2>/dev/null
-timeout 60 "$usr/bin/qv71t-keyboard" /kill || true
-app_status=0
-wait "$app" || app_status=$?
-[ "$shown" = yes ] || fail "the installed configurator did not show its window"
-[ "$app_status" = 0 ] || fail "the installed configurator did not end cleanly (status $app_status)"
+result=$(xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" bash -c '
+    usr=$0 launch=$1 work=$2
+    (cd / && PATH="$usr/bin:$PATH" exec timeout 300 $launch) >"$work/app.out" 2>&1 &
+    app=$!
+    shown=no
+    for _ in $(seq 1 600); do
+        if xdotool search --onlyvisible --name "QV71T RurarIZE Keyboard" >/dev/null 2>&1; then
+            shown=yes
+            break
+        fi
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.1
+    done
+    # QV71T_SHOT_DIR keeps a screenshot for a look.
+    [ -n "${QV71T_SHOT_DIR:-}" ] && import -window root "$QV71T_SHOT_DIR/installed.png" 2>/dev/null
+    timeout 60 "$usr/bin/qv71t-keyboard" /kill >/dev/null 2>&1 || true
+    app_status=0
+    wait "$app" || app_status=$?
+    echo "$shown $app_status"
+' "$usr" "$launch" "$work" 2>"$work/xvfb.log") || true
+read -r shown app_status <<<"${result:-no none}"
+[ "$shown" = yes ] || fail "the installed configurator did not show its window: $(cat "$work/app.out" "$work/xvfb.log" 2>/dev/null)"
+[ "$app_status" = 0 ] || fail "the installed configurator did not end cleanly (status $app_status): $(cat "$work/app.out")"
 unset QV71T_VHID_DIR
 
 # The doctor against stand-in device trees: node files with the permissions to check.

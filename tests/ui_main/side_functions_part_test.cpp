@@ -121,7 +121,9 @@ TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {
     const QIcon icon = side.rig.window().windowIcon();
     ASSERT_FALSE(icon.isNull());
     side.part.showAbout();
-    CAboutDlg* box = side.part.functions()->aboutBox();
+    SideFunctions* functions = side.part.functions();
+    ASSERT_NE(functions, nullptr);
+    CAboutDlg* box = functions->aboutBox();
     ASSERT_NE(box, nullptr);
     const auto* label = box->findChild<QLabel*>(QStringLiteral("ABOUT_ICON"));
     ASSERT_NE(label, nullptr);
@@ -297,10 +299,12 @@ QString writeProgram(const QString& path) {
 TEST(SideFunctionsPart, UpdateDialogOpensFromTheMenuOnlyAndUpdateModeFollowsAStartedProgram) {
     SideRig side;
     MainWindowRig& rig = side.rig;
-    QAction* entry = side.part.functions()->updateAction();
+    SideFunctions* functions = side.part.functions();
+    ASSERT_NE(functions, nullptr);
+    QAction* entry = functions->updateAction();
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isVisible());
-    EXPECT_TRUE(side.part.functions()->menu().actions().contains(entry));
+    EXPECT_TRUE(functions->menu().actions().contains(entry));
     EXPECT_EQ(side.part.updateDialog(), nullptr); // nothing else has opened it
 
     entry->trigger();

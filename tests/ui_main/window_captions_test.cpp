@@ -125,7 +125,11 @@ TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneI
     rig.window().openFromTray();
     QTest::mouseClick(rig.button("FUNC_PROFILES"), Qt::LeftButton);
     rig.waitForWorker();
-    side.functions()->updateAction()->trigger();
+    SideFunctions* functions = side.functions();
+    ASSERT_NE(functions, nullptr);
+    QAction* update = functions->updateAction();
+    ASSERT_NE(update, nullptr);
+    update->trigger();
     side.showAbout();
     QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -133,7 +137,7 @@ TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneI
         {QStringLiteral("mainWindow"), &rig.window()},
         {QStringLiteral("profileDialog"), side.profileDialog()},
         {QStringLiteral("updateDialog"), side.updateDialog()},
-        {QStringLiteral("aboutBox"), side.functions()->aboutBox()},
+        {QStringLiteral("aboutBox"), functions->aboutBox()},
         {QStringLiteral("compositeDialog"), keyDialog.dialog()}};
     for (const auto& [name, window] : windows) {
         ASSERT_NE(window, nullptr) << name.toStdString();
