@@ -290,10 +290,17 @@ TEST(MainWindowSync, MarkingModeTogglesTheKeysMarkAndEnablesApply) {
 
 TEST(MainWindowSync, FlipSwapsTheFAndDKeysAndIsKept) {
     MainWindowRig rig;
+    rig.window().show();
     EXPECT_TRUE(rig.button("FUNC_F1")->isEnabled());
     EXPECT_FALSE(rig.button("FUNC_D1")->isEnabled());
+    // D1-D4 lie under F1-F4; D5 and D6 have their own places and show greyed.
+    EXPECT_FALSE(rig.button("FUNC_D1")->isVisible());
+    EXPECT_FALSE(rig.button("FUNC_D5")->isEnabled());
+    EXPECT_TRUE(rig.button("FUNC_D5")->isVisible());
     QTest::mouseClick(rig.button("FLIP_1"), Qt::LeftButton);
     EXPECT_FALSE(rig.button("FUNC_F1")->isEnabled());
+    EXPECT_FALSE(rig.button("FUNC_F1")->isVisible());
+    EXPECT_TRUE(rig.button("FUNC_D1")->isVisible());
     EXPECT_TRUE(rig.button("FUNC_D6")->isEnabled());
     EXPECT_EQ(rig.shell->profileStore().text(u"PROFILES", u"Flip").value_or(QString()),
               QStringLiteral("1"));

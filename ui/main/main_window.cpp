@@ -730,13 +730,16 @@ void CVantorDlg::applyFlip() {
     for (const KeyButton& key : keys_) {
         const bool fKey = std::find(std::begin(kFKeyIds), std::end(kFKeyIds), key.controlId) !=
                           std::end(kFKeyIds);
-        const bool dKey = std::find(std::begin(kDKeyIds), std::end(kDKeyIds), key.controlId) !=
-                          std::end(kDKeyIds);
+        const auto* dAt = std::find(std::begin(kDKeyIds), std::end(kDKeyIds), key.controlId);
+        const bool dKey = dAt != std::end(kDKeyIds);
         if (fKey || dKey) {
-            // The set not in use is hidden too: both sets share their places.
             const bool on = fKey ? !flipped : flipped;
             key.button->setEnabled(on);
-            key.button->setVisible(on);
+            // F1-F4 and D1-D4 share their places, so the set not in use is also
+            // hidden there; D5 and D6 have places of their own and stay in
+            // sight, greyed, instead of leaving blank caps.
+            const bool sharesPlace = fKey || dAt - std::begin(kDKeyIds) < std::ssize(kFKeyIds);
+            key.button->setVisible(on || !sharesPlace);
         }
     }
     buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
