@@ -158,14 +158,20 @@ TEST_F(LightingPanelTest, ControlsArePreparedAndPlacedFromTheSkin) {
     EXPECT_EQ(find<ColorStatic>("CONTROL_RGBStatic")->text(), "RGB");
 }
 
-TEST_F(LightingPanelTest, ViewOffShowsOnlyTheCheckBoxAndItsCaption) {
+TEST_F(LightingPanelTest, ViewOffShowsOnlyTheCheckBoxItsCaptionAndAHint) {
     EXPECT_FALSE(panel->lightingViewOn());
     EXPECT_TRUE(shown("CONTROL_DengStaPic"));
     EXPECT_TRUE(shown("CONTROL_DengStatic"));
     EXPECT_EQ(pictureOf("CONTROL_DengStaPic"), "dengup.bmp");
+    EXPECT_TRUE(shown("lightingViewOffHint"));
+    EXPECT_EQ(find<ColorStatic>("lightingViewOffHint")->text(), texts.lightText(u"ViewOffHint", 0));
     for (const char* name : {"CONTROL_XGcombox", "CONTROL_LightSlider", "CONTROL_SpeedSlider",
                              "CONTROL_HXysButton", "COLOR_R", "CONTROL_umCombo", "CONTROL_Working"})
         EXPECT_FALSE(shown(name)) << name;
+    turnViewOn();
+    EXPECT_FALSE(shown("lightingViewOffHint"));
+    panel->toggleLightingView();
+    EXPECT_TRUE(shown("lightingViewOffHint"));
 }
 
 TEST_F(LightingPanelTest, TurningTheViewOnSwitchesToTheActiveProfileFirst) {
@@ -361,7 +367,7 @@ TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {
     EXPECT_EQ(lighting.shownProfile(), 3);
     EXPECT_TRUE(shown("CONTROL_Working"));
     for (const char* name : {"CONTROL_DengStaPic", "CONTROL_DengStatic", "CONTROL_XGcombox",
-                             "CONTROL_LightSlider", "CONTROL_HXysButton"})
+                             "CONTROL_LightSlider", "CONTROL_HXysButton", "lightingViewOffHint"})
         EXPECT_FALSE(shown(name)) << name;
     const std::size_t writes = parameterWrites();
     panel->toggleLightingView(); // no way to change anything

@@ -144,6 +144,7 @@ LightingPanel::LightingPanel(QWidget& host, model::LightingModel& lighting,
     connect(previewTimer_, &QTimer::timeout, this, &LightingPanel::previewTick);
     host_.window()->installEventFilter(this);
     retranslate();
+    showViewOffHint();
 }
 
 LightingPanel::~LightingPanel() = default;
@@ -209,6 +210,10 @@ void LightingPanel::createControls() {
     writeFailedNote_->setWordWrap(true);
     writeFailedNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     writeFailedNote_->setTextColour(QColor(0xFF, 0x6A, 0x5A));
+    viewOffHint_ = makeCaption(host_, "lightingViewOffHint");
+    viewOffHint_->setWordWrap(true);
+    viewOffHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    viewOffHint_->setTextColour(QColor(0x8A, 0x93, 0xA3));
 
     groups_.speed = {speedCaption_, speedSlider_};
     groups_.direction = {directionCaption_, directionFirst_, directionSecond_};
@@ -232,6 +237,8 @@ void LightingPanel::placeControls() {
     // The failure note shares the place of the locked-state note, which only
     // shows while the panel is hidden.
     placeControl(*writeFailedNote_, ini, kSection, u"CONTROL_Working");
+    // So does the hint of the view that is off: it says where the controls are.
+    placeControl(*viewOffHint_, ini, kSection, u"CONTROL_Working");
 }
 
 void LightingPanel::connectControls() {
@@ -293,6 +300,7 @@ void LightingPanel::retranslate() {
     toolCaption_->setText(texts_.lightText(u"Tool"));
     rgbCaption_->setText(QStringLiteral("RGB"));
     writeFailedNote_->setText(texts_.lightText(u"WriteFailed"));
+    viewOffHint_->setText(texts_.lightText(u"ViewOffHint"));
     const QString other = texts_.lightText(u"Other");
     for (CSkinColorBtn* button : {colourA_, colourB_, paintColour_, baseColour_})
         button->enableOtherButton(other);
@@ -348,6 +356,7 @@ void LightingPanel::refresh(int activeProfile) {
             hideAllGroups();
         }
     }
+    showViewOffHint();
     updatePreview();
 }
 
@@ -388,6 +397,7 @@ void LightingPanel::finishTurningOn(bool switched) {
     showModeGroups();
     if (lighting_.state().mode == model::kUserSchemeMode)
         lighting_.paintKeyView();
+    showViewOffHint();
     emit lightingViewChanged(true);
     updatePreview();
 }
@@ -401,6 +411,7 @@ void LightingPanel::turnLightingViewOff() {
     forgetPaintedFrame();
     hideAllGroups();
     showWriteFailed(false);
+    showViewOffHint();
     emit lightingViewChanged(false);
     updatePreview();
 }
@@ -425,6 +436,10 @@ void LightingPanel::writeField(const std::function<int()>& change) {
 void LightingPanel::reportSchemeResult(int result) {
     showWriteFailed(result < 0 && result != model::LIGHTING_BAD_ARGUMENT);
     showSchemeTools();
+}
+
+void LightingPanel::showViewOffHint() {
+    viewOffHint_->setVisible(!locked_ && !lightingViewOn());
 }
 
 void LightingPanel::showWriteFailed(bool failed) {

@@ -104,6 +104,7 @@ private:
     void writeField(const std::function<int()>& change);
     void reportSchemeResult(int result);
     void showWriteFailed(bool failed);
+    void showViewOffHint(); // while the view is off and the panel not locked
 
     void onModeActivated(int position);
     void onSliderMoved(int controlId, int position);
@@ -163,6 +164,7 @@ private:
     QLineEdit* rgb_[3] = {};
     ColorStatic* lockedNote_ = nullptr;
     ColorStatic* writeFailedNote_ = nullptr;
+    ColorStatic* viewOffHint_ = nullptr;
     Groups groups_;
 
     bool locked_ = false;
