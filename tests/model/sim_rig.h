@@ -4,15 +4,17 @@
 
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
+#include "device/device_events.h"
 #include "device/hid_device.h"
+#include "device/keyboard_link.h"
 #include "model/key_matrix.h"
 #include "model/profile_sync.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -65,25 +67,23 @@ inline std::string testTexts(std::string_view key) {
     return "#Error";
 }
 
+// The keyboard is reached as the programs reach it: through a KeyboardLink
+// whose monitor runs one scan, so the connection work (key count, default
+// key matrix, macro capacity) is the real one.
 struct SimRig {
     explicit SimRig(sim::SimOptions options = {}, const std::string& folderTag = "rig")
-        : keyboard(options), backend(keyboard), device(backend), protocol(device, state),
+        : keyboard(options),
+          link(std::make_unique<sim::InProcessBackend>(keyboard), events, prompt, testTexts),
+          device(link.commandDevice()), state(link.state()), protocol(link.protocol()),
           folder(std::filesystem::temp_directory_path() /
                  ("qv71t_sync_" + std::to_string(::getpid()) + "_" + folderTag) /
                  "QV71T RurarIZE Keyboard"),
           sync(protocol, prompt, testTexts, view, folder) {
         std::filesystem::remove_all(folder.parent_path());
         std::filesystem::create_directories(folder.parent_path());
-        device.open(backend.commandPath());
-        // What the connection monitor learns at connection.
-        state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
-        state.matrixLayerBytes = static_cast<std::uint32_t>(keyboard.matrixLayerBytes());
-        state.macroCapacity = device::DeviceInfo::fromBytes(keyboard.deviceInfo()).macroCapacity();
-        std::array<std::uint8_t, device::kDefaultMatrixBytes> matrix{};
-        const auto factory = keyboard.defaultMatrix();
-        std::copy_n(factory.begin(), std::min(factory.size(), matrix.size()), matrix.begin());
-        state.setDefaultMatrix(matrix);
-        state.deviceConnected = 1;
+        if (!link.monitor().scan() || state.deviceConnected.load() == 0)
+            throw std::runtime_error("the simulated keyboard was not found");
+        prompt.messages.clear(); // what the connection said is not the test's business
     }
     ~SimRig() {
         std::error_code ec;
@@ -105,11 +105,12 @@ struct SimRig {
     }
 
     sim::SimKeyboard keyboard;
-    sim::InProcessBackend backend;
-    device::HidDevice device;
-    device::ConnectionState state;
-    device::CommandProtocol protocol;
     RecordingPrompt prompt;
+    device::DeviceEvents events; // no window to tell
+    device::KeyboardLink link;
+    device::HidDevice& device;
+    device::ConnectionState& state;
+    device::CommandProtocol& protocol;
     RecordingView view;
     std::filesystem::path folder;
     ProfileSync sync;
