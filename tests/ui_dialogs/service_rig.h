@@ -1,66 +1,21 @@
-// Stand-ins for the desktop services, language texts in a chosen language and
-// an in-process simulated keyboard behind a ProfileSync, for the dialog tests.
+// Language texts in a chosen language, the desktop stand-ins and an in-process
+// simulated keyboard behind a ProfileSync, for the dialog tests.
 #pragma once
 
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "tests/model/sim_rig.h"
-#include "ui/dialogs/desktop_seams.h"
+#include "tests/ui_dialogs/desktop_stand_ins.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace qv71t::ui::testing {
-
-class ScriptedFileChooser final : public FileChooser {
-public:
-    std::optional<QString> openFile(QWidget*, const FileChoice& choice) override {
-        opens.push_back(choice);
-        return next();
-    }
-    std::optional<QString> saveFile(QWidget*, const FileChoice& choice) override {
-        saves.push_back(choice);
-        return next();
-    }
-    std::deque<std::optional<QString>> answers; // nothing left: the user cancels
-    std::vector<FileChoice> opens;
-    std::vector<FileChoice> saves;
-
-private:
-    std::optional<QString> next() {
-        if (answers.empty())
-            return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
-
-class RecordingUrlOpener final : public UrlOpener {
-public:
-    bool open(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
-
-class ScriptedLauncher final : public ProgramLauncher {
-public:
-    bool startDetached(const QString& absolutePath) override {
-        started.push_back(absolutePath);
-        return result;
-    }
-    bool result = true;
-    std::vector<QString> started;
-};
 
 // The language files beside the programs, in English or Chinese.
 struct Texts {

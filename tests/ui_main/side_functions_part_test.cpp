@@ -6,7 +6,7 @@
 #include "model/lighting/lighting_config.h"
 #include "model/profile_sync.h"
 #include "sim/control_commands.h"
-#include "tests/ui_main/desktop_stand_ins.h"
+#include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
@@ -79,9 +79,9 @@ struct SideRig {
     QString text(std::string_view key) { return rig.window().texts().text(key); }
 
     MainWindowRig rig;
-    ScriptedFiles files;
-    RecordingUrls urls;
-    ScriptedLauncher launcher;
+    testing::ScriptedFileChooser files;
+    testing::RecordingUrlOpener urls;
+    testing::ScriptedLauncher launcher;
     SideFunctionsPart part{rig.shell->paths(), {&files, &urls, &launcher}};
 };
 

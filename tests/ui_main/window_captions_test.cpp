@@ -6,7 +6,7 @@
 // saved there.
 #include "app/app_paths.h"
 #include "settings/text_table.h"
-#include "tests/ui_main/desktop_stand_ins.h"
+#include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/composite_dialog.h"
 #include "ui/dialogs/dialog_captions.h"
@@ -106,9 +106,9 @@ TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneI
     const app::AppPaths paths = app::computeAppPaths(kExe);
     CompositeKeyDialog keyDialog(paths);
     LightingPart lighting;
-    ScriptedFiles files;
-    RecordingUrls urls;
-    ScriptedLauncher launcher;
+    testing::ScriptedFileChooser files;
+    testing::RecordingUrlOpener urls;
+    testing::ScriptedLauncher launcher;
     SideFunctionsPart side(paths, {&files, &urls, &launcher});
     MainWindowRig rig({.keyboard = {.activeProfile = 1}, .keyDialog = &keyDialog});
     ASSERT_TRUE(rig.configurator->skinLoaded());

@@ -1,6 +1,6 @@
-// Stand-ins for the desktop services of the main window's side functions:
-// file choosers that answer from a script, a URL opener and a program
-// launcher that record what they were given.
+// Stand-ins for the desktop services (file choosers that answer from a
+// script, a URL opener and a program launcher that record what they were
+// given), shared by the dialog and main-window tests.
 #pragma once
 
 #include "ui/dialogs/desktop_seams.h"
@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-namespace qv71t::ui::test {
+namespace qv71t::ui::testing {
 
-class ScriptedFiles final : public FileChooser {
+class ScriptedFileChooser final : public FileChooser {
 public:
     std::optional<QString> openFile(QWidget*, const FileChoice& choice) override {
         opens.push_back(choice);
@@ -38,7 +38,7 @@ private:
     }
 };
 
-class RecordingUrls final : public UrlOpener {
+class RecordingUrlOpener final : public UrlOpener {
 public:
     bool open(const QUrl& url) override {
         opened.push_back(url);
@@ -61,4 +61,4 @@ public:
     std::function<void()> onStart;
 };
 
-} // namespace qv71t::ui::test
+} // namespace qv71t::ui::testing
