@@ -9,6 +9,16 @@
 #include <QThreadPool>
 
 namespace qv71t::ui {
+
+FileChoice profileFileChoice(const QString& title, const QString& folder) {
+    FileChoice choice;
+    choice.title = title;
+    choice.folder = folder;
+    choice.proposedName = QStringLiteral("*.kbp");
+    choice.filter = QStringLiteral("(*.kbp);;(*.*)");
+    choice.defaultSuffix = QStringLiteral("kbp");
+    return choice;
+}
 namespace {
 
 QFileDialog::Options dialogOptions() {

@@ -23,6 +23,9 @@ struct FileChoice {
     QString defaultSuffix; // added when the user types a name without one
 };
 
+// A profile file (.kbp) to open or save, proposed in `folder`.
+FileChoice profileFileChoice(const QString& title, const QString& folder);
+
 class FileChooser {
 public:
     virtual ~FileChooser() = default;

@@ -36,9 +36,6 @@ QString folderText(const QFileInfo& info) {
     return folder;
 }
 
-// Profile files first, then every file.
-const QString kProfileFilter = QStringLiteral("(*.kbp);;(*.*)");
-
 } // namespace
 
 CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDialogHost host,
@@ -210,12 +207,8 @@ QString CVantor_DlgProfile::proposedFolder() const {
 }
 
 void CVantor_DlgProfile::onAdd() {
-    FileChoice choice;
-    choice.title = text("PROFILE_ADD");
-    choice.folder = proposedFolder();
+    FileChoice choice = profileFileChoice(text("PROFILE_ADD"), proposedFolder());
     choice.proposedName = QFileInfo(newProfilePath(choice.folder, text("PROFILE_NEW"))).fileName();
-    choice.filter = kProfileFilter;
-    choice.defaultSuffix = QStringLiteral("kbp");
     const std::optional<QString> path = services_.files.saveFile(this, choice);
     if (!path) {
         return;
@@ -232,12 +225,7 @@ void CVantor_DlgProfile::onAdd() {
 }
 
 void CVantor_DlgProfile::onLoad() {
-    FileChoice choice;
-    choice.title = text("PROFILE_LOAD");
-    choice.folder = proposedFolder();
-    choice.proposedName = QStringLiteral("*.kbp");
-    choice.filter = kProfileFilter;
-    choice.defaultSuffix = QStringLiteral("kbp");
+    const FileChoice choice = profileFileChoice(text("PROFILE_LOAD"), proposedFolder());
     const std::optional<QString> path = services_.files.openFile(this, choice);
     if (!path) {
         return;

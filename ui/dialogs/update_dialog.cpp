@@ -188,12 +188,7 @@ void CVantor_DlgUpdate::onBackup() {
     if (busy_) {
         return;
     }
-    FileChoice choice;
-    choice.title = text("UPDATE_BACKUP");
-    choice.folder = QDir::homePath();
-    choice.proposedName = QStringLiteral("*.kbp");
-    choice.filter = QStringLiteral("(*.kbp);;(*.*)");
-    choice.defaultSuffix = QStringLiteral("kbp");
+    const FileChoice choice = profileFileChoice(text("UPDATE_BACKUP"), QDir::homePath());
     const std::optional<QString> path = services_.files.saveFile(this, choice);
     if (!path) {
         return;

@@ -22,7 +22,6 @@ namespace {
 // The maker's pages on two social networks.
 constexpr std::array<const char*, 2> kSocialPages{"https://social.example.com/qv71t-keyboard",
                                                   "https://chat.example.com/qv71t-keyboard"};
-const QString kProfileFilter = QStringLiteral("(*.kbp);;(*.*)");
 
 const char* checkTextKey(model::ProfileCheck check) {
     switch (check) {
@@ -257,12 +256,7 @@ void SideFunctions::onRestore() {
     if (busy_) {
         return;
     }
-    FileChoice choice;
-    choice.title = text("MENU_1");
-    choice.folder = QDir::homePath();
-    choice.proposedName = QStringLiteral("*.kbp");
-    choice.filter = kProfileFilter;
-    choice.defaultSuffix = QStringLiteral("kbp");
+    const FileChoice choice = profileFileChoice(text("MENU_1"), QDir::homePath());
     const std::optional<QString> path = services_.files.openFile(&window_, choice);
     if (!path) {
         return;
@@ -305,12 +299,7 @@ void SideFunctions::onBackup() {
     if (busy_) {
         return;
     }
-    FileChoice choice;
-    choice.title = text("MENU_2");
-    choice.folder = QDir::homePath();
-    choice.proposedName = QStringLiteral("*.kbp");
-    choice.filter = kProfileFilter;
-    choice.defaultSuffix = QStringLiteral("kbp");
+    const FileChoice choice = profileFileChoice(text("MENU_2"), QDir::homePath());
     const std::optional<QString> path = services_.files.saveFile(&window_, choice);
     if (!path) {
         return;
