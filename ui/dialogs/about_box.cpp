@@ -11,6 +11,21 @@
 #include <QStyle>
 
 namespace qv71t::ui {
+namespace {
+
+// The colours of the skinned windows, so that the box does not stand out in
+// the desktop's own (often light) style.
+const char kAboutStyle[] = R"(
+QDialog#aboutBox { background: #161a21; }
+QLabel { color: #e6e9ef; background: transparent; }
+QLabel#ABOUT_COPYRIGHT { color: #9aa3b2; }
+QPushButton { background: #262b35; color: #e6e9ef; border: 1px solid #3a4150; border-radius: 6px;
+              padding: 5px 18px; min-width: 64px; }
+QPushButton:hover, QPushButton:focus { border-color: #ff8c1a; }
+QPushButton:pressed { background: #1c2029; }
+)";
+
+} // namespace
 
 CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserPrompt& prompt,
                      const QString& link, std::function<void()> help, QWidget* parent)
@@ -18,6 +33,7 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
     setObjectName(QStringLiteral("aboutBox"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QString::fromLatin1(kAboutStyle));
 
     icon_ = new QLabel(this);
     icon_->setObjectName(QStringLiteral("ABOUT_ICON"));
@@ -40,6 +56,7 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
     link_ = new CHyperLink(this);
     link_->setObjectName(QStringLiteral("ABOUT_LINK"));
     link_->setURL(link);
+    link_->setColours(QColor(0x4D, 0xA3, 0xFF), QColor(0x9A, 0x7D, 0xFF), QColor(0xFF, 0x8C, 0x1A));
     link_->setText(link);
     // Only web addresses reach the desktop's handler.
     link_->setUrlOpener([&urls](const QUrl& url) {
