@@ -1,7 +1,6 @@
 #include "platform/hid/fd_wait.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,19 +22,11 @@ bool Signal::raised() const {
 }
 
 WaitResult waitForFd(int fd, bool forWrite, const Signal& signal, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         pollfd fds[2] = {{fd, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0},
                          {signal.fd(), POLLIN, 0}};
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            wait = left > 0 ? static_cast<int>(left) : 0;
-        }
-        const int n = ::poll(fds, 2, wait);
+        const int n = ::poll(fds, 2, deadline.pollTimeout());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -4,7 +4,34 @@
 
 #include "platform/unique_fd.h"
 
+#include <chrono>
+
 namespace qv71t::platform {
+
+// A timeout in milliseconds (negative: none) fixed as a point in time, for
+// loops that may wait more than once (a spurious wake-up, a partial write)
+// and must still end when the caller's time is up.
+class Deadline {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit Deadline(int timeoutMs)
+        : endless_(timeoutMs < 0),
+          at_(Clock::now() + std::chrono::milliseconds(endless_ ? 0 : timeoutMs)) {}
+    // What poll() takes: -1 without a deadline, else the whole milliseconds
+    // left, 0 once the time is up.
+    int pollTimeout() const {
+        if (endless_)
+            return -1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(at_ - Clock::now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+    bool passed() const { return !endless_ && pollTimeout() == 0; }
+
+private:
+    bool endless_;
+    Clock::time_point at_;
+};
 
 // Once signalled it stays signalled: every later wait returns at once.
 class Signal {

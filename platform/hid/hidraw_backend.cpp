@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -25,7 +24,6 @@ namespace qv71t::platform {
 namespace {
 
 using device::TransferResult;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kPathPrefix = "hid#";
 constexpr int kDiscardBudgetReports = 256;
@@ -96,8 +94,7 @@ public:
 
     TransferResult write(std::span<const std::uint8_t> report, int timeoutMs) override {
         std::scoped_lock lock(writeMutex_);
-        const auto deadline =
-            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const Deadline deadline(timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -116,17 +113,11 @@ public:
                 return errno == ENODEV || errno == EIO || errno == EPIPE ? TransferResult::Gone
                                                                          : TransferResult::Failed;
             }
-            int left = -1;
-            if (timeoutMs >= 0) {
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                        .count();
-                if (ms <= 0) {
-                    return TransferResult::TimedOut;
-                }
-                left = static_cast<int>(ms);
+            if (deadline.passed()) {
+                return TransferResult::TimedOut;
             }
-            if (const auto result = wait(true, left); result != TransferResult::Ok) {
+            if (const auto result = wait(true, deadline.pollTimeout());
+                result != TransferResult::Ok) {
                 return result;
             }
         }
@@ -136,8 +127,7 @@ public:
                         int timeoutMs) override {
         received = 0;
         std::scoped_lock lock(readMutex_);
-        const auto deadline =
-            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const Deadline deadline(timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -160,19 +150,13 @@ public:
                 return errno == ENODEV || errno == EIO ? TransferResult::Gone
                                                        : TransferResult::Failed;
             }
-            int left = -1;
-            if (timeoutMs >= 0) {
-                // poll() may call the node ready when no report is there for us
-                // (a spurious wake-up): the deadline still holds.
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                        .count();
-                if (ms <= 0) {
-                    return TransferResult::TimedOut;
-                }
-                left = static_cast<int>(ms);
+            // poll() may call the node ready when no report is there for us
+            // (a spurious wake-up): the deadline still holds.
+            if (deadline.passed()) {
+                return TransferResult::TimedOut;
             }
-            if (const auto result = wait(false, left); result != TransferResult::Ok) {
+            if (const auto result = wait(false, deadline.pollTimeout());
+                result != TransferResult::Ok) {
                 return result;
             }
         }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -21,7 +20,6 @@ namespace qv71t::platform {
 namespace {
 
 using device::TransferResult;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kPathPrefix = "vhid#";
 constexpr int kHelloTimeoutMs = 1000;
@@ -34,12 +32,6 @@ constexpr std::size_t kReceiveChunkBytes = 8192;
 // Reports dropped by one discardPendingInput at most; a device that sends more
 // than that keeps the rest waiting.
 constexpr std::size_t kDiscardBudgetBytes = 16 * kReceiveChunkBytes;
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // Connects without blocking on a full backlog.
 UniqueFd connectTo(const std::string& socketFile) {
@@ -118,7 +110,7 @@ std::vector<Greeting> greetAll(const std::vector<std::string>& socketFiles) {
             greetings[i].failure = GreetFailure::NotConnected;
         }
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs);
+    const Deadline deadline(kHelloTimeoutMs);
     for (;;) {
         std::vector<pollfd> fds;
         std::vector<std::size_t> owners;
@@ -131,7 +123,7 @@ std::vector<Greeting> greetAll(const std::vector<std::string>& socketFiles) {
         if (fds.empty()) {
             break;
         }
-        const int ready = ::poll(fds.data(), fds.size(), remainingMs(deadline));
+        const int ready = ::poll(fds.data(), fds.size(), deadline.pollTimeout());
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -181,7 +173,7 @@ public:
         if (frame.empty()) {
             return TransferResult::Failed;
         }
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const Deadline deadline(timeoutMs);
         std::size_t sent = 0;
         while (sent < frame.size()) {
             const ssize_t n = ::send(fd_.get(), frame.data() + sent, frame.size() - sent,
@@ -198,8 +190,7 @@ public:
                            ? TransferResult::Gone
                            : TransferResult::Failed;
             }
-            switch (
-                waitForFd(fd_.get(), true, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
+            switch (waitForFd(fd_.get(), true, cancel_, deadline.pollTimeout())) {
             case WaitResult::Ready:
                 break;
             case WaitResult::Signalled:
@@ -219,8 +210,7 @@ public:
                         int timeoutMs) override {
         received = 0;
         std::scoped_lock lock(readMutex_);
-        const auto deadline =
-            Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const Deadline deadline(timeoutMs);
         for (;;) {
             if (cancel_.raised()) {
                 return TransferResult::Cancelled;
@@ -236,8 +226,7 @@ public:
             if (receiveChunk()) {
                 continue;
             }
-            switch (
-                waitForFd(fd_.get(), false, cancel_, timeoutMs < 0 ? -1 : remainingMs(deadline))) {
+            switch (waitForFd(fd_.get(), false, cancel_, deadline.pollTimeout())) {
             case WaitResult::Ready:
                 break;
             case WaitResult::Signalled:
