@@ -11,6 +11,7 @@
 #include "model/profile_sync.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "tests/support/recording_prompt.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,23 +22,7 @@
 
 namespace qv71t::model::testing {
 
-class RecordingPrompt final : public UserPrompt {
-public:
-    void inform(const UserMessage& m) override { messages.push_back(m); }
-    bool askYesNo(const UserMessage& m) override {
-        questions.push_back(m);
-        return answer;
-    }
-    std::vector<std::string> keys() const {
-        std::vector<std::string> out;
-        for (const UserMessage& m : messages)
-            out.push_back(m.textKey);
-        return out;
-    }
-    std::vector<UserMessage> messages;
-    std::vector<UserMessage> questions;
-    bool answer = false;
-};
+using test_support::RecordingPrompt;
 
 class RecordingView final : public ProfileView {
 public:

@@ -7,6 +7,7 @@
 #include "settings/settings_store.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "tests/support/recording_prompt.h"
 #include "ui/main/configurator.h"
 
 #include <QSignalSpy>
@@ -21,23 +22,7 @@
 namespace qv71t::ui::test {
 
 // Messages and questions of the window, recorded; questions get `answer`.
-class RecordingPrompt final : public UserPrompt {
-public:
-    void inform(const UserMessage& m) override { messages.push_back(m); }
-    bool askYesNo(const UserMessage& m) override {
-        questions.push_back(m);
-        return answer;
-    }
-    bool informed(const std::string& key) const {
-        for (const UserMessage& m : messages)
-            if (m.textKey == key)
-                return true;
-        return false;
-    }
-    std::vector<UserMessage> messages;
-    std::vector<UserMessage> questions;
-    bool answer = false;
-};
+using test_support::RecordingPrompt;
 
 // Records what the main window asks of the key-assignment dialog.
 class RecordingKeyDialog final : public KeyDialogOpener {

@@ -1,4 +1,5 @@
 #include "common/user_prompt.h"
+#include "tests/support/recording_prompt.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/hyper_link.h"
@@ -15,12 +16,7 @@
 namespace qv71t::ui {
 namespace {
 
-class RecordingPrompt final : public UserPrompt {
-public:
-    std::vector<UserMessage> messages;
-    void inform(const UserMessage& message) override { messages.push_back(message); }
-    bool askYesNo(const UserMessage&) override { return false; }
-};
+using test_support::RecordingPrompt;
 
 TEST(HyperLink, FailureShowsTheReasonForTheCode) {
     CHyperLink link;

@@ -1,0 +1,37 @@
+// A prompt that records what it was told: the messages, and the questions,
+// which get `answer`. For tests on one thread (the UI thread or the test's own).
+#pragma once
+
+#include "common/user_prompt.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qv71t::test_support {
+
+class RecordingPrompt final : public UserPrompt {
+public:
+    void inform(const UserMessage& m) override { messages.push_back(m); }
+    bool askYesNo(const UserMessage& m) override {
+        questions.push_back(m);
+        return answer;
+    }
+    // The language keys of the messages, in order.
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const UserMessage& m : messages)
+            out.push_back(m.textKey);
+        return out;
+    }
+    bool informed(const std::string& key) const {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const UserMessage& m) { return m.textKey == key; });
+    }
+
+    std::vector<UserMessage> messages;
+    std::vector<UserMessage> questions;
+    bool answer = false;
+};
+
+} // namespace qv71t::test_support
