@@ -29,19 +29,59 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         done
         return 1
     }
+    # Unique colours of a part of a picture ("WxH+X+Y").
+    colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
+    # The window is idle once the busy bar under Apply is an empty track (up to 60 s).
+    wait_until_idle() {
+        for _ in $(seq 1 120); do
+            import -window "$window" "$work/idle.png"
+            [ "$(colours_in "$work/idle.png" 100x12+900+704)" = 1 ] && return 0
+            sleep 0.5
+        done
+        return 1
+    }
+    # The lighting switch: its picture changes when the view turns on.
+    switch_area=52x24+40+113
+    switch_changed() {
+        convert "$1" -crop $switch_area +repage "$work/switch-now.png"
+        [ "$(compare -metric AE "$work/switch-now.png" "$work/switch-off.png" null: 2>&1)" != "0" ]
+    }
     openbox >/dev/null 2>&1 &
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
-    sleep 0.5 # let the window manager finish mapping before the picture
+    # The first read of the keyboard keeps the window busy; a click then is not taken.
+    wait_until_idle || { step "still busy"; exit 1; }
     shoot_change lighting-view-off "" && step view-off
+    convert "$shots/lighting-view-off.png" -crop $switch_area +repage "$work/switch-off.png"
     xdotool mousemove --window "$window" 66 125 click 1
-    shoot_change lighting-view-on "$shots/lighting-view-off.png" && step view-on
+    xdotool mousemove --window "$window" 640 632 # off every control: no hover look
+    # The view turns on once the switch to the active profile has answered.
+    for _ in $(seq 1 120); do
+        import -window "$window" "$shots/lighting-view-on.png"
+        switch_changed "$shots/lighting-view-on.png" && { step view-on; break; }
+        sleep 0.5
+    done
     previous="$shots/lighting-view-on.png"
-    # Wave, breathing, static rings, starlight, waterfall, four colours, radiance, user scheme.
-    for mode in 1 5 6 10 12 17 18 20; do
+    # The effect list names the mode the panel shows: its picture changes with each
+    # mode (the running preview changes the rest of the window by itself).
+    mode_area=250x30+40+150
+    shoot_mode_change() {
+        local name=$1 previous=$2
+        convert "$previous" -crop $mode_area +repage "$work/mode-before.png"
+        for _ in $(seq 1 120); do
+            import -window "$window" "$shots/$name.png"
+            convert "$shots/$name.png" -crop $mode_area +repage "$work/mode-now.png"
+            [ "$(compare -metric AE "$work/mode-now.png" "$work/mode-before.png" null: 2>&1)" != "0" ] && return 0
+            sleep 0.5
+        done
+        return 1
+    }
+    # Breathing, static, starlight, waterfall, four colours, radiance, user scheme,
+    # and the wave again (the view starts on the wave).
+    for mode in 5 6 10 12 17 18 20 1; do
         "$bin/qv71tctl" light set --mode $mode --speed 0 --multicolour on >/dev/null
         echo "notify 0x0401" >&3
-        shoot_change "lighting-mode$mode" "$previous" && step "mode$mode"
+        shoot_mode_change "lighting-mode$mode" "$previous" && step "mode$mode"
         previous="$shots/lighting-mode$mode.png"
     done
     # The wave runs by itself: a later picture differs.
@@ -54,6 +94,6 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
 ' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
 set -e
 echo "steps:"; cat "$work/steps" 2>/dev/null
-expected="view-off view-on mode1 mode5 mode6 mode10 mode12 mode17 mode18 mode20 animates app-ended 0"
+expected="view-off view-on mode5 mode6 mode10 mode12 mode17 mode18 mode20 mode1 animates app-ended 0"
 [ "$(tr "\n" " " <"$work/steps" | sed "s/ $//")" = "$expected" ] || { cat "$work/app.out"; fail "steps differ from: $expected"; }
 echo "PASS"

@@ -2,6 +2,10 @@
 // layout keys of its buttons.
 #include "model/lighting/key_positions.h"
 #include "tests/ui_main/main_window_rig.h"
+#include "ui/main/lighting_part.h"
+#include "ui/main/picture_control.h"
+
+#include <QComboBox>
 
 namespace qv71t::ui::test {
 namespace {
@@ -65,6 +69,28 @@ TEST(MainWindow, ClickingTheShownProfileSendsNothing) {
     rig.waitForWorker();
     EXPECT_TRUE(rig.sentCommands().empty());
     EXPECT_EQ(rig.window().shownProfileIndex(), 0);
+}
+
+TEST(MainWindow, TheLightingSwitchTurnsTheLightingViewOn) {
+    LightingPart lighting;
+    MainWindowRig rig;
+    rig.window().addPart(lighting);
+    rig.startAndWaitForSync();
+    rig.waitForWorker();
+    rig.window().openFromTray();
+    auto* lightingSwitch =
+        rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic"));
+    ASSERT_NE(lightingSwitch, nullptr);
+    // A click where the switch is drawn reaches the switch, not a control over it.
+    const QPoint centre = lightingSwitch->geometry().center();
+    EXPECT_EQ(rig.window().childAt(centre), lightingSwitch);
+    QTest::mouseClick(lightingSwitch, Qt::LeftButton);
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lightingSwitch->pictureName(), QStringLiteral("dengdown.bmp"));
+    auto* modes = rig.window().findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
+    ASSERT_NE(modes, nullptr);
+    EXPECT_TRUE(modes->isVisible());
 }
 
 } // namespace
