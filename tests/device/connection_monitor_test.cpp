@@ -1,5 +1,6 @@
 #include "device/connection_monitor.h"
 #include "device/interface_matching.h"
+#include "observed_backend.h"
 #include "recording_events.h"
 #include "refusing_backend.h"
 #include "sim/in_process_backend.h"
@@ -26,8 +27,14 @@ struct MonitorRig {
         : keyboard(std::move(options)),
           monitor(backend, device, protocol, state, events, prompt, lookUp, monitorOptions) {}
 
+    // Turns of the monitor that have passed: a presence check each while connected.
+    void waitForTurns(std::size_t turns) {
+        ASSERT_TRUE(backend.waitForPresenceChecks(backend.presenceChecks() + turns));
+    }
+
     sim::SimKeyboard keyboard;
-    sim::InProcessBackend backend{keyboard};
+    sim::InProcessBackend inner{keyboard};
+    testing::ObservedBackend backend{inner};
     HidDevice device{backend};
     ConnectionState state;
     CommandProtocol protocol{device, state};
@@ -69,7 +76,7 @@ TEST(ConnectionMonitor, KeyboardPresentAtNormalStartSyncsOnceAndOpensTheWindowOn
     MonitorRig rig(options);
     rig.monitor.start();
     ASSERT_TRUE(rig.events.waitFor("open"));
-    std::this_thread::sleep_for(300ms); // nothing more may follow
+    rig.waitForTurns(2); // nothing more may follow
     EXPECT_EQ(rig.events.log(), (std::vector<std::string>{"sync", "icon 141", "open"}));
     EXPECT_EQ(rig.state.deviceConnected.load(), 1);
     EXPECT_EQ(rig.state.keyCount.load(), 126u);
@@ -123,7 +130,7 @@ TEST(ConnectionMonitor, AbsentAtStartThenPluggedSyncsWithoutOpeningTheWindow) {
     MonitorRig rig;
     rig.keyboard.unplug();
     rig.monitor.start();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(rig.backend.waitForListings(2)); // the first scan is over
     EXPECT_TRUE(rig.monitor.autoOpenDone());
     EXPECT_TRUE(rig.events.log().empty());
     rig.keyboard.replug();
@@ -138,7 +145,7 @@ TEST(ConnectionMonitor, StartedWithStartNeverOpensTheWindow) {
     EXPECT_TRUE(rig.monitor.autoOpenDone());
     rig.monitor.start();
     ASSERT_TRUE(rig.events.waitFor("icon 141"));
-    std::this_thread::sleep_for(200ms);
+    rig.waitForTurns(2);
     EXPECT_EQ(rig.events.count("sync"), 1);
     EXPECT_EQ(rig.events.count("open"), 0);
     rig.monitor.stop();
@@ -207,7 +214,7 @@ TEST(ConnectionMonitor, DefaultMatrixFailureShowsThePromptAndTheConnectionGoesOn
 TEST(ConnectionMonitor, DefaultMatrixCountsAsReadOnlyForTheConnectionThatReadIt) {
     MonitorRig rig;
     rig.state.deviceConnected = 1;
-    ASSERT_TRUE(rig.device.open(rig.backend.commandPath()));
+    ASSERT_TRUE(rig.device.open(rig.inner.commandPath()));
     rig.monitor.onConnectionChanged(1);
     EXPECT_TRUE(rig.state.defaultMatrixRead());
     const auto first = rig.state.defaultMatrix();
@@ -301,11 +308,14 @@ TEST(ConnectionMonitor, AccessGrantedLaterConnectsAndClearsTheRefusal) {
 TEST(ConnectionMonitor, StopEndsAConnectionHandlerWaitingOnASilentKeyboard) {
     MonitorRig rig;
     rig.keyboard.setSilent(true);
+    rig.backend.holdTimeouts(); // only the stop can end the wait for a reply
     rig.monitor.start();
-    std::this_thread::sleep_for(100ms);
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rig.backend.waitForReadsBegun(1));
     rig.monitor.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(rig.backend.waitsTimedOut(), 0u);
+    EXPECT_GE(rig.backend.count(testing::ObservedBackend::Transfer::Kind::Read,
+                                TransferResult::Cancelled),
+              1u);
 }
 
 } // namespace

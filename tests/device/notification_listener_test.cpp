@@ -1,4 +1,5 @@
 #include "device/notification_listener.h"
+#include "observed_backend.h"
 #include "recording_events.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
@@ -132,15 +133,17 @@ TEST(NotificationListener, AnExceptionInThePassIsSurvived) {
 
 TEST(NotificationListener, StopEndsAReadThatWaitsWithoutTimeout) {
     sim::SimKeyboard keyboard;
-    sim::InProcessBackend backend(keyboard);
+    sim::InProcessBackend inner(keyboard);
+    testing::ObservedBackend backend(inner);
     ConnectionState state;
     RecordingEvents events;
     NotificationListener listener(backend, state, events);
     listener.start();
-    std::this_thread::sleep_for(200ms);
-    const auto start = std::chrono::steady_clock::now();
-    listener.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    ASSERT_TRUE(backend.waitForReadsBegun(1)); // the listener waits for a report
+    listener.stop();                           // a read that no stop can end would hang here
+    EXPECT_GE(
+        backend.count(testing::ObservedBackend::Transfer::Kind::Read, TransferResult::Cancelled),
+        1u);
 }
 
 } // namespace

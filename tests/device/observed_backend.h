@@ -82,6 +82,15 @@ public:
     bool waitForListings(std::size_t count) {
         return waitUntil([&] { return listings_ >= count; });
     }
+    // Presence checks of an open interface so far (one per turn of a
+    // connected monitor), and a wait until `count` of them in all.
+    std::size_t presenceChecks() const {
+        std::scoped_lock lock(mutex_);
+        return presenceChecks_;
+    }
+    bool waitForPresenceChecks(std::size_t count) {
+        return waitUntil([&] { return presenceChecks_ >= count; });
+    }
 
     std::optional<std::vector<std::string>> enumeratePaths() override {
         auto paths = inner_.enumeratePaths();
@@ -96,7 +105,11 @@ public:
         note([&] { opened_.push_back(path); });
         return std::make_unique<Connection>(*this, std::move(connection));
     }
-    bool isPresent(const std::string& path) override { return inner_.isPresent(path); }
+    bool isPresent(const std::string& path) override {
+        const bool present = inner_.isPresent(path);
+        note([&] { ++presenceChecks_; });
+        return present;
+    }
     InterfaceAccess checkAccess(const std::string& path) override {
         return inner_.checkAccess(path);
     }
@@ -166,6 +179,7 @@ private:
     std::vector<Transfer> transfers_;
     std::size_t readsBegun_ = 0;
     std::size_t listings_ = 0;
+    std::size_t presenceChecks_ = 0;
     std::vector<std::string> opened_;
     bool holdTimeouts_ = false;
 };
