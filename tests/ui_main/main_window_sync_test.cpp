@@ -256,6 +256,20 @@ TEST(MainWindowSync, WithoutATrayTheWindowShowsAtStartAndClosingAsksToQuit) {
     EXPECT_EQ(rig.prompt.questions.back().textKey, "MAIN_QUIT_PROMPT");
 }
 
+TEST(MainWindowSync, ATrayThatAppearsLaterGetsTheIconAndTheWindowMayHideAgain) {
+    MainWindowRig rig;
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    bool trayNow = false;
+    rig.configurator->start(false, [&trayNow] { return trayNow; });
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_FALSE(rig.configurator->tray().iconPresent());
+    trayNow = true; // a panel with a tray has started
+    QTRY_VERIFY_WITH_TIMEOUT(rig.configurator->tray().iconPresent(), 20000);
+    rig.window().close();
+    EXPECT_FALSE(rig.window().isVisible());
+    EXPECT_TRUE(rig.prompt.questions.empty()); // hidden to the tray, no question
+}
+
 TEST(MainWindowSync, EnterAndEscChangeNothing) {
     MainWindowRig rig;
     rig.startAndWaitForSync();

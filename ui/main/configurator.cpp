@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <chrono>
 
 namespace qv71t::ui {
 
 namespace {
+
+// How often a program without a tray looks whether one has appeared.
+constexpr std::chrono::milliseconds kTrayWatchInterval{3000};
 
 TextLookup lookupOf(const settings::TextTable& texts) {
     return [&texts](std::string_view key) {
@@ -112,7 +116,7 @@ void Configurator::setExitHooks() {
     });
 }
 
-void Configurator::start(bool trayAvailable) {
+void Configurator::start(bool trayAvailable, std::function<bool()> hasTray) {
     if (trayAvailable) {
         tray_.create(device::TRAY_ICON_DISCONNECTED);
         window_.setTrayAvailable(true);
@@ -121,6 +125,17 @@ void Configurator::start(bool trayAvailable) {
         // whether to quit.
         window_.setTrayAvailable(false);
         window_.show();
+        // Qt tells of no tray that appears later: look now and then.
+        trayWatch_ = new QTimer(this);
+        trayWatch_->setInterval(kTrayWatchInterval);
+        connect(trayWatch_, &QTimer::timeout, this, [this, hasTray = std::move(hasTray)] {
+            if (!hasTray || !hasTray())
+                return;
+            trayWatch_->stop();
+            tray_.create(session_.state().connectionIcon.load());
+            window_.setTrayAvailable(true);
+        });
+        trayWatch_->start();
     }
     session_.start();
 }

@@ -16,6 +16,8 @@
 #include "ui/main/tray_icon.h"
 
 #include <QObject>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace qv71t::ui {
@@ -42,8 +44,10 @@ public:
     [[nodiscard]] QString skinError() const { return window_.skinLoadError(); }
 
     // Shows the tray icon (or, without a tray, the window) and starts the device threads.
+    // Without a tray, `hasTray` is asked now and then: a tray that appears later
+    // (a panel started after the program) gets the icon, and the window may hide again.
     void start() { start(CTrayIcon::desktopHasTray()); }
-    void start(bool trayAvailable);
+    void start(bool trayAvailable, std::function<bool()> hasTray = &CTrayIcon::desktopHasTray);
 
     [[nodiscard]] CVantorDlg& window() { return window_; }
     [[nodiscard]] CTrayIcon& tray() { return tray_; }
@@ -65,6 +69,7 @@ private:
     model::ProfileSync sync_;
     CVantorDlg window_;
     CTrayIcon tray_;
+    QTimer* trayWatch_ = nullptr; // runs only while the desktop has no tray
 };
 
 } // namespace qv71t::ui
