@@ -19,6 +19,7 @@ FileChoice profileFileChoice(const QString& title, const QString& folder) {
     choice.defaultSuffix = QStringLiteral("kbp");
     return choice;
 }
+
 namespace {
 
 QFileDialog::Options dialogOptions() {

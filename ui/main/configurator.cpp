@@ -125,7 +125,7 @@ void Configurator::start(bool trayAvailable, std::function<bool()> hasTray) {
         // whether to quit.
         window_.setTrayAvailable(false);
         window_.show();
-        // Qt tells of no tray that appears later: look now and then.
+        // Qt does not tell when a tray appears later: look now and then.
         trayWatch_ = new QTimer(this);
         trayWatch_->setInterval(kTrayWatchInterval);
         connect(trayWatch_, &QTimer::timeout, this, [this, hasTray = std::move(hasTray)] {
