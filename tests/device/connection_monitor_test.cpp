@@ -130,7 +130,9 @@ TEST(ConnectionMonitor, AbsentAtStartThenPluggedSyncsWithoutOpeningTheWindow) {
     MonitorRig rig;
     rig.keyboard.unplug();
     rig.monitor.start();
-    ASSERT_TRUE(rig.backend.waitForListings(2)); // the first scan is over
+    // The probe lists the interfaces, then each scan: a third listing begins only
+    // once the first scan is over.
+    ASSERT_TRUE(rig.backend.waitForListings(3));
     EXPECT_TRUE(rig.monitor.autoOpenDone());
     EXPECT_TRUE(rig.events.log().empty());
     rig.keyboard.replug();
