@@ -18,8 +18,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     bin=$0 work=$1 shots=$2
     step() { echo "$1" >>"$work/steps"; }
     openbox >/dev/null 2>&1 &
-    trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
-    wait_for_tray_host
+    start_tray_host
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
     step shown

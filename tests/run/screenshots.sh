@@ -18,12 +18,21 @@ wait_for_colour() {
     echo "${count:-0}"
 }
 
-# Waits (up to 60 s) for a tray host (trayer) to take the tray selection.
-# Its window stays unmapped while it holds no icon: it is looked for mapped or not.
-wait_for_tray_host() {
-    for _ in $(seq 1 120); do
-        xdotool search --classname trayer >/dev/null 2>&1 && return 0
-        sleep 0.5
+# Starts a tray host (trayer) and waits until its window is there (unmapped
+# while it holds no icon: it is looked for mapped or not). A trayer that ended
+# or never showed a window within 20 s is started again, up to three times.
+start_tray_host() {
+    local pid
+    for _ in 1 2 3; do
+        trayer --edge top --align right --widthtype request --height 32 --transparent false \
+            >/dev/null 2>&1 &
+        pid=$!
+        for _ in $(seq 1 40); do
+            xdotool search --classname trayer >/dev/null 2>&1 && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.5
+        done
+        kill "$pid" 2>/dev/null
     done
     return 1
 }

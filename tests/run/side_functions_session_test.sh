@@ -39,8 +39,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     shoot() { sleep 0.3; import -window "$2" "$shots/$1.png"; }
 
     openbox >/dev/null 2>&1 &
-    trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
-    wait_for_tray_host || { step "no tray host"; exit 1; }
+    start_tray_host || { step "no tray host"; exit 1; }
 
     for lang in 0409 0804; do
         case $lang in 0409) locale=en_US.UTF-8 name=en ;; *) locale=zh_CN.UTF-8 name=zh ;; esac

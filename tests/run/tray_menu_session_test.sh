@@ -37,8 +37,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         xdotool mousemove --window "$menu" $((WIDTH / 2)) "$y" click 1
     }
     openbox >/dev/null 2>&1 &
-    trayer --edge top --align right --widthtype request --height 32 --transparent false >/dev/null 2>&1 &
-    wait_for_tray_host || { step "no tray host"; exit 1; }
+    start_tray_host || { step "no tray host"; exit 1; }
 
     QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" /Start >"$work/app.out" 2>&1 & app=$!
     for _ in $(seq 1 120); do
