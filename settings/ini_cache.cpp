@@ -91,9 +91,10 @@ IniSection IniCache::section(const QString& path, QStringView section, IniRead* 
             report(IniRead::Ok);
             auto found = file.sections.find(section.toString());
             if (found == file.sections.end()) {
-                found = file.sections
-                            .emplace(section.toString(), IniDocument::readSection(file.bytes, section))
-                            .first;
+                found =
+                    file.sections
+                        .emplace(section.toString(), IniDocument::readSection(file.bytes, section))
+                        .first;
             }
             return found->second;
         }
