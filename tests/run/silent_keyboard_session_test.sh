@@ -4,16 +4,19 @@
 # and one on a report-rate button then wait for it on the keyboard session.
 # Meanwhile the window still handles its events: the pointer over the third
 # profile button gives it its hover look while the busy bar under Apply runs,
-# that is, while the keyboard work is still waiting.
+# that is, while the keyboard work is still waiting. Pictures of the window
+# land in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
+shots=${QV71T_SHOT_DIR:-$work/shots}
+mkdir -p "$shots"
 
 start_simulated_keyboard "$bin"
 set +e
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     set -u
     source "$2"
-    bin=$0 work=$1
+    bin=$0 work=$1 shots=$3
     step() { echo "$1" >>"$work/steps"; }
     # Unique colours of a part of a picture ("WxH+X+Y").
     colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
@@ -59,6 +62,8 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         busy=$(colours_in "$work/now.png" $busy_area)
         if differs "$work/before-hover.png" "$work/now.png" $profile3_area; then
             [ "$busy" != 1 ] && step answers-while-busy
+            cp "$work/view-on.png" "$shots/silent-keyboard-view-on.png"
+            cp "$work/now.png" "$shots/silent-keyboard-answers.png"
             break
         fi
         # The keyboard work ended before the window answered.
@@ -69,7 +74,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "app-ended $?"
-' "$bin" "$work" "$(dirname "$0")/screenshots.sh"
+' "$bin" "$work" "$(dirname "$0")/screenshots.sh" "$shots"
 set -e
 echo "steps:"; cat "$work/steps" 2>/dev/null
 expected="view-on answers-while-busy app-ended 0"
