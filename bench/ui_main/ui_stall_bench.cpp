@@ -39,7 +39,7 @@ namespace {
 using namespace qv71t;
 
 constexpr int kSettleMs = 2500; // the keyboard work of one action ends well within this
-constexpr int kQuietMs = 300;    // no more keyboard traffic for this long: the work is over
+constexpr int kQuietMs = 300;   // no more keyboard traffic for this long: the work is over
 constexpr int kDragSteps = 24;
 
 // Measures the event loop's latency: a zero-delay timer that starts itself
@@ -104,9 +104,10 @@ struct Program {
         return window().findChild<ui::CBitmapSlider*>(QStringLiteral("CONTROL_LightSlider"));
     }
     void turnLightingViewOn() {
-        if (auto* check = window().findChild<QAbstractButton*>(QStringLiteral("CONTROL_DengStaPic"));
-            check != nullptr && !window().findChild<QWidget*>(QStringLiteral("CONTROL_XGcombox"))
-                                     ->isVisible()) {
+        if (auto* check =
+                window().findChild<QAbstractButton*>(QStringLiteral("CONTROL_DengStaPic"));
+            check != nullptr &&
+            !window().findChild<QWidget*>(QStringLiteral("CONTROL_XGcombox"))->isVisible()) {
             check->click();
         }
         settle();
