@@ -21,7 +21,7 @@ openOrClosed(std::unique_ptr<settings::SettingsStore> store) {
 AppShell::AppShell(const QString& exePath, const QString& runtimeDir,
                    std::unique_ptr<settings::SettingsStore> appKey,
                    std::unique_ptr<settings::SettingsStore> profileStore)
-    : paths_(computeAppPaths(exePath)), appKey_(openOrClosed(std::move(appKey))),
+    : paths_(settings::computeAppPaths(exePath)), appKey_(openOrClosed(std::move(appKey))),
       profileStore_(openOrClosed(std::move(profileStore))), texts_(paths_.dataDir, appKey_.get()),
       instance_(runtimeDir) {
     connect(&instance_.server(), &InstanceServer::requestReceived, this, &AppShell::handleRequest);
@@ -43,8 +43,8 @@ InstanceDecision AppShell::start(const QStringList& arguments) {
     return runInstanceCheck(arguments, state_, instance_.ops(paths_.daemonPath));
 }
 
-UserDataResult AppShell::initUserData(const QString& dataHome) {
-    return initUserDataPaths(paths_, dataHome);
+settings::UserDataResult AppShell::initUserData(const QString& dataHome) {
+    return settings::initUserDataPaths(paths_, dataHome);
 }
 
 void AppShell::handleRequest(InstanceRequest request) {

@@ -3,10 +3,10 @@
 // configurator's main() builds one, runs `start`, then its main window.
 #pragma once
 
-#include "app/app_paths.h"
 #include "app/app_state.h"
 #include "app/exit_sequence.h"
 #include "app/single_instance.h"
+#include "settings/app_paths.h"
 #include "settings/text_table.h"
 
 #include <QObject>
@@ -40,9 +40,9 @@ public:
     InstanceDecision start(const QStringList& arguments);
 
     // Per-user folder: called by the main window once it exists.
-    UserDataResult initUserData(const QString& dataHome);
+    settings::UserDataResult initUserData(const QString& dataHome);
 
-    [[nodiscard]] AppPaths& paths() { return paths_; }
+    [[nodiscard]] settings::AppPaths& paths() { return paths_; }
     [[nodiscard]] AppState& state() { return state_; }
     [[nodiscard]] ExitSequence& exitSequence() { return exit_; }
     [[nodiscard]] settings::SettingsStore& appKey() { return *appKey_; }
@@ -61,7 +61,7 @@ signals:
 private:
     void handleRequest(InstanceRequest request);
 
-    AppPaths paths_;
+    settings::AppPaths paths_;
     AppState state_;
     ExitSequence exit_;
     std::unique_ptr<settings::SettingsStore> appKey_;

@@ -1,12 +1,12 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
-#include "app/autostart.h"
+#include "app/configurator.h"
 #include "app/termination_signal.h"
 #include "platform/hid/hid_backend_factory.h"
+#include "settings/autostart.h"
 #include "settings/settings_store.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
-#include "ui/main/configurator.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/side_functions_part.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         qv71t::app::InstanceDecision::HandedOver) {
         return 0;
     }
-    shell.initUserData(qv71t::app::userDataHome());
+    shell.initUserData(qv71t::settings::userDataHome());
     // The icon theme's icon when the program is installed, else the copy beside the data.
     QApplication::setDesktopFileName(QStringLiteral("org.qv71t.Keyboard"));
     QApplication::setWindowIcon(
@@ -56,10 +56,10 @@ int main(int argc, char** argv) {
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
-    qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::app::userConfigHome(),
+    qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
-    qv71t::ui::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
-                                         keyDialog);
+    qv71t::app::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
+                                          keyDialog);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
         return 3;

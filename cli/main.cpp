@@ -1,10 +1,10 @@
 // qv71tctl: the keyboard's configuration from the command line.
-#include "app/app_paths.h"
 #include "cli/doctor_system.h"
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "platform/hid/hidraw_nodes.h"
+#include "settings/app_paths.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
 
-    app::AppPaths paths = app::computeAppPaths(QCoreApplication::applicationFilePath());
+    settings::AppPaths paths = settings::computeAppPaths(QCoreApplication::applicationFilePath());
     const auto appKey = settings::SettingsStore::openAppKey();
     const settings::TextTable texts(paths.dataDir, storedLanguageChoice(*appKey));
 
@@ -51,9 +51,9 @@ int main(int argc, char** argv) {
     };
     // The per-user folder is made (and seeded) only by the commands that use it.
     bool userPathsReady = false;
-    const auto userPaths = [&]() -> const app::AppPaths& {
+    const auto userPaths = [&]() -> const settings::AppPaths& {
         if (!userPathsReady) {
-            app::initUserDataPaths(paths, app::userDataHome());
+            settings::initUserDataPaths(paths, settings::userDataHome());
             userPathsReady = true;
         }
         return paths;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return std::filesystem::path(userPaths().userDataDir.toStdString());
     };
     services.lightingPaths = [&]() {
-        const app::AppPaths& p = userPaths();
+        const settings::AppPaths& p = userPaths();
         return model::LightingPaths{p.userLightingPrefix, p.defaultLightingPrefix,
                                     p.userSettingsIni};
     };

@@ -6,20 +6,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# layer: the layers it may include (besides itself).
+# layer: the layers it may include (besides itself). Every folder with C++
+# files has a row; the table never lets two layers include each other.
 rules='
 common:
+platform: common
 device: common
-platform: common device
+platform/hid: common platform device
 settings: common platform
 focus: common settings
 model: common device platform settings
 sim: common device model platform
 ui/toolkit: common settings
 ui/dialogs: common device model settings focus ui/toolkit
-ui/main: common device model settings focus app ui/toolkit ui/dialogs
-app: common device model platform settings focus ui/toolkit ui/dialogs ui/main
-cli: common device model platform settings app
+ui/main: common device model settings focus ui/toolkit ui/dialogs
+app: common device model platform platform/hid settings focus ui/toolkit ui/dialogs ui/main
+cli: common device model platform platform/hid settings
+tools: common model platform settings ui/toolkit
+fuzz: common device model platform settings sim cli
+bench: common device model platform platform/hid settings focus sim ui/toolkit ui/dialogs ui/main app tests
+tests: common device model platform platform/hid settings focus sim ui/toolkit ui/dialogs ui/main app cli tools fuzz
 '
 
 git ls-files -z -- '*.cpp' '*.h' |
@@ -27,7 +33,9 @@ git ls-files -z -- '*.cpp' '*.h' |
     awk -v rules="$rules" '
     function layer(path,   parts) {
         split(path, parts, "/")
-        return parts[1] == "ui" ? parts[1] "/" parts[2] : parts[1]
+        if (parts[1] == "ui" || (parts[1] == "platform" && parts[2] == "hid"))
+            return parts[1] "/" parts[2]
+        return parts[1]
     }
     BEGIN {
         n = split(rules, lines, "\n")
@@ -39,15 +47,24 @@ git ls-files -z -- '*.cpp' '*.h' |
             for (j = 1; j <= m; j++) may[kv[1], deps[j]] = 1
         }
         bad = 0
+        for (pair in may) {
+            split(pair, ab, SUBSEP)
+            if ((ab[2], ab[1]) in may && ab[1] < ab[2]) {
+                print "the layers " ab[1] " and " ab[2] " may include each other"; bad = 1
+            }
+        }
     }
     {
         # file:line:#include ...
         split($0, f, ":")
         file = f[1]; from = layer(file)
-        if (!(from in known)) next
+        if (!(from in known)) {
+            if (!(from in unknown)) print file ": the folder " from " has no row in the layer table"
+            unknown[from] = 1; bad = 1; next
+        }
         text = substr($0, length(f[1]) + length(f[2]) + 3)
         if (text ~ /^#include </) {
-            if (from !~ /^ui\// && from != "app") {
+            if (from !~ /^(ui\/|app$|tools$|bench$|tests$)/) {
                 print file ":" f[2] ": widgets and drawing only in ui/ and app/: " text; bad = 1
             }
             next

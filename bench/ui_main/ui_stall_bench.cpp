@@ -14,11 +14,11 @@
 // Only what a user reaches is used: buttons and sliders by their layout
 // names, so the figures compare across versions of the window.
 #include "app/app_shell.h"
+#include "app/configurator.h"
 #include "device/command_protocol.h"
 #include "settings/settings_store.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
-#include "ui/main/configurator.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/bitmap_slider.h"
@@ -83,7 +83,7 @@ struct Program {
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("appkey.ini"))),
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
         shell->initUserData(dir.filePath(QStringLiteral("data")));
-        configurator = std::make_unique<ui::Configurator>(
+        configurator = std::make_unique<app::Configurator>(
             *shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt, keyDialog);
         side = std::make_unique<ui::SideFunctionsPart>(shell->paths());
         configurator->window().addPart(lighting);
@@ -149,9 +149,9 @@ struct Program {
         void inform(const UserMessage&) override {}
         bool askYesNo(const UserMessage&) override { return true; }
     } prompt;
-    ui::NoKeyDialog keyDialog;
+    app::NoKeyDialog keyDialog;
     std::unique_ptr<app::AppShell> shell;
-    std::unique_ptr<ui::Configurator> configurator;
+    std::unique_ptr<app::Configurator> configurator;
     ui::LightingPart lighting;
     std::unique_ptr<ui::SideFunctionsPart> side;
     bool ok = false;

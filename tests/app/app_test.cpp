@@ -1,10 +1,10 @@
-#include "app/app_paths.h"
 #include "app/app_shell.h"
-#include "app/autostart.h"
 #include "app/command_line.h"
 #include "app/exit_sequence.h"
 #include "app/instance_channel.h"
 #include "app/single_instance.h"
+#include "settings/app_paths.h"
+#include "settings/autostart.h"
 #include "settings/settings_store.h"
 
 #include <QCoreApplication>
@@ -22,6 +22,11 @@
 
 namespace qv71t::app {
 namespace {
+
+using namespace qv71t::settings;
+
+// Paths and the autostart entry live below the shell.
+using namespace qv71t::settings;
 
 QByteArray readAll(const QString& path) {
     QFile file(path);

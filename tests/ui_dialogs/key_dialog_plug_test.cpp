@@ -2,13 +2,13 @@
 // on a key of the key view opens it for that key's slot in the shown profile,
 // and its Apply comes back as the main window's pending change.
 #include "app/app_shell.h"
+#include "app/configurator.h"
 #include "model/lighting/key_positions.h"
 #include "settings/settings_store.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "tests/model/sim_rig.h"
 #include "ui/main/composite_key_dialog.h"
-#include "ui/main/configurator.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ TEST(KeyDialogPlug, AKeyClickOpensTheDialogAndItsApplyEnablesTheWindowsApply) {
         settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
     shell.initUserData(dir.filePath(QStringLiteral("data")));
     CompositeKeyDialog keyDialog(shell.paths());
-    auto configurator = std::make_unique<Configurator>(
+    auto configurator = std::make_unique<app::Configurator>(
         shell, std::make_unique<sim::InProcessBackend>(keyboard), prompt, keyDialog);
     ASSERT_TRUE(configurator->skinLoaded());
     CVantorDlg& window = configurator->window();

@@ -1,8 +1,8 @@
 // What an installed configurator adds to the desktop: "Start with the desktop"
 // in the tray menu and the main window's menu, and the explanation a user gets
 // whose keyboard is plugged in but closed to them.
-#include "app/autostart.h"
 #include "common/text_keys.h"
+#include "settings/autostart.h"
 #include "tests/device/refusing_backend.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/main/autostart_part.h"
@@ -51,11 +51,11 @@ QAction* entryIn(QMenu& menu) {
 
 TEST(AutostartEntry, BothMenusShowItAndTogglingWritesOrRemovesTheUsersAutostartFile) {
     TemporaryConfigHome home;
-    ASSERT_EQ(app::userConfigHome(), home.path()); // XDG_CONFIG_HOME is honoured
+    ASSERT_EQ(settings::userConfigHome(), home.path()); // XDG_CONFIG_HOME is honoured
     MainWindowRig rig;
     ASSERT_TRUE(rig.configurator->skinLoaded());
     SideFunctionsPart side(rig.shell->paths());
-    AutostartPart autostart(rig.window().texts(), app::userConfigHome(),
+    AutostartPart autostart(rig.window().texts(), settings::userConfigHome(),
                             QStringLiteral("/usr/bin/qv71t-keyboard"));
     rig.window().addPart(side);
     autostart.addToTray(rig.configurator->tray());
@@ -77,7 +77,7 @@ TEST(AutostartEntry, BothMenusShowItAndTogglingWritesOrRemovesTheUsersAutostartF
     ASSERT_NE(side.functions(), nullptr);
     EXPECT_EQ(entryIn(side.functions()->menu()), inTray); // one entry, one check mark
 
-    const QString file = app::autostartEntryPath(home.path());
+    const QString file = settings::autostartEntryPath(home.path());
     EXPECT_FALSE(inTray->isChecked());
     inTray->trigger();
     EXPECT_TRUE(inTray->isChecked());
@@ -91,7 +91,8 @@ TEST(AutostartEntry, BothMenusShowItAndTogglingWritesOrRemovesTheUsersAutostartF
     EXPECT_FALSE(QFile::exists(file));
 
     // The mark follows the file when a menu opens, whoever changed it.
-    ASSERT_TRUE(app::setAutostart(true, home.path(), QStringLiteral("/usr/bin/qv71t-keyboard")));
+    ASSERT_TRUE(
+        settings::setAutostart(true, home.path(), QStringLiteral("/usr/bin/qv71t-keyboard")));
     emit side.functions()->menu().aboutToShow();
     EXPECT_TRUE(inTray->isChecked());
     ASSERT_TRUE(QFile::remove(file));

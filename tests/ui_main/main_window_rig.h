@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/app_shell.h"
+#include "app/configurator.h"
 #include "settings/settings_store.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "tests/support/recording_prompt.h"
-#include "ui/main/configurator.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,7 +82,7 @@ public:
             std::make_unique<RefusingBackend>(keyboard, refusal);
         if (options.wrapBackend)
             backend = options.wrapBackend(std::move(backend));
-        configurator = std::make_unique<Configurator>(
+        configurator = std::make_unique<app::Configurator>(
             *shell, std::move(backend), prompt,
             options.keyDialog != nullptr ? *options.keyDialog : keyDialog);
     }
@@ -124,7 +124,7 @@ public:
     RecordingPrompt prompt;
     RecordingKeyDialog keyDialog;
     std::unique_ptr<app::AppShell> shell;
-    std::unique_ptr<Configurator> configurator;
+    std::unique_ptr<app::Configurator> configurator;
 };
 
 } // namespace qv71t::ui::test

@@ -4,7 +4,7 @@
 // every caption of each, and in both languages every caption fits its control.
 // With QV71T_SCREENSHOT_DIR set, a picture of each window in each language is
 // saved there.
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 #include "settings/text_table.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
@@ -103,7 +103,7 @@ void saveScreenshot(QWidget& window, const QString& name) {
 }
 
 TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneIsCut) {
-    const app::AppPaths paths = app::computeAppPaths(kExe);
+    const settings::AppPaths paths = settings::computeAppPaths(kExe);
     CompositeKeyDialog keyDialog(paths);
     LightingPart lighting;
     testing::ScriptedFileChooser files;

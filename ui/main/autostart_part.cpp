@@ -1,12 +1,12 @@
 #include "ui/main/autostart_part.h"
 
-#include "app/app_log.h"
-#include "app/autostart.h"
 #include "common/text_keys.h"
+#include "settings/autostart.h"
 #include "settings/text_table.h"
 #include "ui/main/main_window.h"
 #include "ui/main/side_functions.h"
 #include "ui/main/tray_icon.h"
+#include "ui/main/ui_log.h"
 
 #include <QAction>
 #include <QMenu>
@@ -58,13 +58,14 @@ void AutostartPart::follow(QMenu& menu) {
 
 void AutostartPart::showState() {
     const QSignalBlocker quiet(action_);
-    action_->setChecked(app::autostartEnabled(configHome_));
+    action_->setChecked(settings::autostartEnabled(configHome_));
 }
 
 void AutostartPart::choose(bool on) {
-    if (!app::setAutostart(on, configHome_, exePath_)) {
-        qCWarning(app::lcApp, "the autostart entry %s could not be %s",
-                  qPrintable(app::autostartEntryPath(configHome_)), on ? "written" : "removed");
+    if (!settings::setAutostart(on, configHome_, exePath_)) {
+        qCWarning(lcUi, "the autostart entry %s could not be %s",
+                  qPrintable(settings::autostartEntryPath(configHome_)),
+                  on ? "written" : "removed");
     }
     showState(); // the mark tells what is on disk, also after a failure
 }

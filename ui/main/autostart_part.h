@@ -23,7 +23,7 @@ class CTrayIcon;
 class AutostartPart final : public QObject, public MainWindowPart {
     Q_OBJECT
 public:
-    // `configHome`: the user's configuration folder (app::userConfigHome());
+    // `configHome`: the user's configuration folder (settings::userConfigHome());
     // `exePath`: the program the entry starts.
     AutostartPart(const settings::TextTable& texts, QString configHome, QString exePath);
     ~AutostartPart() override;

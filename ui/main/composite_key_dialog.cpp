@@ -5,7 +5,7 @@
 
 namespace qv71t::ui {
 
-CompositeKeyDialog::CompositeKeyDialog(const app::AppPaths& paths)
+CompositeKeyDialog::CompositeKeyDialog(const settings::AppPaths& paths)
     : skinIni_(paths.compositeIni), skinDir_(paths.compositeSkinDir), helpDir_(paths.helpDir) {}
 
 CompositeKeyDialog::~CompositeKeyDialog() {

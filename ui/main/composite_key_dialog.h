@@ -3,7 +3,7 @@
 // key view and Apply button.
 #pragma once
 
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 #include "ui/dialogs/composite_dialog.h"
 #include "ui/dialogs/desktop_actions.h"
 #include "ui/dialogs/keyboard_grab.h"
@@ -17,7 +17,7 @@ class CVantorDlg;
 
 class CompositeKeyDialog final : public KeyDialogOpener, public CompositeHost {
 public:
-    explicit CompositeKeyDialog(const app::AppPaths& paths);
+    explicit CompositeKeyDialog(const settings::AppPaths& paths);
     ~CompositeKeyDialog() override;
 
     // Creates the dialog over `window`, with the window's services. Key clicks

@@ -53,7 +53,7 @@ std::string_view profileNameKey(int menuPosition) {
 
 } // namespace
 
-SideFunctionsPart::SideFunctionsPart(const app::AppPaths& paths, SideFunctionsSeams seams)
+SideFunctionsPart::SideFunctionsPart(const settings::AppPaths& paths, SideFunctionsSeams seams)
     : paths_(paths), files_(seams.files != nullptr ? *seams.files : desktopFiles_),
       urls_(seams.urls != nullptr ? *seams.urls : desktopUrls_),
       launcher_(seams.launcher != nullptr ? *seams.launcher : desktopLauncher_) {}

@@ -5,7 +5,7 @@
 // the part.
 #pragma once
 
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/profile_menu.h"
@@ -38,7 +38,7 @@ class SideFunctionsPart final : public MainWindowPart {
 public:
     // `paths`: the help page, the profile manager's and the update dialog's
     // skins and the folder of the update programs.
-    explicit SideFunctionsPart(const app::AppPaths& paths, SideFunctionsSeams seams = {});
+    explicit SideFunctionsPart(const settings::AppPaths& paths, SideFunctionsSeams seams = {});
     ~SideFunctionsPart() override;
 
     void attach(CVantorDlg& window) override;
@@ -69,7 +69,7 @@ private:
     void showProfileButton();
     int languageIndex() const;
 
-    app::AppPaths paths_;
+    settings::AppPaths paths_;
     CVantorDlg* window_ = nullptr;
     QtFileChooser desktopFiles_;
     DesktopUrlOpener desktopUrls_;

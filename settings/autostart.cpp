@@ -1,7 +1,7 @@
-#include "app/autostart.h"
+#include "settings/autostart.h"
 
-#include "app/app_paths.h"
 #include "platform/atomic_file.h"
+#include "settings/app_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-namespace qv71t::app {
+namespace qv71t::settings {
 namespace {
 
 // An autostart entry is a few lines; a bigger file is not ours to read.
@@ -98,4 +98,4 @@ bool setAutostart(bool enabled, const QString& configHome, const QString& exePat
                                          &error);
 }
 
-} // namespace qv71t::app
+} // namespace qv71t::settings

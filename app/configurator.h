@@ -22,10 +22,10 @@
 #include <functional>
 #include <memory>
 
-namespace qv71t::ui {
+namespace qv71t::app {
 
 // Stands in for the key-assignment dialog until it exists: a click opens nothing.
-class NoKeyDialog final : public KeyDialogOpener {
+class NoKeyDialog final : public ui::KeyDialogOpener {
 public:
     void openForKey(int, int, int) override {}
     [[nodiscard]] bool isOpen() const override { return false; }
@@ -37,8 +37,8 @@ class Configurator final : public QObject {
 public:
     // `shell` has passed its instance check and built its per-user paths.
     // `prompt`: the user-interface thread's messages and questions.
-    Configurator(app::AppShell& shell, std::unique_ptr<device::HidBackend> backend,
-                 UserPrompt& prompt, KeyDialogOpener& keyDialog);
+    Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> backend, UserPrompt& prompt,
+                 ui::KeyDialogOpener& keyDialog);
     ~Configurator() override;
 
     // False when a skin picture is missing: end the program with skinError().
@@ -48,35 +48,35 @@ public:
     // Shows the tray icon (or, without a tray, the window) and starts the device threads.
     // Without a tray, `hasTray` is asked now and then: a tray that appears later
     // (a panel started after the program) gets the icon, and the window may hide again.
-    void start() { start(CTrayIcon::desktopHasTray()); }
-    void start(bool trayAvailable, std::function<bool()> hasTray = &CTrayIcon::desktopHasTray);
+    void start() { start(ui::CTrayIcon::desktopHasTray()); }
+    void start(bool trayAvailable, std::function<bool()> hasTray = &ui::CTrayIcon::desktopHasTray);
 
-    [[nodiscard]] CVantorDlg& window() { return window_; }
-    [[nodiscard]] CTrayIcon& tray() { return tray_; }
-    [[nodiscard]] DeviceSession& session() { return session_; }
+    [[nodiscard]] ui::CVantorDlg& window() { return window_; }
+    [[nodiscard]] ui::CTrayIcon& tray() { return tray_; }
+    [[nodiscard]] ui::DeviceSession& session() { return session_; }
     [[nodiscard]] model::ProfileSync& sync() { return sync_; }
     [[nodiscard]] model::LightingModel& lighting() { return lighting_; }
-    [[nodiscard]] KeyboardSession& keyboard() { return keyboard_; }
-    [[nodiscard]] app::AppShell& shell() { return shell_; }
+    [[nodiscard]] ui::KeyboardSession& keyboard() { return keyboard_; }
+    [[nodiscard]] AppShell& shell() { return shell_; }
 
 private:
     void connectDeviceEvents();
     void setExitHooks();
 
-    app::AppShell& shell_;
+    AppShell& shell_;
     UserPrompt& prompt_;
-    DeviceSession session_;
+    ui::DeviceSession session_;
     // The lighting model writes through deferredLink_; the keyboard session
     // sends what it wrote through link_, on its worker.
     model::CommandProtocolLink link_;
     model::DeferredLightingLink deferredLink_;
     model::LightingModel lighting_;
-    MainProfileView profileView_;
+    ui::MainProfileView profileView_;
     model::ProfileSync sync_;
-    KeyboardSession keyboard_;
-    CVantorDlg window_;
-    CTrayIcon tray_;
+    ui::KeyboardSession keyboard_;
+    ui::CVantorDlg window_;
+    ui::CTrayIcon tray_;
     QTimer* trayWatch_ = nullptr; // runs only while the desktop has no tray
 };
 
-} // namespace qv71t::ui
+} // namespace qv71t::app

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace qv71t::app {
+namespace qv71t::settings {
 
 // The entry's file: <config home>/autostart/org.qv71t.Keyboard.desktop.
 QString autostartEntryPath(const QString& configHome);
@@ -21,4 +21,4 @@ bool autostartEnabled(const QString& configHome);
 // Writes the entry (complete or not at all) or removes it; false when that failed.
 bool setAutostart(bool enabled, const QString& configHome, const QString& exePath);
 
-} // namespace qv71t::app
+} // namespace qv71t::settings

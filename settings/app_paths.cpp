@@ -1,18 +1,21 @@
-#include "app/app_paths.h"
+#include "settings/app_paths.h"
 
-#include "app/app_log.h"
 #include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <span>
 
-namespace qv71t::app {
+namespace qv71t::settings {
 namespace {
+
+// Why the user data folder could not be made or seeded.
+Q_LOGGING_CATEGORY(lcPaths, "qv71t.settings.paths", QtWarningMsg)
 
 // A lighting file is a few kilobytes; a seed bigger than this is not one.
 constexpr qint64 kMaxSeedBytes = 4 * 1024 * 1024;
@@ -32,7 +35,7 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     std::string error;
     if (!platform::writeFileAtomically(QFileInfo(path).filesystemAbsoluteFilePath(), view,
                                        &error)) {
-        qCWarning(lcApp) << "cannot write" << path << QString::fromStdString(error);
+        qCWarning(lcPaths) << "cannot write" << path << QString::fromStdString(error);
         return false;
     }
     return true;
@@ -95,14 +98,14 @@ UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome) {
         return UserDataResult::Existing;
     }
     if (!QDir().mkpath(dataHome)) {
-        qCWarning(lcApp) << "cannot create the data home" << dataHome;
+        qCWarning(lcPaths) << "cannot create the data home" << dataHome;
         return UserDataResult::Failed;
     }
     // Build the folder beside its final place and rename it in one step, so
     // that a crash half-way never leaves a folder without its files.
     QTemporaryDir staging(QDir(dataHome).filePath(folderName + QStringLiteral(".new-XXXXXX")));
     if (!staging.isValid()) {
-        qCWarning(lcApp) << "cannot create a folder in" << dataHome;
+        qCWarning(lcPaths) << "cannot create a folder in" << dataHome;
         return UserDataResult::Failed;
     }
     const QByteArray seed =
@@ -118,11 +121,11 @@ UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome) {
         if (QFileInfo(paths.userDataDir).isDir()) {
             return UserDataResult::Existing;
         }
-        qCWarning(lcApp) << "cannot create" << paths.userDataDir;
+        qCWarning(lcPaths) << "cannot create" << paths.userDataDir;
         return UserDataResult::Failed;
     }
     staging.setAutoRemove(false);
     return UserDataResult::Created;
 }
 
-} // namespace qv71t::app
+} // namespace qv71t::settings

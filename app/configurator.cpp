@@ -1,4 +1,4 @@
-#include "ui/main/configurator.h"
+#include "app/configurator.h"
 
 #include "app/app_log.h"
 
@@ -6,7 +6,10 @@
 #include <QDir>
 #include <chrono>
 
-namespace qv71t::ui {
+namespace qv71t::app {
+
+// The composition names the windows' types throughout.
+using namespace ui;
 
 namespace {
 
@@ -20,19 +23,19 @@ TextLookup lookupOf(const settings::TextTable& texts) {
     };
 }
 
-device::MonitorOptions monitorOptions(app::AppShell& shell) {
+device::MonitorOptions monitorOptions(AppShell& shell) {
     device::MonitorOptions options;
     options.startedWithStart = shell.state().autoOpenDone.load() != 0;
     return options;
 }
 
-model::LightingPaths lightingPaths(const app::AppPaths& paths) {
+model::LightingPaths lightingPaths(const settings::AppPaths& paths) {
     return {paths.userLightingPrefix, paths.defaultLightingPrefix, paths.userSettingsIni};
 }
 
 } // namespace
 
-Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBackend> backend,
+Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> backend,
                            UserPrompt& prompt, KeyDialogOpener& keyDialog)
     : shell_(shell), prompt_(prompt),
       session_(std::move(backend), lookupOf(shell.texts()), monitorOptions(shell)),
@@ -55,16 +58,15 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
     shell_.state().mainWindow = &window_;
     connectDeviceEvents();
     setExitHooks();
-    connect(&shell_, &app::AppShell::openRequested, &window_, &CVantorDlg::openFromTray);
+    connect(&shell_, &AppShell::openRequested, &window_, &CVantorDlg::openFromTray);
     connect(&tray_, &CTrayIcon::openRequested, &window_, &CVantorDlg::openFromTray);
-    connect(&tray_, &CTrayIcon::exitRequested, &shell_, &app::AppShell::requestExit);
-    connect(&window_, &CVantorDlg::exitRequested, &shell_, &app::AppShell::requestExit);
+    connect(&tray_, &CTrayIcon::exitRequested, &shell_, &AppShell::requestExit);
+    connect(&window_, &CVantorDlg::exitRequested, &shell_, &AppShell::requestExit);
     // Whole-program tests and the start-up benchmark wait for these lines.
     connect(&window_, &CVantorDlg::firstPainted, this,
-            [] { qCInfo(app::lcApp, "main window painted"); });
-    connect(&window_, &CVantorDlg::keyboardWorkDone, this, [this] {
-        qCInfo(app::lcApp, "main window shows profile %d", window_.shownProfileIndex());
-    });
+            [] { qCInfo(lcApp, "main window painted"); });
+    connect(&window_, &CVantorDlg::keyboardWorkDone, this,
+            [this] { qCInfo(lcApp, "main window shows profile %d", window_.shownProfileIndex()); });
 }
 
 Configurator::~Configurator() {
@@ -147,4 +149,4 @@ void Configurator::start(bool trayAvailable, std::function<bool()> hasTray) {
     session_.start();
 }
 
-} // namespace qv71t::ui
+} // namespace qv71t::app

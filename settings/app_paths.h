@@ -2,11 +2,12 @@
 // location, plus the per-user data folder seeded on first use.
 #pragma once
 
+#include "settings/settings_store.h" // kProductName
+
 #include <QString>
 
-namespace qv71t::app {
+namespace qv71t::settings {
 
-inline constexpr char kProductName[] = "QV71T RurarIZE Keyboard";
 inline constexpr char kCompanionProgram[] = "ZeDevero.exe";
 // The shipped lighting file that seeds the user's three lighting files.
 inline constexpr int kSeedLightingFileNumber = 3;
@@ -62,4 +63,4 @@ enum class UserDataResult {
 // complete or not at all: it is built under a temporary name and renamed.
 UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome);
 
-} // namespace qv71t::app
+} // namespace qv71t::settings
