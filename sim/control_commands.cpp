@@ -92,6 +92,12 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
     if (command == "mute") {
         return addFault(keyboard, w, SimFault::Action::Silent);
     }
+    if (command == "cut") {
+        return addFault(keyboard, w, SimFault::Action::Short);
+    }
+    if (command == "unplug-at") {
+        return addFault(keyboard, w, SimFault::Action::Unplug);
+    }
     if (command == "clear") {
         keyboard.clearFaults();
         return ok();
@@ -139,8 +145,8 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
     }
     if (command == "help") {
         return ok(
-            "unplug replug notify silent delay fail delay-frame mute clear dump write traffic "
-            "clear-traffic status quit");
+            "unplug replug notify silent delay fail delay-frame mute cut unplug-at clear dump "
+            "write traffic clear-traffic status quit");
     }
     return error("unknown command \"" + command + "\"");
 }
