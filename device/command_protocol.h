@@ -7,6 +7,7 @@
 #include "device/connection_state.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -52,6 +53,15 @@ Report buildCommandFrame(std::uint8_t command, std::uint8_t length, std::uint16_
                          std::span<const std::uint8_t> payload = {});
 std::uint16_t frameChecksum(const Report& frame);
 
+// The waits of the protocol that a test may shorten (the defaults are the
+// keyboard's): a run that injects hundreds of lost and late replies would
+// otherwise spend most of its time waiting.
+struct ProtocolTiming {
+    int readTimeoutMs = 300;
+    int lateReplyGraceMs = 300;
+    int endTransferPauseMs = 10;
+};
+
 class CommandProtocol {
 public:
     CommandProtocol(HidDevice& commandDevice, ConnectionState& state);
@@ -76,15 +86,18 @@ public:
 
     ConnectionState& state() { return state_; }
 
+    void setTiming(const ProtocolTiming& timing);
+    ProtocolTiming timing() const;
+
     // Timing of one exchange.
     static constexpr int kAttempts = 4;
     static constexpr int kWriteTimeoutMs = 1000;
-    static constexpr int kReadTimeoutMs = 300;
-    static constexpr int kEndTransferPauseMs = 10;
+    static constexpr int kReadTimeoutMs = ProtocolTiming{}.readTimeoutMs;
+    static constexpr int kEndTransferPauseMs = ProtocolTiming{}.endTransferPauseMs;
     // How long past its own timeout the reply of an unanswered attempt is still
     // waited for before the next request is written: an unanswered attempt costs
     // its 300 ms, the request after it at most this much more.
-    static constexpr int kLateReplyGraceMs = 300;
+    static constexpr int kLateReplyGraceMs = ProtocolTiming{}.lateReplyGraceMs;
     // Reports found waiting before a request are late replies, at most one per
     // earlier attempt. A keyboard that sends far more than that, or keeps
     // sending for longer than a read timeout, floods and is treated as failed.
@@ -101,6 +114,9 @@ private:
 
     HidDevice& device_;
     ConnectionState& state_;
+    std::atomic<int> readTimeoutMs_{kReadTimeoutMs};
+    std::atomic<int> lateReplyGraceMs_{kLateReplyGraceMs};
+    std::atomic<int> endTransferPauseMs_{kEndTransferPauseMs};
     // Held across a whole exchange (write, read and retries) and across a whole
     // chunked transfer, so that every reply is taken by the request that caused it.
     // Lock order: protocolLock_, then HidDevice's own lock (taken briefly inside
