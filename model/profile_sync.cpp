@@ -203,7 +203,8 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
 // ---- Apply ------------------------------------------------------------------
 
 std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                          ApplyResult* refusal) {
+                                                          ApplyResult* refusal,
+                                                          const ProfileImage* confirmed) {
     device::ConnectionState& state = protocol_.state();
     const MatrixGeometry geometry{state.keyCount,
                                   std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
@@ -231,6 +232,28 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
         plan.layers.push_back(buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)],
                                                defaultMatrix, geometry, slots));
     }
+    // A macro commit repairs or moves the macro references of every profile: a
+    // layer of another profile that still named the old macro slots would play
+    // other macros. Such layers are written too; so are the other profiles'
+    // edits still pending, so that the working copy, which takes the whole
+    // snapshot, holds what the keyboard holds.
+    if (confirmed != nullptr) {
+        const MacroSlotLookup confirmedSlots = [confirmed](std::uint32_t id) {
+            return macroSlotOf(confirmed->macros, id);
+        };
+        for (int profile = 0; profile < kProfileCount; ++profile) {
+            if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end())
+                continue;
+            const auto table = static_cast<std::size_t>(profile);
+            std::vector<std::uint8_t> layer =
+                buildMatrixLayer(snapshot_.tables[table], defaultMatrix, geometry, slots);
+            if (layer == buildMatrixLayer(confirmed->tables[table], defaultMatrix, geometry,
+                                          confirmedSlots))
+                continue;
+            plan.profiles.push_back(profile);
+            plan.layers.push_back(std::move(layer));
+        }
+    }
     return plan;
 }
 
@@ -250,7 +273,9 @@ std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* r
         }
         profiles = {profile};
     }
-    return takeSnapshotAndPlan(profiles, refusal);
+    const std::optional<ProfileImage> confirmed =
+        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
+    return takeSnapshotAndPlan(profiles, refusal, confirmed ? &*confirmed : nullptr);
 }
 
 ApplyResult ProfileSync::send(const ApplyPlan& plan) {
@@ -300,8 +325,13 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         }
         profiles = {profile};
     }
+    // What the keyboard last confirmed, to find the other profiles this Apply
+    // changes (without it, only the active profile's layer is written).
+    const std::optional<ProfileImage> confirmed =
+        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
     ApplyResult refusal = ApplyResult::MacrosTooLong;
-    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal);
+    const std::optional<ApplyPlan> plan =
+        takeSnapshotAndPlan(profiles, &refusal, confirmed ? &*confirmed : nullptr);
     if (!plan) {
         inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
         return refusal;

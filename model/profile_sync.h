@@ -114,7 +114,11 @@ public:
     bool configurationLoaded() const { return configurationLoaded_.load(); }
     // 1 when switched, 0 when refused (composite dialog open).
     int switchProfile(int index);
-    // Writes macros and key matrix layers (the active profile's, or all three).
+    // Writes macros and key matrix layers: all three, or the active profile's
+    // and those of the other profiles whose layer differs from what the working
+    // copy (what the keyboard last confirmed) builds, such as layers whose
+    // macro references a macro commit changed (only the active profile's when
+    // the working copy cannot be read).
     ApplyResult applyConfiguration(bool allProfiles);
     // The Apply button: when there are unapplied changes, applies the active
     // profile and then saves the working copy, so that the file never holds
@@ -162,8 +166,11 @@ public:
 
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
+    // Plans `profiles`, and with `confirmed` (what the keyboard last confirmed)
+    // also every other profile whose layer would change.
     std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                 ApplyResult* refusal);
+                                                 ApplyResult* refusal,
+                                                 const ProfileImage* confirmed = nullptr);
     ApplyResult send(const ApplyPlan& plan);
     bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
