@@ -72,6 +72,11 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
         if (result == TransferResult::Ok) {
             // A reply to an earlier attempt of this same request answers it as well.
             --owedReplies_;
+            if (owedReplies_ > 0) {
+                // Then this attempt's own reply may still come: it is awaited
+                // from this attempt's write on, not from the earlier one's.
+                lastUnansweredAttempt_ = written;
+            }
             if (received == kReportBytes) {
                 return STATUS_OK;
             }

@@ -94,9 +94,11 @@ public:
     static constexpr int kWriteTimeoutMs = 1000;
     static constexpr int kReadTimeoutMs = ProtocolTiming{}.readTimeoutMs;
     static constexpr int kEndTransferPauseMs = ProtocolTiming{}.endTransferPauseMs;
-    // How long past its own timeout the reply of an unanswered attempt is still
-    // waited for before the next request is written: an unanswered attempt costs
-    // its 300 ms, the request after it at most this much more.
+    // How long past its own timeout the reply of an attempt is still waited for
+    // before the next request is written: an unanswered attempt costs its
+    // 300 ms, the request after it at most this much more. When an exchange
+    // was answered while earlier attempts' replies were still owed, the answer
+    // may have been one of those, so the window runs from its last attempt.
     static constexpr int kLateReplyGraceMs = ProtocolTiming{}.lateReplyGraceMs;
     // Reports found waiting before a request are late replies, at most one per
     // earlier attempt. A keyboard that sends far more than that, or keeps
