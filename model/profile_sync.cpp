@@ -47,24 +47,25 @@ int ProfileSync::activeProfile() {
     return profile;
 }
 
-void ProfileSync::setActiveProfile(int index) {
+bool ProfileSync::setActiveProfile(int index) {
     if (index < 0)
-        return;
+        return false;
     device::DeviceInfo info;
     if (protocol_.readDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
-        return;
+        return false;
     }
     info.setActiveProfile(static_cast<std::uint8_t>(std::min(index, 0xFF)));
     if (protocol_.writeDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
-        return;
+        return false;
     }
     {
         std::scoped_lock lock(deviceInfoMutex_);
         lastDeviceInfo_ = info.bytes;
     }
     currentProfileIndex_ = index;
+    return true;
 }
 
 std::array<std::uint8_t, device::kDeviceInfoBytes> ProfileSync::lastDeviceInfo() const {
@@ -193,6 +194,8 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
     const bool wasLoaded = loaded.has_value();
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
     configurationLoaded_ = wasLoaded;
+    if (wasLoaded)
+        layersInDoubt_ = 0; // the working copy holds what the keyboard holds now
 
     view_.refreshKeyPictures();
     if (!keepApplyEnabled)
@@ -235,8 +238,9 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
     // A macro commit repairs or moves the macro references of every profile: a
     // layer of another profile that still named the old macro slots would play
     // other macros. Such layers are written too; so are the other profiles'
-    // edits still pending, so that the working copy, which takes the whole
-    // snapshot, holds what the keyboard holds.
+    // edits still pending, and layers that a failed write may have left half
+    // written, so that the working copy, which takes the whole snapshot, holds
+    // what the keyboard holds.
     if (confirmed != nullptr) {
         const MacroSlotLookup confirmedSlots = [confirmed](std::uint32_t id) {
             return macroSlotOf(confirmed->macros, id);
@@ -247,8 +251,9 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
             const auto table = static_cast<std::size_t>(profile);
             std::vector<std::uint8_t> layer =
                 buildMatrixLayer(snapshot_.tables[table], defaultMatrix, geometry, slots);
-            if (layer == buildMatrixLayer(confirmed->tables[table], defaultMatrix, geometry,
-                                          confirmedSlots))
+            const bool inDoubt = (layersInDoubt_.load() & (1u << profile)) != 0;
+            if (!inDoubt && layer == buildMatrixLayer(confirmed->tables[table], defaultMatrix,
+                                                      geometry, confirmedSlots))
                 continue;
             plan.profiles.push_back(profile);
             plan.layers.push_back(std::move(layer));
@@ -337,6 +342,13 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         return refusal;
     }
     const ApplyResult result = send(*plan);
+    unsigned written = 0;
+    for (const int profile : plan->profiles)
+        written |= 1u << profile;
+    if (result == ApplyResult::Ok)
+        layersInDoubt_ &= ~written;
+    else
+        layersInDoubt_ |= written; // some chunks may have been taken, others not
     // The working copy mirrors the keyboard: it takes what was written, and
     // only once the keyboard took it.
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
@@ -376,6 +388,7 @@ int ProfileSync::switchProfile(int index) {
                false);
         return 0;
     }
+    bool switched = false;
     if (view_.hasUnappliedChanges()) {
         const UserMessage question{
             "PROFILE_SELECT_PROMPT",
@@ -388,15 +401,15 @@ int ProfileSync::switchProfile(int index) {
             view_.setApplyEnabled(false);
             reloadWorkingCopy();
         }
-        setActiveProfile(index);
+        switched = setActiveProfile(index);
     } else {
-        setActiveProfile(index);
-        if (view_.profileManagerOpen())
+        switched = setActiveProfile(index);
+        if (switched && view_.profileManagerOpen())
             view_.profileManagerShowProfile(index);
     }
     view_.refreshKeyPictures();
     view_.rebuildProfileMenu();
-    return 1;
+    return switched ? 1 : 0;
 }
 
 bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {

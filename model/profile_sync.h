@@ -92,8 +92,9 @@ public:
     // nothing is cached. -1 when the read fails (and nothing is cached).
     int activeProfile();
     // Ignored for negative indices; otherwise writes byte 10 of the block read
-    // just before (all other bytes as read) and caches the index, or -1 on failure.
-    void setActiveProfile(int index);
+    // just before (all other bytes as read) and caches the index, or -1 on
+    // failure. True when the keyboard took it.
+    bool setActiveProfile(int index);
     // Forgets the cached profile (start, disconnection).
     void forgetActiveProfile() { currentProfileIndex_ = -1; }
     // The last device information block read; all zero before the first.
@@ -112,13 +113,15 @@ public:
     // failed one: the working configuration is then empty, and writing it
     // would wipe the keyboard's keys and macros.
     bool configurationLoaded() const { return configurationLoaded_.load(); }
-    // 1 when switched, 0 when refused (composite dialog open).
+    // 1 when switched, 0 when refused (composite dialog open) or when the
+    // keyboard did not take the switch (its active profile is read again then).
     int switchProfile(int index);
     // Writes macros and key matrix layers: all three, or the active profile's
     // and those of the other profiles whose layer differs from what the working
     // copy (what the keyboard last confirmed) builds, such as layers whose
-    // macro references a macro commit changed (only the active profile's when
-    // the working copy cannot be read).
+    // macro references a macro commit changed, or that a failed write may have
+    // left half written (only the active profile's when the working copy
+    // cannot be read).
     ApplyResult applyConfiguration(bool allProfiles);
     // The Apply button: when there are unapplied changes, applies the active
     // profile and then saves the working copy, so that the file never holds
@@ -185,6 +188,9 @@ private:
     const std::filesystem::path dataFolder_;
 
     std::atomic<int> currentProfileIndex_{-1};
+    // Bit p: a write of layer p failed since the keyboard last confirmed it, so
+    // the layer may be half written; the next Apply writes it again.
+    std::atomic<unsigned> layersInDoubt_{0};
     std::atomic<bool> configurationLoaded_{false};
     mutable std::mutex deviceInfoMutex_; // leaf lock
     std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo_{};
