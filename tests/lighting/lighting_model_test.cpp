@@ -117,6 +117,11 @@ TEST_F(LightingModelTest, AFailedRecordReadFailsTheReadAndKeepsTheOldRecord) {
     link.failingReadAddress = -1;
     EXPECT_EQ(model.readLighting(), 0);
     EXPECT_EQ(model.record(2).bytes[1], 7);
+
+    // The same for a read taken on another thread.
+    LightingReadout readout = readLightingFromKeyboard(link);
+    readout.recordRead[3] = false;
+    EXPECT_EQ(model.applyReadout(readout, LightingRead::Plain), LIGHTING_READ_FAILED);
 }
 
 // A begin that got no reply (0) while the field write after it was done: the
