@@ -72,13 +72,50 @@ TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
     const auto commands = rig.sentCommands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
-    EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
     EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), commands.end());
+    // Verify after writing is on by default: after the transfer, only the read back.
+    const auto end = std::find(commands.begin(), commands.end(), CMD_END_TRANSFER);
+    ASSERT_NE(end, commands.end());
+    ASSERT_NE(end + 1, commands.end());
+    for (auto it = end + 1; it != commands.end(); ++it)
+        EXPECT_TRUE(*it == CMD_READ_KEY_MATRIX || *it == device::CMD_READ_MACRO_MEMORY) << int(*it);
     EXPECT_NE(rig.keyboard.keyMatrixLayer(1), before1);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), untouched0);
     EXPECT_FALSE(rig.window().applyEnabled());
     QCoreApplication::processEvents();
     EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+// A keyboard that acknowledges the layer but keeps other bytes: Apply fails,
+// names the profile, stays on, and the working configuration keeps the edit.
+TEST(MainWindowSync, ApplyThatTheKeyboardDidNotKeepIsAFailureNamingTheProfile) {
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify ? "verify on (default)" : "verify turned off");
+        MainWindowRig rig({.keyboard = {.activeProfile = 2}, .verifyAfterWrite = verify});
+        rig.startAndWaitForSync();
+        editKeyA(rig, 2);
+        rig.keyboard.addFault({.action = sim::SimFault::Action::Garble,
+                               .command = CMD_WRITE_KEY_MATRIX,
+                               .nth = 1,
+                               .count = 1});
+        bool ok = !verify;
+        ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
+        QCoreApplication::processEvents();
+        if (!verify) {
+            EXPECT_TRUE(ok); // nothing read back: the fault goes unseen
+            EXPECT_FALSE(rig.prompt.informed("APPLY_VERIFY_PROFILE"));
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_TRUE(rig.prompt.informed("APPLY_VERIFY_PROFILE"));
+        EXPECT_NE(rig.prompt.messages.back().text.find('3'), std::string::npos)
+            << rig.prompt.messages.back().text; // profile 2 is the third button
+        EXPECT_TRUE(rig.window().applyEnabled());
+        EXPECT_TRUE(rig.button("CONTROL2_APPLY")->isEnabled());
+        EXPECT_EQ(keyA(rig, 2).type, model::ASSIGN_KEY);
+        EXPECT_EQ(rig.window().sync().pendingDifferences().profilesWithKeyDifferences(),
+                  std::vector<int>{2});
+    }
 }
 
 TEST(MainWindowSync, OkHidesOnlyWhenApplyWorked) {
