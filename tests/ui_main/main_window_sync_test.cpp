@@ -1,6 +1,7 @@
 // The main window's keyboard work against the in-process simulated keyboard:
 // sync, Apply, OK, profile switching, the keyboard's timers, device loss, and
 // the failure cases (pending edits at a re-read, a failed read, a failed Apply).
+#include "common/text_format.h"
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
@@ -101,15 +102,22 @@ TEST(MainWindowSync, ApplyThatTheKeyboardDidNotKeepIsAFailureNamingTheProfile) {
         bool ok = !verify;
         ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
         QCoreApplication::processEvents();
+        // The message names profile 2 as its button does: the third.
+        const std::string expected =
+            formatText(rig.shell->texts().text(u"APPLY_VERIFY_PROFILE").toStdString(), {"3"});
+        const auto told = [&] {
+            return std::any_of(rig.prompt.messages.begin(), rig.prompt.messages.end(),
+                               [&](const UserMessage& m) { return m.text == expected; });
+        };
         if (!verify) {
             EXPECT_TRUE(ok); // nothing read back: the fault goes unseen
-            EXPECT_FALSE(rig.prompt.informed("APPLY_VERIFY_PROFILE"));
+            rig.waitForWorker();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(told());
             continue;
         }
         EXPECT_FALSE(ok);
-        ASSERT_TRUE(rig.prompt.informed("APPLY_VERIFY_PROFILE"));
-        EXPECT_NE(rig.prompt.messages.back().text.find('3'), std::string::npos)
-            << rig.prompt.messages.back().text; // profile 2 is the third button
+        EXPECT_TRUE(QTest::qWaitFor(told, 20000)) << expected;
         EXPECT_TRUE(rig.window().applyEnabled());
         EXPECT_TRUE(rig.button("CONTROL2_APPLY")->isEnabled());
         EXPECT_EQ(keyA(rig, 2).type, model::ASSIGN_KEY);
