@@ -105,9 +105,9 @@ ProfileImage asKeyboardHolds(const ProfileImage& image, std::span<const std::uin
     };
     for (int profile = 0; profile < kKeyLayerCount; ++profile) {
         const auto table = static_cast<std::size_t>(profile);
-        held.tables[table] = decodeMatrixLayer(
-            buildMatrixLayer(image.tables[table], defaultMatrix, geometry, slots), defaultMatrix,
-            geometry.keyCount);
+        held.tables[table] =
+            decodeMatrixLayer(buildMatrixLayer(image.tables[table], defaultMatrix, geometry, slots),
+                              defaultMatrix, geometry.keyCount);
     }
     held.tables[kKeyLayerCount].fill(KeyAssignment{});
     held.macros = image.macros;
