@@ -40,6 +40,9 @@ FaultEffect FaultList::onFrame(std::uint8_t command) {
         case SimFault::Action::Unplug:
             effect.unplug = true;
             break;
+        case SimFault::Action::Garble:
+            effect.garble = true;
+            break;
         }
     }
     std::erase_if(faults_, [](const Active& active) {

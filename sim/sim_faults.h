@@ -22,6 +22,7 @@ struct SimFault {
         Delay,  // normal reply, `delay` later
         Short,  // the frame is carried out; only the first `replyBytes` bytes of its reply arrive
         Unplug, // the frame is carried out, then the keyboard is unplugged before it replies
+        Garble, // a write is acknowledged, but its bytes are stored inverted
     };
     Action action = Action::Status;
     int command = -1;
@@ -39,6 +40,7 @@ struct FaultEffect {
     std::chrono::milliseconds delay{0};
     std::optional<std::size_t> replyBytes; // the shortest cut
     bool unplug = false;
+    bool garble = false;
 };
 
 class FaultList {

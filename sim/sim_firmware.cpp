@@ -295,6 +295,17 @@ Report wholeFrame(std::span<const std::uint8_t> report) {
 }
 } // namespace
 
+Report SimFirmware::garbled(std::span<const std::uint8_t> report) {
+    Report frame = wholeFrame(report);
+    for (std::size_t i = kDataOffset; i < frame.size(); ++i) {
+        frame[i] = static_cast<std::uint8_t>(~frame[i]);
+    }
+    ByteWriter writer(frame);
+    writer.seek(kChecksumOffset);
+    writer.writeU16(checksumOf(frame));
+    return frame;
+}
+
 Report SimFirmware::statusReply(std::span<const std::uint8_t> report, std::uint8_t status) {
     return makeReply(wholeFrame(report), status);
 }

@@ -105,6 +105,9 @@ public:
     // Carries out one output report; its reply, or nullopt when it gets none.
     // A command frame that is not a whole report is answered with kStatusBadFrame.
     std::optional<Report> handle(std::span<const std::uint8_t> report);
+    // The frame with its payload bytes inverted and a checksum that fits them
+    // (a write that reaches the memory damaged).
+    static Report garbled(std::span<const std::uint8_t> report);
     // The reply a command frame gets when it is refused with `status`: no data.
     static Report statusReply(std::span<const std::uint8_t> report, std::uint8_t status);
 

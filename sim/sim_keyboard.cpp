@@ -42,8 +42,13 @@ SimReply SimKeyboard::replyToCommand(std::span<const std::uint8_t> report, bool&
     }
     // A frame cut short is refused as such whatever the faults say.
     const bool refused = effect.status && report.size() == kReportBytes;
-    result.report =
-        refused ? SimFirmware::statusReply(report, *effect.status) : firmware_.handle(report);
+    if (refused) {
+        result.report = SimFirmware::statusReply(report, *effect.status);
+    } else if (effect.garble && report.size() == kReportBytes) {
+        result.report = firmware_.handle(SimFirmware::garbled(report));
+    } else {
+        result.report = firmware_.handle(report);
+    }
     if (effect.unplug) {
         result.report.reset(); // carried out, but the keyboard is gone before it answers
     }

@@ -89,7 +89,8 @@ std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action actio
         break;
     }
     case SimFault::Action::Silent:
-    case SimFault::Action::Unplug: {
+    case SimFault::Action::Unplug:
+    case SimFault::Action::Garble: {
         const auto count = parseNumber(parts[2], 1000000);
         if (!count) {
             error = "bad count \"" + std::string(parts[2]) + "\" (0 = every frame from NTH on)";
