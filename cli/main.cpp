@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
         }
         findings.shippedRule =
             std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules";
+        struct stat rule {};
+        if (::stat(findings.shippedRule.c_str(), &rule) == 0) {
+            findings.shippedRuleOwnership = cli::FileOwnership{rule.st_uid, rule.st_mode};
+        }
+        findings.user = ::getuid();
         return findings;
     };
     return cli::runCli(args, std::cout, std::cerr, services);
