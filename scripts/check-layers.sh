@@ -14,7 +14,7 @@ platform: common device
 settings: common platform
 model: common device platform settings
 sim: common device model platform
-ui/toolkit: common settings
+ui/toolkit: common platform settings
 ui/dialogs: common device model settings ui/toolkit
 ui/main: common device model settings app ui/toolkit ui/dialogs
 app: common device model platform settings ui/toolkit ui/dialogs ui/main
