@@ -1,5 +1,6 @@
 #include "cli/doctor.h"
 
+#include "cli/doctor_session_advice.h"
 #include "device/interface_matching.h"
 
 #include <cstdio>
@@ -105,6 +106,7 @@ DoctorReport diagnose(const DoctorFindings& findings) {
     out += "Access rule: ";
     out += findings.accessRule ? "installed (" + findings.accessRule->string() + ")\n"
                                : std::string("NOT installed\n");
+    out += "Session: " + describeSession(findings.session) + "\n";
 
     report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;
@@ -163,7 +165,10 @@ DoctorReport diagnose(const DoctorFindings& findings) {
             break;
         }
         out += "  " + fix + "\n";
+        report.commands.push_back(fix);
     }
+    appendLateRuleAdvice(findings, report);
+    appendSessionAdvice(findings, report);
     return report;
 }
 

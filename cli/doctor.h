@@ -3,6 +3,8 @@
 // a pure function of them, so every case is tested without a keyboard.
 #pragma once
 
+#include "cli/doctor_rule_files.h"
+#include "cli/doctor_session.h"
 #include "platform/hid/hidraw_nodes.h"
 
 #include <cstdint>
@@ -30,11 +32,17 @@ struct DoctorFindings {
     // installing as root.
     std::optional<FileOwnership> shippedRuleOwnership;
     std::uint32_t user = 0;
+    // Who asks, and from which kind of session: the seat rule reaches only some.
+    SessionFacts session;
+    std::string userName;
+    // Every installed rule file that names the keyboard, in udev's order.
+    std::vector<KeyboardRuleFile> ruleFiles;
 };
 
 struct DoctorReport {
     std::string text; // the explanation, ending with the commands that fix what is missing
     bool usable = false;
+    std::vector<std::string> commands; // the commands of `text`, in its order
 };
 
 DoctorReport diagnose(const DoctorFindings& findings);

@@ -1,5 +1,6 @@
 // qv71tctl: the keyboard's configuration from the command line.
 #include "app/app_paths.h"
+#include "cli/doctor_system.h"
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
 #include "platform/hid/hid_backend_factory.h"
@@ -70,10 +71,12 @@ int main(int argc, char** argv) {
     services.doctorFindings = [&paths]() {
         cli::DoctorFindings findings;
         std::vector<std::filesystem::path> ruleFolders = platform::udevRuleFolders();
+        std::filesystem::path systemRoot = "/";
         const char* tree = std::getenv(platform::kDeviceTreeVariable);
         if (tree != nullptr && *tree != '\0') {
             findings.nodes = platform::listStandInNodes(tree);
             ruleFolders = {std::filesystem::path(tree) / "rules.d"};
+            systemRoot = tree;
         } else {
             findings.nodes = platform::listHidrawNodes();
         }
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
         if (first && second) {
             findings.accessRule = first;
         }
+        cli::readSessionAndRuleFiles(findings, systemRoot, ruleFolders, cli::processEnvironment);
         findings.shippedRule =
             std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules";
         struct stat rule {};

@@ -12,12 +12,13 @@ common:
 device: common
 platform: common device
 settings: common platform
+focus: common settings
 model: common device platform settings
 sim: common device model platform
 ui/toolkit: common platform settings
-ui/dialogs: common device model settings ui/toolkit
-ui/main: common device model settings app ui/toolkit ui/dialogs
-app: common device model platform settings ui/toolkit ui/dialogs ui/main
+ui/dialogs: common device model settings focus ui/toolkit
+ui/main: common device model settings focus app ui/toolkit ui/dialogs
+app: common device model platform settings focus ui/toolkit ui/dialogs ui/main
 cli: common device model platform settings app
 '
 

@@ -91,4 +91,31 @@ bool SettingsStore::setNumber(QStringView section, QStringView name, std::uint32
     return setText(section, name, QString::number(value));
 }
 
+std::vector<QString> SettingsStore::valueNames(QStringView section) const {
+    const std::scoped_lock lock(mutex_);
+    std::vector<QString> names;
+    if (!settings_) {
+        return names;
+    }
+    settings_->beginGroup(section.toString());
+    for (const QString& name : settings_->childKeys()) {
+        names.push_back(name);
+    }
+    settings_->endGroup();
+    return names;
+}
+
+bool SettingsStore::replaceSection(QStringView section,
+                                   const std::vector<std::pair<QString, QString>>& values) {
+    const std::scoped_lock lock(mutex_);
+    if (!settings_) {
+        return false;
+    }
+    settings_->remove(section.toString());
+    for (const auto& [name, value] : values) {
+        settings_->setValue(fullName(section, name), value);
+    }
+    return flushLocked();
+}
+
 } // namespace qv71t::settings

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -51,6 +53,14 @@ public:
 
     bool setText(QStringView section, QStringView name, const QString& value);
     bool setNumber(QStringView section, QStringView name, std::uint32_t value);
+
+    // Names of the values in `section` (not of its subsections), in the
+    // store's order.
+    [[nodiscard]] std::vector<QString> valueNames(QStringView section) const;
+    // Drops everything in `section` and writes `values` in its place, with one
+    // flush: a reader never sees the section half replaced.
+    bool replaceSection(QStringView section,
+                        const std::vector<std::pair<QString, QString>>& values);
 
 private:
     [[nodiscard]] QString fullName(QStringView section, QStringView name) const;

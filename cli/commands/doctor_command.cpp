@@ -3,10 +3,8 @@
 // status 0 only when the keyboard is usable.
 #include "cli/commands.h"
 #include "cli/doctor.h"
+#include "cli/doctor_json.h"
 #include "cli/exit_codes.h"
-
-#include <QJsonArray>
-#include <QJsonObject>
 
 namespace qv71t::cli {
 
@@ -17,11 +15,7 @@ int runDoctor(const CommandContext& context) {
     }
     const DoctorFindings findings = context.doctorFindings();
     const DoctorReport report = diagnose(findings);
-    QJsonObject json;
-    json["usable"] = report.usable;
-    json["accessRuleInstalled"] = findings.accessRule.has_value();
-    json["explanation"] = QString::fromStdString(report.text);
-    context.print(json, report.text);
+    context.print(doctorJson(findings, report), report.text);
     return report.usable ? EXIT_OK : EXIT_FAILURE_DEVICE_OR_FILE;
 }
 

@@ -100,6 +100,8 @@ TEST(Doctor, EachStateGetsItsVerdictAndOnlyTheFixesItNeeds) {
             findings.accessRule = kRule;
         }
         findings.shippedRule = kShipped;
+        findings.session.id = "2"; // the user at the seat, whom the shipped rule serves
+        findings.session.seat = "seat0";
         const DoctorReport report = diagnose(findings);
         EXPECT_EQ(report.usable, c.usable) << c.name << "\n" << report.text;
         for (const auto& part : c.present) {

@@ -1,0 +1,101 @@
+#include "cli/doctor_session_advice.h"
+
+#include <algorithm>
+
+namespace qv71t::cli {
+namespace {
+
+bool anyRule(const DoctorFindings& findings, bool KeyboardRuleFile::*what, bool late) {
+    return std::any_of(
+        findings.ruleFiles.begin(), findings.ruleFiles.end(),
+        [&](const KeyboardRuleFile& rule) { return rule.*what && rule.tooLate == late; });
+}
+
+// "99-my-keyboard.rules" → "70-my-keyboard.rules": the same file, read before the seat rules.
+std::string earlyName(const std::string& name) {
+    const auto rest = name.find_first_not_of("0123456789");
+    const std::string stem =
+        rest != std::string::npos && name[rest] == '-' ? name.substr(rest + 1) : name;
+    return "70-" + stem;
+}
+
+// Indented as the other commands; the lines of a here-document stay at the
+// start of the line, where the shell looks for its end word.
+void addCommand(DoctorReport& report, const std::string& command) {
+    report.text += "  " + command + "\n";
+    report.commands.push_back(command);
+}
+
+} // namespace
+
+std::string groupRuleText() {
+    const std::string end = "GOTO=\"qv71t_keyboard_group_end\"";
+    const std::string grant = "GROUP=\"" + std::string(kKeyboardGroup) + "\", MODE=\"0660\"";
+    return "ACTION==\"remove\", " + end + "\n" + "SUBSYSTEM!=\"hidraw\", " + end + "\n" +
+           "ATTRS{bInterfaceClass}==\"03\", ATTRS{bInterfaceSubClass}==\"01\", "
+           "ATTRS{bInterfaceProtocol}==\"01\", " +
+           end + "\n" + "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"0c45\", " +
+           "ATTRS{idProduct}==\"7903\", " + grant + "\n" +
+           "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"320f\", ATTRS{idProduct}==\"505b\", " + grant +
+           "\n" + "LABEL=\"qv71t_keyboard_group_end\"\n";
+}
+
+void appendLateRuleAdvice(const DoctorFindings& findings, DoctorReport& report) {
+    const bool timelyRule = anyRule(findings, &KeyboardRuleFile::uaccess, false);
+    for (const auto& rule : findings.ruleFiles) {
+        if (!rule.tooLate) {
+            continue;
+        }
+        report.text += "\nThe rule file " + rule.path.string() + " sorts after " +
+                       kSeatLateRuleName +
+                       ", where udev gives the devices tagged \"uaccess\" to the seat's user: "
+                       "its tag comes too late and gives no access.\n";
+        if (timelyRule) {
+            report.text += "An earlier rule file already tags the keyboard; this one can go.\n";
+            continue;
+        }
+        report.text +=
+            "Rename it so that it sorts before " + std::string(kSeatLateRuleName) + ":\n";
+        const auto renamed = rule.path.parent_path() / earlyName(rule.path.filename().string());
+        addCommand(report, "sudo mv -n " + rule.path.string() + " " + renamed.string());
+        addCommand(report, "sudo udevadm control --reload-rules");
+    }
+}
+
+void appendSessionAdvice(const DoctorFindings& findings, DoctorReport& report) {
+    const SessionKind kind = sessionKind(findings.session);
+    if (report.usable || kind == SessionKind::LocalSeat) {
+        return;
+    }
+    if (kind == SessionKind::InactiveSeat) {
+        report.text += "\nThis session is not the one in front at " + findings.session.seat +
+                       ": switch to it (or log in there) and the seat's access follows.\n";
+        return;
+    }
+    report.text += "\nThis session is not the active local session at a seat, so the seat rule "
+                   "does not reach it. A rule that gives the keyboard to the group \"" +
+                   std::string(kKeyboardGroup) + "\" works for every session of its members:\n";
+    const std::string user = findings.userName.empty() ? "\"$USER\"" : findings.userName;
+    if (kind == SessionKind::Container) {
+        report.text += "(Run these on the host, then pass the keyboard's hidraw nodes and the "
+                       "group to the container, e.g. --device /dev/hidrawN --group-add " +
+                       std::string(kKeyboardGroup) + ".)\n";
+    }
+    addCommand(report, "sudo groupadd -f --system " + std::string(kKeyboardGroup));
+    addCommand(report, "sudo usermod -aG " + std::string(kKeyboardGroup) + " " + user);
+    if (!anyRule(findings, &KeyboardRuleFile::group, false) &&
+        !anyRule(findings, &KeyboardRuleFile::group, true)) {
+        addCommand(report, "sudo tee " + std::string(kGroupRulePath) + " >/dev/null <<'EOF'\n" +
+                               groupRuleText() + "EOF");
+        addCommand(report, "sudo udevadm control --reload-rules");
+    }
+    addCommand(report, "sudo udevadm trigger --subsystem-match=hidraw --action=change");
+    report.text += "Then log in again: a new group applies to new logins";
+    report.text +=
+        kind == SessionKind::NoSession
+            ? " (a service gets it with SupplementaryGroups=" + std::string(kKeyboardGroup) +
+                  " in its unit).\n"
+            : ".\n";
+}
+
+} // namespace qv71t::cli

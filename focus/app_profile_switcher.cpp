@@ -1,0 +1,124 @@
+#include "focus/app_profile_switcher.h"
+
+#include "focus/switch_clock.h"
+
+#include <QLoggingCategory>
+
+namespace qv71t::focus {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSwitch, "qv71t.appprofiles.switch", QtInfoMsg)
+
+} // namespace
+
+AppProfileSwitcher::AppProfileSwitcher(SwitchClock& clock, std::function<void(int)> requestSwitch)
+    : clock_(clock), requestSwitch_(std::move(requestSwitch)) {}
+
+AppProfileSwitcher::~AppProfileSwitcher() {
+    clock_.cancelWake();
+}
+
+void AppProfileSwitcher::setRules(settings::AppProfileRules rules) {
+    rules_ = std::move(rules);
+    clock_.cancelWake();
+    pending_ = false;
+    state_ = switching_ ? State::Switching : State::Idle;
+    if (focus_) {
+        focusChanged(*focus_);
+    }
+}
+
+void AppProfileSwitcher::focusChanged(const std::optional<settings::WindowClass>& window) {
+    if (window && !ownClass_.isEmpty() &&
+        (window->instance.compare(ownClass_, Qt::CaseInsensitive) == 0 ||
+         window->className.compare(ownClass_, Qt::CaseInsensitive) == 0)) {
+        return;
+    }
+    focus_ = window;
+    if (!rules_.enabled) {
+        return;
+    }
+    pending_ = false;
+    state_ = State::Settling;
+    clock_.wakeAfter(kSettleTime, [this] { settle(); });
+}
+
+void AppProfileSwitcher::settle() {
+    const std::optional<settings::WindowClass>& window = *focus_;
+    target_ = window ? settings::wantedProfile(rules_, *window) : settings::kLeaveProfile;
+    pending_ = true;
+    if (window) {
+        qCDebug(lcSwitch, "focus settled on %s/%s: profile %d", qPrintable(window->instance),
+                qPrintable(window->className), target_);
+    }
+    act();
+}
+
+void AppProfileSwitcher::keyboardProfileChanged(int profile) {
+    keyboard_ = profile;
+    act();
+}
+
+void AppProfileSwitcher::setEditsPending(bool pending) {
+    editsPending_ = pending;
+    act();
+}
+
+void AppProfileSwitcher::switchFinished(int activeProfile) {
+    switching_ = false;
+    keyboard_ = activeProfile;
+    if (state_ == State::Switching) {
+        state_ = State::Idle;
+        // The keyboard went away during the switch: the window still wants
+        // its profile once the keyboard is back. A keyboard that answered
+        // but kept its profile is not asked again for the same window.
+        if (activeProfile < 0 && !pending_) {
+            pending_ = true;
+            target_ = requested_;
+        }
+    }
+    act();
+}
+
+void AppProfileSwitcher::act() {
+    if (!pending_) {
+        return;
+    }
+    if (!rules_.enabled || target_ < 0) {
+        pending_ = false;
+        state_ = State::Idle;
+        return;
+    }
+    if (switching_) {
+        state_ = State::Switching; // switchFinished comes back here
+        return;
+    }
+    if (keyboard_ < 0) {
+        state_ = State::WaitingForKeyboard;
+        return;
+    }
+    if (keyboard_ == target_) {
+        pending_ = false;
+        state_ = State::Idle;
+        return;
+    }
+    if (editsPending_) {
+        state_ = State::WaitingForEdits;
+        return;
+    }
+    const std::chrono::milliseconds now = clock_.now();
+    if (lastSwitch_ && now - *lastSwitch_ < kMinSwitchGap) {
+        state_ = State::WaitingForGap;
+        clock_.wakeAfter(kMinSwitchGap - (now - *lastSwitch_), [this] { act(); });
+        return;
+    }
+    pending_ = false;
+    switching_ = true;
+    requested_ = target_;
+    lastSwitch_ = now;
+    state_ = State::Switching;
+    qCInfo(lcSwitch, "switching the keyboard to profile %d", target_);
+    requestSwitch_(target_);
+}
+
+} // namespace qv71t::focus

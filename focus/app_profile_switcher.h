@@ -1,0 +1,86 @@
+// Follows the focused window with the keyboard's active profile. Knows nothing
+// of X11 or of windows: it is told of focus changes, of the keyboard's active
+// profile and of unapplied edits, and answers with switch requests.
+//
+// A focus change settles for kSettleTime before it counts (alt-tab through
+// several windows switches once). At most one switch is requested per
+// kMinSwitchGap, since a switch may write the keyboard's memory. Nothing is
+// requested when the keyboard has the profile already, while a switch is
+// under way, while its active profile is not known, or while the main window
+// holds unapplied edits that a switch would need a question for: the settled
+// profile then waits until that is over.
+#pragma once
+
+#include "settings/app_profile_rules.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace qv71t::focus {
+
+class SwitchClock;
+
+class AppProfileSwitcher {
+public:
+    static constexpr std::chrono::milliseconds kSettleTime{300};
+    static constexpr std::chrono::milliseconds kMinSwitchGap{1000};
+
+    enum class State {
+        Idle,               // nothing to do
+        Settling,           // a focus change is waiting for kSettleTime
+        WaitingForKeyboard, // the keyboard's active profile is not known
+        WaitingForEdits,    // unapplied edits: the switch waits until they are applied or dropped
+        WaitingForGap,      // the last switch was less than kMinSwitchGap ago
+        Switching,          // a requested switch is not over yet
+    };
+
+    // `requestSwitch(profile)` asks for the switch; the caller answers with
+    // switchFinished once it is over, successful or not.
+    AppProfileSwitcher(SwitchClock& clock, std::function<void(int)> requestSwitch);
+    ~AppProfileSwitcher();
+    AppProfileSwitcher(const AppProfileSwitcher&) = delete;
+    AppProfileSwitcher& operator=(const AppProfileSwitcher&) = delete;
+
+    // New rules count from now on, for the window that has the focus now.
+    void setRules(settings::AppProfileRules rules);
+    [[nodiscard]] const settings::AppProfileRules& rules() const { return rules_; }
+    // Focus changes to windows of this class (the configurator's own) are
+    // passed over, so that opening the configurator changes nothing.
+    void setOwnWindowClass(QString windowClass) { ownClass_ = std::move(windowClass); }
+
+    // The focused window; nothing when it cannot be known (then the profile
+    // is left as it is).
+    void focusChanged(const std::optional<settings::WindowClass>& window);
+    // The keyboard's active profile as last read; -1 when not known.
+    void keyboardProfileChanged(int profile);
+    // Whether the main window holds unapplied edits.
+    void setEditsPending(bool pending);
+    // The requested switch is over; `activeProfile` is the keyboard's now (-1: not known).
+    void switchFinished(int activeProfile);
+
+    [[nodiscard]] State state() const { return state_; }
+    // The settled profile waiting to be made active; -1 when none.
+    [[nodiscard]] int pendingProfile() const { return pending_ ? target_ : -1; }
+
+private:
+    void settle();
+    void act();
+
+    SwitchClock& clock_;
+    std::function<void(int)> requestSwitch_;
+    settings::AppProfileRules rules_;
+    QString ownClass_;
+    std::optional<std::optional<settings::WindowClass>> focus_; // outer: reported at all
+    int keyboard_ = -1;
+    bool editsPending_ = false;
+    bool switching_ = false;
+    bool pending_ = false;
+    int target_ = -1;
+    int requested_ = -1; // the profile of the switch under way or last requested
+    std::optional<std::chrono::milliseconds> lastSwitch_;
+    State state_ = State::Idle;
+};
+
+} // namespace qv71t::focus
