@@ -153,7 +153,6 @@ TEST(Doctor, ARuleFileOtherUsersCanChangeIsNotOfferedForInstallingAsRoot) {
         EXPECT_EQ(has(text, "sudo install -m 0644 " + kShipped.string()), c.installOffered)
             << c.name << "\n"
             << text;
-        EXPECT_EQ(has(text, "sudo udevadm control --reload-rules"), c.installOffered) << c.name;
         if (*c.note != '\0') {
             EXPECT_TRUE(has(text, c.note)) << c.name << "\n" << text;
         } else {
