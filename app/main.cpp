@@ -10,6 +10,7 @@
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/side_functions_part.h"
+#include "ui/toolkit/tooltip_colours.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("qv71t-keyboard"),
                          QIcon(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"))));
+
+    qv71t::ui::useSkinTooltipColours();
 
     qv71t::ui::MessageBoxPrompt prompt;
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace qv71t::device {
@@ -36,8 +38,19 @@ bool fitsAddress(std::size_t address) {
 CommandProtocol::CommandProtocol(HidDevice& commandDevice, ConnectionState& state)
     : device_(commandDevice), state_(state) {}
 
+std::unique_lock<std::mutex> CommandProtocol::lockForCommand() {
+#ifdef QV71T_CHECK_UI_THREAD
+    // Checked before the lock: waiting for it is waiting on the keyboard too.
+    if (std::this_thread::get_id() == refusedThread_.load()) {
+        std::fputs("keyboard command called on the thread that runs the windows\n", stderr);
+        std::abort();
+    }
+#endif
+    return std::unique_lock(protocolLock_);
+}
+
 int CommandProtocol::exchange(std::span<const std::uint8_t> request, Report& reply) {
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return exchangeLocked(request, reply);
 }
 
@@ -122,7 +135,7 @@ bool CommandProtocol::settleOwedReplies() {
 }
 
 int CommandProtocol::sendOnly(std::span<const std::uint8_t> request) {
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     if (state_.deviceConnected.load() == 0) {
         return 0;
     }
@@ -138,20 +151,20 @@ int CommandProtocol::commandLocked(const Report& frame, Report& reply) {
 
 int CommandProtocol::beginTransfer() {
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0), reply);
 }
 
 int CommandProtocol::endTransfer() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kEndTransferPauseMs));
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_END_TRANSFER, 0, 0), reply);
 }
 
 int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> block) {
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     const int status =
         commandLocked(buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0), reply);
     if (status == STATUS_OK) {
@@ -162,7 +175,7 @@ int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> bl
 
 int CommandProtocol::writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block) {
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block),
                          reply);
 }
@@ -174,7 +187,7 @@ int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, 
         return STATUS_BAD_ARGUMENT;
     }
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     const int status =
         commandLocked(buildCommandFrame(CMD_READ_PARAMETERS, static_cast<std::uint8_t>(length),
                                         static_cast<std::uint16_t>(address)),
@@ -192,7 +205,7 @@ int CommandProtocol::writeParameters(std::span<const std::uint8_t> data, int add
         return STATUS_BAD_ARGUMENT;
     }
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_PARAMETERS,
                                            static_cast<std::uint8_t>(data.size()),
                                            static_cast<std::uint16_t>(address), data),
@@ -210,7 +223,7 @@ int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int pro
         return STATUS_BAD_ARGUMENT;
     }
     Report reply{};
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_KEY_COLOURS,
                                            static_cast<std::uint8_t>(data.size()),
                                            static_cast<std::uint16_t>(address), data),
@@ -223,7 +236,7 @@ int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAdd
     if (static_cast<std::size_t>(baseAddress) + total > 0x10000) {
         return STATUS_BAD_ARGUMENT; // the last chunk's address would not fit 16 bits
     }
-    std::scoped_lock lock(protocolLock_);
+    const std::unique_lock lock = lockForCommand();
     Report reply{};
     for (std::size_t offset = 0; offset < total; offset += kPayloadBytes) {
         const std::size_t length = std::min(kPayloadBytes, total - offset);

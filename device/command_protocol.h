@@ -7,10 +7,12 @@
 #include "device/connection_state.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <thread>
 
 namespace qv71t::device {
 
@@ -76,6 +78,14 @@ public:
 
     ConnectionState& state() { return state_; }
 
+    // An exchange may wait seconds for a keyboard that does not answer, so the
+    // thread that runs the windows must never make one. The program names that
+    // thread here (the configurator's device session, which the windows' thread
+    // builds); a thread that named none, such as a test's or the command
+    // line's own, may call freely. Builds with tests stop at once on a call
+    // from the named thread; other builds do not check.
+    void refuseCallsFromThisThread() { refusedThread_.store(std::this_thread::get_id()); }
+
     // Timing of one exchange.
     static constexpr int kAttempts = 4;
     static constexpr int kWriteTimeoutMs = 1000;
@@ -91,6 +101,9 @@ public:
     static constexpr std::size_t kMaxStaleReports = 64;
 
 private:
+    // Takes protocolLock_; stops the program first when the refused thread
+    // calls (builds with tests).
+    std::unique_lock<std::mutex> lockForCommand();
     // Callers hold protocolLock_.
     int exchangeLocked(std::span<const std::uint8_t> request, Report& reply);
     int commandLocked(const Report& frame, Report& reply);
@@ -114,6 +127,7 @@ private:
     std::size_t owedReplies_ = 0;
     std::chrono::steady_clock::time_point lastUnansweredAttempt_{};
     std::uint64_t owedGeneration_ = 0; // the device connection they are owed on
+    std::atomic<std::thread::id> refusedThread_{};
 };
 
 } // namespace qv71t::device

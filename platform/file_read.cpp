@@ -39,11 +39,47 @@ ReadableFile::~ReadableFile() {
     }
 }
 
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                       static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    stamp.changedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 +
+                      static_cast<std::int64_t>(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
+} // namespace
+
+std::optional<FileStamp> regularFileStamp(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return stampOf(st);
+}
+
+FileStamp ReadableFile::stamp() const {
+    return stampOf(stat_);
+}
+
 bool ReadableFile::readMore(std::vector<std::uint8_t>& bytes, std::uint64_t count) {
-    constexpr std::uint64_t kChunk = 1u << 20;
+    constexpr std::uint64_t kSmallest = 4096;
+    constexpr std::uint64_t kLargest = 1u << 20;
     while (count > 0) {
+        // What the file states it still holds, plus one byte that shows its
+        // end; past the stated size (a stream, a file that grew) the read
+        // doubles what it has read so far.
+        const std::uint64_t stated = size();
+        std::uint64_t want = stated > consumed_ ? stated - consumed_ + 1
+                                                : std::clamp(consumed_, kSmallest, kLargest);
+        want = std::min(want, count);
         const std::size_t start = bytes.size();
-        const auto chunk = static_cast<std::size_t>(std::min(count, kChunk));
+        const auto chunk = static_cast<std::size_t>(want);
         bytes.resize(start + chunk);
         const ssize_t n = ::read(fd_, bytes.data() + start, chunk);
         bytes.resize(start + static_cast<std::size_t>(n > 0 ? n : 0));
@@ -56,6 +92,7 @@ bool ReadableFile::readMore(std::vector<std::uint8_t>& bytes, std::uint64_t coun
         if (n == 0) {
             break;
         }
+        consumed_ += static_cast<std::uint64_t>(n);
         count -= static_cast<std::uint64_t>(n);
     }
     return true;

@@ -1,11 +1,13 @@
 // Reading files whole, within a bound: only regular files (or, when asked, a
 // pipe or terminal read to its end), never more bytes than the bound, and the
 // buffer grows as bytes arrive, so a file that claims much costs only what it
-// holds.
+// holds: a read asks for what the file states it has (plus one byte that
+// shows its end), never for the whole bound.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -25,6 +27,20 @@ enum class ReadFailure {
     Unreadable, // cannot be opened or read (permissions, I/O error, out of memory)
 };
 
+// What identifies one version of a file: a file replaced by another (a new
+// inode) or written to (a new size or time) gives another stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the regular file at `path`, or nothing when there is none.
+std::optional<FileStamp> regularFileStamp(const std::filesystem::path& path);
+
 // A file opened for reading. Anything but a regular file is refused (a named
 // pipe without waiting for a writer), unless `kinds` lets streams in.
 class ReadableFile {
@@ -41,13 +57,18 @@ public:
     const std::string& error() const { return error_; }
     // The size the file system states; 0 for a stream.
     std::uint64_t size() const { return static_cast<std::uint64_t>(stat_.st_size); }
+    // The stamp of the opened file, as it was when opened.
+    FileStamp stamp() const;
 
     // Appends up to `count` more bytes to `bytes`; fewer at the end of the
-    // file. False on a read error.
+    // file. The buffer grows with what arrives: by what the file states it
+    // still holds, and by doubling past that (a stream, a file that grew).
+    // False on a read error.
     bool readMore(std::vector<std::uint8_t>& bytes, std::uint64_t count);
 
 private:
     int fd_ = -1;
+    std::uint64_t consumed_ = 0; // bytes read so far
     struct stat stat_ {};
     ReadFailure failure_ = ReadFailure::None;
     std::string error_;

@@ -13,6 +13,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${JOBS:-$(nproc)}
 
+# A compiler cache (where one is installed) keyed on paths inside the checkout,
+# so that another clone or worktree of the same sources reuses the objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -31,7 +35,8 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 || stat
 echo "== build: thread sanitizer (device threads)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE=thread \
       -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
-cmake --build build/tsan -j "$jobs"
+# Only the test programs labelled "threads": the others run in the build above.
+cmake --build build/tsan -j "$jobs" --target threads_tests
 echo "== test: thread sanitizer"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads || status=1
 
@@ -43,10 +48,12 @@ cmake --build build/fuzz -j "$jobs"
 echo "== test: fuzz smoke runs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
 
-# The README's Release build (optimised code warns where Debug code does not);
-# its own folder, so that it never reconfigures the one 'make run' uses.
+# The README's Release build (optimised code warns where Debug code does not):
+# the programs and the benchmarks it runs, no tests (they run in the builds
+# above); its own folder, so that it never reconfigures the one 'make run' uses.
 echo "== build: release"
-cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV71T_WERROR=ON
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV71T_WERROR=ON \
+      -DQV71T_BUILD_TESTS=OFF
 cmake --build build/release-check -j "$jobs"
 echo "== bench: one brief run of each benchmark"
 for bench in build/release-check/bin/*_bench; do

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
+#include "settings/ini_cache.h"
 #include "settings/ini_document.h"
 
 #include <QFileInfo>
@@ -62,24 +63,11 @@ QString truncateToBuffer(const QString& text, qsizetype bufferChars) {
 
 QString readProfileString(const QString& path, QStringView section, QStringView key,
                           const QString& defaultValue, qsizetype bufferChars) {
-    QByteArray bytes;
-    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
-        return truncateToBuffer(defaultValue, bufferChars);
-    }
-    const std::optional<QString> value = IniDocument::find(bytes, section, key);
-    return truncateToBuffer(value.value_or(defaultValue), bufferChars);
+    return IniCache::shared().section(path, section).profileString(key, defaultValue, bufferChars);
 }
 
 int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue) {
-    QByteArray bytes;
-    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
-        return defaultValue;
-    }
-    const std::optional<QString> value = IniDocument::find(bytes, section, key);
-    if (!value) {
-        return defaultValue;
-    }
-    return leadingProfileInt(*value);
+    return IniCache::shared().section(path, section).profileInt(key, defaultValue);
 }
 
 int leadingProfileInt(const QString& value) {
@@ -102,11 +90,7 @@ int leadingProfileInt(const QString& value) {
 }
 
 IniSection readProfileSection(const QString& path, QStringView section) {
-    QByteArray bytes;
-    if (path.isEmpty() || readIniBytes(path, kMaxIniBytes, bytes) != IniRead::Ok) {
-        return {};
-    }
-    return IniDocument::readSection(bytes, section);
+    return IniCache::shared().section(path, section);
 }
 
 bool writeProfileString(const QString& path, QStringView section, QStringView key,
@@ -122,6 +106,7 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
     if (readIniBytes(path, kMaxIniBytes, bytes, error) == IniRead::Refused) {
         return false;
     }
+    IniCache::shared().forget(path);
     IniDocument doc = IniDocument::parse(bytes);
     doc.setValue(section, key, value);
     const QByteArray out = doc.bytes();

@@ -1,6 +1,7 @@
 // Private-profile (INI) access: every INI read and write of the program goes
 // through these functions. Files are UTF-8 (a byte order mark is accepted).
-// Nothing is cached: each call reads the file again.
+// Each lookup looks at the file again, so a change is seen at once; a file
+// that has not changed is parsed once (settings/ini_cache.h).
 #pragma once
 
 #include "settings/ini_section.h"

@@ -5,6 +5,7 @@
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_batch.h"
 #include "model/lighting/lighting_model.h"
 #include "model/lighting/lighting_preview.h"
 #include "model/lighting/protocol_link.h"
@@ -12,7 +13,9 @@
 #include "settings/text_table.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "ui/main/device_worker.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/main/lighting_queue.h"
 #include "ui/toolkit/png_button.h"
 
 #include <QApplication>
@@ -85,7 +88,7 @@ struct PanelRig {
         state.keyCount = 126;
         host.resize(1240, 780);
         panel = std::make_unique<ui::LightingPanel>(
-            host, lighting, texts, keyView,
+            host, lighting, queue, texts, keyView,
             ui::LightingPanelSkin{QDir(skinDir()).filePath("Main.ini"), skinDir()},
             [](auto done) { done(true); });
         lighting.readLighting(model::LightingRead::ProfileChange);
@@ -112,6 +115,10 @@ struct PanelRig {
         link, {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")}, &keyView};
     settings::TextTable texts{QCoreApplication::applicationDirPath(), nullptr,
                               [] { return settings::kLanguageEnglish; }};
+    // The model here writes straight to the keyboard: the queue stays empty.
+    model::DeferredLightingLink deferred{[] { return 126; }};
+    ui::DeviceWorker worker;
+    ui::LightingQueue queue{lighting, deferred, link, worker};
     std::unique_ptr<ui::LightingPanel> panel;
 };
 

@@ -36,4 +36,29 @@ void decodeLightingRecord(const LightingConfig& record, LightingPanelState& stat
     state.multicolour = record.at(FIELD_MULTICOLOUR) != 0;
 }
 
+void decodeLightingFields(const LightingConfig& record, int offset, int length,
+                          LightingPanelState& state) {
+    LightingPanelState decoded = state;
+    decodeLightingRecord(record, decoded);
+    auto holds = [offset, length](LightingField field) {
+        return field >= offset && field < offset + length;
+    };
+    if (holds(FIELD_MODE))
+        state.mode = decoded.mode;
+    if (holds(FIELD_BRIGHTNESS))
+        state.brightness = decoded.brightness;
+    if (holds(FIELD_SPEED))
+        state.speed = decoded.speed;
+    if (holds(FIELD_DIRECTION))
+        state.direction = decoded.direction;
+    if (holds(FIELD_MULTICOLOUR))
+        state.multicolour = decoded.multicolour;
+    if (holds(FIELD_RED) || holds(FIELD_GREEN) || holds(FIELD_BLUE))
+        state.colour = decoded.colour;
+    if (holds(FIELD_REPORT_RATE))
+        state.reportRate = decoded.reportRate;
+    if (holds(FIELD_COLOUR_CHOICE))
+        state.colourChoice = decoded.colourChoice;
+}
+
 } // namespace qv71t::model

@@ -90,5 +90,8 @@ struct LightingPanelState {
 // Copies the record's fields into the panel state; the lighting view flag and
 // the user scheme fields are left alone. Report rates above 3 are taken as 3.
 void decodeLightingRecord(const LightingConfig& record, LightingPanelState& state);
+// The same for only the fields that bytes [offset, offset + length) hold.
+void decodeLightingFields(const LightingConfig& record, int offset, int length,
+                          LightingPanelState& state);
 
 } // namespace qv71t::model

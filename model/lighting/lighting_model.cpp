@@ -116,6 +116,55 @@ int LightingModel::readLighting(LightingRead variant) {
     return 0;
 }
 
+LightingReadout readLightingFromKeyboard(LightingLink& link) {
+    LightingReadout readout;
+    if (link.readDeviceInfo(readout.info) != kStatusOk)
+        return readout;
+    readout.status = 0;
+    link.beginTransfer();
+    for (int profile = 0; profile < kLightingProfileSlots; ++profile) {
+        std::array<std::uint8_t, kLinkParameterBytes> reply{};
+        const auto p = static_cast<std::size_t>(profile);
+        readout.recordRead[p] = link.readParameters(reply, static_cast<int>(reply.size()),
+                                                    profile * kLightingRecordBytes) == kStatusOk;
+        if (readout.recordRead[p])
+            readout.records[p] = LightingConfig::parse(reply);
+    }
+    link.endTransfer();
+    return readout;
+}
+
+int LightingModel::applyReadout(const LightingReadout& readout, LightingRead variant) {
+    modeIndex_.clear();
+    modeList_ = {};
+    if (readout.status != 0)
+        return LIGHTING_READ_FAILED;
+    modeList_ = ModeList::fromDeviceInfo(readout.info);
+    if (variant == LightingRead::ProfileChange && supportsUserSchemes()) {
+        rebuildSchemeList();
+        loadUserScheme(shownProfile_, true);
+    }
+    for (std::size_t profile = 0; profile < records_.size(); ++profile) {
+        if (readout.recordRead[profile])
+            records_[profile] = readout.records[profile];
+    }
+    decodeLightingRecord(record(shownProfile_), state_);
+    state_.lightingView =
+        settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
+    modeIndex_.rebuild(modeList_);
+    return 0;
+}
+
+void LightingModel::takeRecordBytes(int profile, int offset, std::span<const std::uint8_t> bytes) {
+    if (!validProfile(profile) || offset < 0 ||
+        bytes.size() > static_cast<std::size_t>(kLightingRecordBytes - offset))
+        return;
+    LightingConfig& cached = records_[static_cast<std::size_t>(profile)];
+    std::copy(bytes.begin(), bytes.end(), cached.bytes.begin() + offset);
+    if (profile == shownProfile_)
+        decodeLightingFields(cached, offset, static_cast<int>(bytes.size()), state_);
+}
+
 int LightingModel::writeLightingBytes(int offset, std::span<const std::uint8_t> bytes) {
     return writeLightingGroup({{offset, bytes}});
 }

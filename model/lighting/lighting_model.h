@@ -57,6 +57,18 @@ struct LightingBytes {
     std::span<const std::uint8_t> bytes;
 };
 
+// What one read of the keyboard's lighting found: taken on the device worker
+// (readLightingFromKeyboard), shown on the user-interface thread (applyReadout).
+struct LightingReadout {
+    int status = LIGHTING_READ_FAILED; // 0, or LIGHTING_READ_FAILED: no device information
+    std::array<std::uint8_t, kLinkDeviceInfoBytes> info{};
+    std::array<LightingConfig, kLightingProfileSlots> records{};
+    std::array<bool, kLightingProfileSlots> recordRead{}; // a failed read keeps the old record
+};
+
+// The mode list and the four records, in one transfer. Any thread.
+LightingReadout readLightingFromKeyboard(LightingLink& link);
+
 class LightingModel {
 public:
     LightingModel(LightingLink& link, LightingPaths paths, KeyColourView* view = nullptr);
@@ -84,6 +96,13 @@ public:
     // Returns 0, or LIGHTING_READ_FAILED when the device information block
     // could not be read (the mode list then stays empty, nothing is decoded).
     int readLighting(LightingRead variant = LightingRead::Plain);
+    // The same from a read done elsewhere: the mode list, the records and the
+    // shown profile's state; ProfileChange also reloads and sends the shown
+    // profile's user scheme. Returns 0 or LIGHTING_READ_FAILED.
+    int applyReadout(const LightingReadout& readout, LightingRead variant);
+    // Puts bytes of a profile's record back (the keyboard did not take a
+    // write); the shown state follows for the fields they hold.
+    void takeRecordBytes(int profile, int offset, std::span<const std::uint8_t> bytes);
 
     // begin / write at shownProfile x 32 + offset / end.
     int writeLightingBytes(int offset, std::span<const std::uint8_t> bytes);

@@ -1,10 +1,13 @@
 // The lighting panel on the offscreen platform against the in-process
 // simulated keyboard: what each control shows, what it writes to the keyboard
 // (and what it does not), which controls each effect shows, the locked state,
-// failed writes and the preview on a recording key view.
+// failed writes and the preview on a recording key view. As in the program,
+// the model writes through the lighting queue, which sends on a device
+// worker: the test's own thread may not call the keyboard.
 #include "device/command_protocol.h"
 #include "device/hid_device.h"
 #include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_batch.h"
 #include "model/lighting/mode_catalogue.h"
 #include "model/lighting/protocol_link.h"
 #include "settings/ini_file.h"
@@ -12,7 +15,9 @@
 #include "settings/text_table.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
+#include "ui/main/device_worker.h"
 #include "ui/main/lighting_panel.h"
+#include "ui/main/lighting_queue.h"
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -63,9 +69,10 @@ protected:
         ASSERT_TRUE(device.open(backend.commandPath()));
         state.keyCount = static_cast<std::uint32_t>(keyboard.keyCount());
         state.deviceConnected = 1;
+        protocol.refuseCallsFromThisThread(); // the windows' thread
         host.setObjectName(QStringLiteral("mainWindow"));
         host.resize(1240, 780);
-        panel = std::make_unique<LightingPanel>(host, lighting, texts, keyView, skin,
+        panel = std::make_unique<LightingPanel>(host, lighting, queue, texts, keyView, skin,
                                                 [this](auto done) {
                                                     ++switchCalls;
                                                     if (deferSwitch)
@@ -77,8 +84,18 @@ protected:
     }
 
     void read(int activeProfile = 0) {
-        ASSERT_EQ(lighting.readLighting(model::LightingRead::ProfileChange), 0);
+        int status = 1;
+        queue.read(model::LightingRead::ProfileChange, [&status](int s) { status = s; });
+        settle();
+        ASSERT_EQ(status, 0);
         panel->refresh(activeProfile);
+    }
+    // Waits until the writes and reads queued so far are done.
+    void settle() {
+        if (!queue.busy())
+            return;
+        QSignalSpy settled(&queue, &LightingQueue::settled);
+        ASSERT_TRUE(settled.wait(30000)) << "the lighting queue did not settle";
     }
 
     template <class T> T* find(const char* name) const {
@@ -106,6 +123,7 @@ protected:
         list->setCurrentIndex(position);
         emit list->activated(position);
         ASSERT_EQ(lighting.state().mode, code);
+        settle();
     }
     settings::LayoutEntry entry(const char* key) const {
         return settings::readLayoutEntry(skin.mainIni, u"BUTTONINFO", QString::fromLatin1(key));
@@ -121,10 +139,16 @@ protected:
     device::ConnectionState state;
     device::CommandProtocol protocol{device, state};
     model::CommandProtocolLink link{protocol};
+    model::DeferredLightingLink deferred{
+        [this] { return static_cast<int>(state.keyCount.load()); }};
     QTemporaryDir dir;
     RecordingKeyView keyView;
     model::LightingModel lighting{
-        link, {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")}, &keyView};
+        deferred,
+        {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")},
+        &keyView};
+    DeviceWorker worker;
+    LightingQueue queue{lighting, deferred, link, worker};
     settings::TextTable texts{kOutputDir, nullptr, [] { return settings::kLanguageEnglish; }};
     LightingPanelSkin skin{QDir(kOutputDir).filePath("Skins/Main.ini"),
                            QDir(kOutputDir).filePath("Skins")};
@@ -220,14 +244,17 @@ TEST_F(LightingPanelTest, SliderMoveShowsItsPictureAndWritesOnce) {
     emit brightness->sliderMoved(1178, 10);
     EXPECT_EQ(pictureOf("CONTROL_LightSlider"), "10.bmp");
     EXPECT_EQ(brightness->picture(), QImage(QDir(kOutputDir).filePath("Skins/10.bmp")));
+    settle();
     EXPECT_EQ(record()[1], 10);
     EXPECT_EQ(parameterWrites(), before + 1);
     emit brightness->sliderMoved(1178, 10); // unchanged: nothing more
+    settle();
     EXPECT_EQ(parameterWrites(), before + 1);
 
     auto* speed = find<CBitmapSlider>("CONTROL_SpeedSlider");
     emit speed->sliderMoved(1179, 10);
     EXPECT_EQ(pictureOf("CONTROL_SpeedSlider"), "35.bmp");
+    settle();
     EXPECT_EQ(record()[2], 14);
     EXPECT_EQ(parameterWrites(), before + 2);
 }
@@ -296,10 +323,12 @@ TEST_F(LightingPanelTest, ModeTwelveUsesItsOwnDirectionRowAndUpDownPictures) {
     EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), direction == 0xFF ? "updown.bmp" : "upup.bmp");
 
     find<PictureControl>("CONTROL_BLFXLStaPic")->click();
+    settle();
     EXPECT_EQ(record()[3], 0xFF);
     EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), "updown.bmp");
     EXPECT_EQ(pictureOf("CONTROL_BLFXRStaPic"), "downup.bmp");
     find<PictureControl>("CONTROL_BLFXRStaPic")->click();
+    settle();
     EXPECT_EQ(record()[3], 0x00);
     EXPECT_EQ(pictureOf("CONTROL_BLFXLStaPic"), "upup.bmp");
     EXPECT_EQ(pictureOf("CONTROL_BLFXRStaPic"), "downdown.bmp");
@@ -318,6 +347,7 @@ TEST_F(LightingPanelTest, ChoosingAColourWritesItAndEndsMulticolour) {
     chooseMode(1);
     ASSERT_NE(record()[4], 0);
     emit find<CSkinColorBtn>("CONTROL_HXysButton")->colourChosen(QColor(10, 20, 30));
+    settle();
     EXPECT_EQ(record()[4], 0);
     EXPECT_EQ(record()[5], 10);
     EXPECT_EQ(record()[6], 20);
@@ -327,6 +357,7 @@ TEST_F(LightingPanelTest, ChoosingAColourWritesItAndEndsMulticolour) {
     EXPECT_EQ(find<QLineEdit>("COLOR_B")->text(), "30");
 
     find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    settle();
     EXPECT_EQ(record()[4], 1);
     EXPECT_EQ(pictureOf("CONTROL_HXsjsStaPic"), "sjsdown.bmp");
     EXPECT_EQ(pictureOf("CONTROL_FYSJSStaPic"), "sjsdown.bmp");
@@ -336,6 +367,7 @@ TEST_F(LightingPanelTest, FourColourChoiceSelectsOnePicture) {
     turnViewOn();
     chooseMode(17);
     find<PictureControl>("CONTROL_LVPIC")->click();
+    settle();
     EXPECT_EQ(record()[17], 2);
     EXPECT_EQ(pictureOf("CONTROL_LVPIC"), "lvok.bmp");
     EXPECT_EQ(pictureOf("CONTROL_HONGPIC"), "hong.bmp");
@@ -387,6 +419,9 @@ TEST_F(LightingPanelTest, AFailedWriteShowsTheKeyboardsValueAndSaysSo) {
     const std::uint8_t kept = record()[1];
     keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 0, 0xFF});
     emit find<CBitmapSlider>("CONTROL_LightSlider")->sliderMoved(1178, 5);
+    // The new value shows at once, until the keyboard refuses it.
+    EXPECT_EQ(find<CBitmapSlider>("CONTROL_LightSlider")->value(), 5);
+    settle();
     EXPECT_EQ(record()[1], kept);
     EXPECT_EQ(find<CBitmapSlider>("CONTROL_LightSlider")->value(), kept);
     EXPECT_EQ(pictureOf("CONTROL_LightSlider"), QStringLiteral("%1.bmp").arg(kept));
@@ -397,8 +432,45 @@ TEST_F(LightingPanelTest, AFailedWriteShowsTheKeyboardsValueAndSaysSo) {
     keyboard.clearFaults();
     emit find<CBitmapSlider>("CONTROL_LightSlider")
         ->sliderMoved(1178, 5); // asked again: sent again
+    settle();
     EXPECT_EQ(record()[1], 5);
     EXPECT_FALSE(shown("lightingWriteFailedNote"));
+}
+
+TEST_F(LightingPanelTest, ADragWritesTheLatestValueOnly) {
+    turnViewOn();
+    auto* brightness = find<CBitmapSlider>("CONTROL_LightSlider");
+    emit brightness->sliderMoved(1178, 24);
+    settle();
+    const std::size_t before = parameterWrites();
+    // 24 steps in one go, as a drag brings them while the first write is on its way.
+    for (int position = 23; position >= 0; --position)
+        emit brightness->sliderMoved(1178, position);
+    EXPECT_EQ(brightness->value(), 0);
+    EXPECT_EQ(pictureOf("CONTROL_LightSlider"), "0.bmp");
+    settle();
+    EXPECT_LE(parameterWrites() - before, 2u);
+    EXPECT_EQ(record()[1], 0);
+    EXPECT_EQ(lighting.state().brightness, 0);
+    EXPECT_FALSE(shown("lightingWriteFailedNote"));
+}
+
+TEST_F(LightingPanelTest, AFailedWriteKeepsANewerValueThatIsStillToCome) {
+    turnViewOn();
+    auto* brightness = find<CBitmapSlider>("CONTROL_LightSlider");
+    emit brightness->sliderMoved(1178, 20);
+    settle();
+    // The first step fails; the last one, still waiting, is written after it.
+    keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 1, 0xFF});
+    emit brightness->sliderMoved(1178, 12);
+    emit brightness->sliderMoved(1178, 8);
+    EXPECT_EQ(brightness->value(), 8);
+    QSignalSpy failed(&queue, &LightingQueue::writeFailed);
+    settle();
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(record()[1], 8);
+    EXPECT_EQ(brightness->value(), 8);
+    EXPECT_EQ(lighting.state().brightness, 8);
 }
 
 TEST_F(LightingPanelTest, PreviewRunsOnlyWhileVisibleWithTheViewOn) {
@@ -550,8 +622,12 @@ TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
             {dir.filePath("User"), dir.filePath("Default"), dir.filePath("wskb.ini")},
             &window};
         settings::TextTable texts{kOutputDir, nullptr, [language] { return language; }};
+        // The model writes straight to the keyboard here: the queue stays empty.
+        model::DeferredLightingLink deferred{[] { return 126; }};
+        DeviceWorker worker;
+        LightingQueue queue{lighting, deferred, link, worker};
         LightingPanel panel(
-            window, lighting, texts, window,
+            window, lighting, queue, texts, window,
             {QDir(kOutputDir).filePath("Skins/Main.ini"), QDir(kOutputDir).filePath("Skins")},
             [](auto done) { done(true); });
         ASSERT_EQ(lighting.readLighting(model::LightingRead::ProfileChange), 0);

@@ -1,3 +1,4 @@
+#include "settings/ini_cache.h"
 #include "settings/ini_document.h"
 #include "settings/ini_file.h"
 #include "settings/ini_section.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -342,6 +345,57 @@ TEST(IniSectionTest, ListsEveryEntryOfTheFirstMatchingSectionInFileOrder) {
     EXPECT_EQ(missing.profileString(u"k", QStringLiteral("d"), kValueBufferChars),
               QStringLiteral("d"));
     EXPECT_FALSE(readProfileSection(QString(), u"S").exists());
+}
+
+// A skin file placing fifty controls is read once while it stays the same;
+// a file rewritten in place, replaced, or written just now is read again, so
+// every lookup answers as a fresh read would.
+TEST_F(IniFileTest, ASettledFileIsReadOnceAndEveryChangeIsSeen) {
+    namespace fs = std::filesystem;
+    const fs::path file(path().toStdU16String());
+    const auto settle = [&] {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    writeRaw("[S]\nK=1\nJ=2\n[T]\nX=3\n");
+    settle();
+    IniCache cache;
+    EXPECT_EQ(cache.section(path(), u"S").value(u"K"), QStringLiteral("1"));
+    EXPECT_EQ(cache.section(path(), u"s").value(u"j"), QStringLiteral("2"));
+    EXPECT_EQ(cache.section(path(), u"T").value(u"X"), QStringLiteral("3"));
+    EXPECT_FALSE(cache.section(path(), u"U").exists());
+    EXPECT_EQ(cache.fileReads(), 1u);
+
+    writeRaw("[S]\nK=9\nJ=2\n[T]\nX=3\n"); // same size, in place
+    settle();
+    EXPECT_EQ(cache.section(path(), u"S").value(u"K"), QStringLiteral("9"));
+    EXPECT_EQ(cache.fileReads(), 2u);
+
+    writeRaw("[S]\nK=10\n", QStringLiteral("other.ini"));
+    fs::rename(fs::path(path(QStringLiteral("other.ini")).toStdU16String()), file);
+    settle();
+    EXPECT_EQ(cache.section(path(), u"S").value(u"K"), QStringLiteral("10"));
+    EXPECT_EQ(cache.fileReads(), 3u);
+
+    writeRaw("[S]\nK=11\n"); // written just now: not kept until it settles
+    EXPECT_EQ(cache.section(path(), u"S").value(u"K"), QStringLiteral("11"));
+    EXPECT_EQ(cache.section(path(), u"S").value(u"K"), QStringLiteral("11"));
+    EXPECT_EQ(cache.fileReads(), 5u);
+
+    QFile::remove(path());
+    IniRead status = IniRead::Ok;
+    EXPECT_FALSE(cache.section(path(), u"S", &status).exists());
+    EXPECT_EQ(status, IniRead::Missing);
+}
+
+TEST_F(IniFileTest, AWriteIsSeenByTheNextRead) {
+    writeRaw("[S]\nK=1\n");
+    std::filesystem::last_write_time(std::filesystem::path(path().toStdU16String()),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(1));
+    EXPECT_EQ(readProfileString(path(), u"S", u"K", {}), QStringLiteral("1"));
+    ASSERT_TRUE(writeProfileString(path(), u"S", u"K", u"2"));
+    EXPECT_EQ(readProfileString(path(), u"S", u"K", {}), QStringLiteral("2"));
+    EXPECT_EQ(readProfileInt(path(), u"S", u"K", 0), 2);
 }
 
 } // namespace

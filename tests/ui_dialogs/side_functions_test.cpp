@@ -48,11 +48,18 @@ protected:
     void make(const QString& webLink) {
         side = std::make_unique<SideFunctions>(
             window, SideFunctionServices{rig.sync, texts.table, rig.prompt, files, urls, runner},
-            ReportRatePort{[this](int rate) { return lighting.setReportRate(rate); },
-                           [this]() -> std::optional<int> {
-                               if (lighting.readLighting() != 0)
-                                   return std::nullopt;
-                               return lighting.state().reportRate;
+            // The port answers at once here; the program's answers later.
+            ReportRatePort{[this](int rate, std::function<void(int)> done) {
+                               const int before = lighting.state().reportRate;
+                               const bool written = lighting.setReportRate(rate) > 0;
+                               done(lighting.readLighting() == 0 ? lighting.state().reportRate
+                                    : written                    ? rate
+                                                                 : before);
+                           },
+                           [this](std::function<void(std::optional<int>)> done) {
+                               done(lighting.readLighting() == 0
+                                        ? std::optional<int>(lighting.state().reportRate)
+                                        : std::nullopt);
                            }},
             SideFunctionHooks{[this](bool on) { markingCalls.push_back(on); },
                               [this] { return lightingView; }, [this] { ++lightingDefaults; },

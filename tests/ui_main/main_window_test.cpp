@@ -1,11 +1,16 @@
 // The main window over the in-process simulated keyboard, driven through the
 // layout keys of its buttons.
 #include "model/lighting/key_positions.h"
+#include "model/lighting/lighting_config.h"
+#include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/picture_control.h"
+#include "ui/main/side_functions_part.h"
+#include "ui/toolkit/bitmap_slider.h"
 
 #include <QComboBox>
+#include <QTimer>
 
 namespace qv71t::ui::test {
 namespace {
@@ -91,6 +96,59 @@ TEST(MainWindow, TheLightingSwitchTurnsTheLightingViewOn) {
     auto* modes = rig.window().findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
     ASSERT_NE(modes, nullptr);
     EXPECT_TRUE(modes->isVisible());
+}
+
+// A keyboard that stopped answering holds up only the keyboard session: the
+// window shows each change at once and goes on handling its events while the
+// change waits for the keyboard, its busy picture running.
+TEST(MainWindow, TheWindowAnswersWhileTheKeyboardIsSilent) {
+    LightingPart lighting;
+    MainWindowRig rig;
+    testing::ScriptedFileChooser files;
+    testing::RecordingUrlOpener urls;
+    testing::ScriptedLauncher launcher;
+    SideFunctionsPart side{rig.shell->paths(), {&files, &urls, &launcher}};
+    rig.window().addPart(lighting);
+    rig.window().addPart(side);
+    rig.startAndWaitForSync();
+    rig.waitForWorker();
+    rig.window().openFromTray();
+    QTest::mouseClick(rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic")),
+                      Qt::LeftButton);
+    rig.waitForWorker();
+    auto* brightness =
+        rig.window().findChild<CBitmapSlider*>(QStringLiteral("CONTROL_LightSlider"));
+    ASSERT_NE(brightness, nullptr);
+    ASSERT_TRUE(brightness->isVisible());
+    const int rate = rig.keyboard.lightingRecord(0)[model::FIELD_REPORT_RATE];
+    CPngButton* otherRate = rig.button(rate == 1 ? "FUNC_REPORT3" : "FUNC_REPORT2");
+
+    rig.keyboard.setSilent(true);
+    struct Action {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> shown;
+    };
+    const Action actions[] = {
+        {"brightness",
+         [&] { emit brightness->sliderMoved(1178, brightness->value() == 3 ? 4 : 3); },
+         [&] { return brightness->value() == 3 || brightness->value() == 4; }},
+        {"report rate", [&] { QTest::mouseClick(otherRate, Qt::LeftButton); },
+         [&] { return otherRate->isSelected(); }},
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.name);
+        action.run();
+        EXPECT_TRUE(action.shown()); // at once
+        bool answered = false;
+        QTimer::singleShot(0, &rig.window(), [&answered] { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&answered] { return answered; }));
+        // The event loop ran while the keyboard work is still waiting.
+        EXPECT_TRUE(rig.window().lightingQueue().busy());
+        EXPECT_TRUE(rig.window().isBusy());
+    }
+    rig.keyboard.clearFaults();
+    rig.waitForWorker();
 }
 
 } // namespace

@@ -96,6 +96,8 @@ TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
     const int wanted = before == 2 ? 1 : 2;
     QTest::mouseClick(rig.window().button(QStringLiteral("FUNC_REPORT%1").arg(wanted + 1)),
                       Qt::LeftButton);
+    EXPECT_EQ(selectedRates(rig), std::vector<int>{wanted}); // at once
+    rig.waitForWorker(); // written and read back on the keyboard session
     EXPECT_EQ(
         rig.keyboard.lightingRecord(rig.window().shownProfileIndex())[model::FIELD_REPORT_RATE],
         wanted);

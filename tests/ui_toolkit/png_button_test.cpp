@@ -1,6 +1,7 @@
 #include "test_images.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/png_button.h"
+#include "ui/toolkit/tooltip_colours.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -137,6 +140,14 @@ TEST_F(PngButtonTest, TooltipNeedsTextAndCanBeRemoved) {
     button->removeTooltip();
     EXPECT_FALSE(button->tooltipActive());
     EXPECT_TRUE(button->tooltipText().isEmpty());
+    // A key whose text becomes empty (or blank) loses its tooltip instead of
+    // keeping the last one or showing an empty box.
+    for (const QString& blank : {QString(), QStringLiteral(" \n")}) {
+        button->setTooltip(QStringLiteral("A"), true);
+        button->setTooltip(blank, true);
+        EXPECT_FALSE(button->tooltipActive());
+        EXPECT_TRUE(button->tooltipText().isEmpty());
+    }
 }
 
 TEST_F(PngButtonTest, TextIsDrawnInTheStateColour) {
@@ -236,6 +247,31 @@ TEST_F(PlacementTest, TwoEntriesPlaceByTheFirstAndCutAtTheSecond) {
     EXPECT_EQ(shownPixel(arrow), qRgb(149, 59, 9));
     arrow.setEnabled(false);
     EXPECT_EQ(shownPixel(arrow), qRgb(149, 59, 9)); // the same image in every state
+}
+
+// Relative luminance contrast of two colours (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Tooltips are readable and sit dark on the dark face, whatever the desktop's
+// own tooltip colours are (here: black on black).
+TEST(TooltipColours, ReadableOnTheDarkFace) {
+    QPalette desktop;
+    desktop.setColor(QPalette::ToolTipBase, Qt::black);
+    desktop.setColor(QPalette::ToolTipText, Qt::black);
+    const QPalette skin = skinTooltipPalette(desktop);
+    EXPECT_GE(contrast(skin.color(QPalette::ToolTipText), skin.color(QPalette::ToolTipBase)), 7.0);
+    EXPECT_LT(skin.color(QPalette::ToolTipBase).lightnessF(), 0.3);
 }
 
 } // namespace

@@ -36,14 +36,17 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
                            UserPrompt& prompt, KeyDialogOpener& keyDialog)
     : shell_(shell), prompt_(prompt),
       session_(std::move(backend), lookupOf(shell.texts()), monitorOptions(shell)),
-      link_(session_.protocol()), lighting_(link_, lightingPaths(shell.paths())),
+      link_(session_.protocol()),
+      deferredLink_([this] { return static_cast<int>(session_.state().keyCount.load()); }),
+      lighting_(deferredLink_, lightingPaths(shell.paths())),
       // Profile operations run on the window's worker: their questions go
       // through the bridge, which waits for the user-interface thread.
       sync_(session_.protocol(), session_.bridge(), lookupOf(shell.texts()), profileView_,
             shell.paths().userDataDir.toStdString()),
+      keyboard_(KeyboardSessionServices{sync_, lighting_, deferredLink_, link_}),
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
-                                 lighting_, session_.state(), session_.protocol(), prompt,
-                                 keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
+                                 lighting_, keyboard_, session_.state(), session_.protocol(),
+                                 prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
                                  [this] { return session_.interfaceRefusal(); }}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
     if (!window_.skinLoaded()) {
@@ -66,7 +69,7 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
 
 Configurator::~Configurator() {
     // The threads use the window's view and the protocol: they end first.
-    window_.deviceWorker().stop();
+    keyboard_.stop();
     session_.stop();
 }
 
@@ -84,7 +87,11 @@ void Configurator::connectDeviceEvents() {
     });
     connect(&bridge, &DeviceBridge::openWindowRequested, &window_, &CVantorDlg::openFromTray);
     connect(&bridge, &DeviceBridge::trayIconChanged, &tray_, &CTrayIcon::setIcon);
-    connect(&bridge, &DeviceBridge::timerRequested, &window_, &CVantorDlg::handleTimer);
+    connect(&bridge, &DeviceBridge::timerRequested, &window_, [this](int timerId) {
+        if (const std::optional<KeyboardRequest> request = keyboardRequestOf(timerId)) {
+            window_.handleKeyboardRequest(*request);
+        }
+    });
     connect(&bridge, &DeviceBridge::messageRequested, &window_, [this](const QString& text) {
         prompt_.inform({{}, text.toStdString(), false});
     });
@@ -107,7 +114,7 @@ void Configurator::setExitHooks() {
     });
     // Keyboard work and the device threads end before anything they use is freed.
     exit.setHook(ExitStep::StopDeviceThreads, [this] {
-        window_.deviceWorker().stop();
+        keyboard_.stop();
         session_.stop();
     });
     exit.setHook(ExitStep::EndMainDialog, [this] {

@@ -7,10 +7,12 @@
 #include "app/app_shell.h"
 #include "common/user_prompt.h"
 #include "device/hid_backend.h"
+#include "model/lighting/lighting_batch.h"
 #include "model/lighting/lighting_model.h"
 #include "model/lighting/protocol_link.h"
 #include "model/profile_sync.h"
 #include "ui/main/device_session.h"
+#include "ui/main/keyboard_session.h"
 #include "ui/main/main_profile_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/tray_icon.h"
@@ -54,6 +56,7 @@ public:
     [[nodiscard]] DeviceSession& session() { return session_; }
     [[nodiscard]] model::ProfileSync& sync() { return sync_; }
     [[nodiscard]] model::LightingModel& lighting() { return lighting_; }
+    [[nodiscard]] KeyboardSession& keyboard() { return keyboard_; }
     [[nodiscard]] app::AppShell& shell() { return shell_; }
 
 private:
@@ -63,10 +66,14 @@ private:
     app::AppShell& shell_;
     UserPrompt& prompt_;
     DeviceSession session_;
+    // The lighting model writes through deferredLink_; the keyboard session
+    // sends what it wrote through link_, on its worker.
     model::CommandProtocolLink link_;
+    model::DeferredLightingLink deferredLink_;
     model::LightingModel lighting_;
     MainProfileView profileView_;
     model::ProfileSync sync_;
+    KeyboardSession keyboard_;
     CVantorDlg window_;
     CTrayIcon tray_;
     QTimer* trayWatch_ = nullptr; // runs only while the desktop has no tray

@@ -4,7 +4,10 @@ namespace qv71t::ui {
 
 DeviceSession::DeviceSession(std::unique_ptr<device::HidBackend> backend, TextLookup texts,
                              device::MonitorOptions options)
-    : link_(std::move(backend), bridge_, bridge_, std::move(texts), options) {}
+    : link_(std::move(backend), bridge_, bridge_, std::move(texts), options) {
+    // Built by the thread that runs the windows, which must never wait on the keyboard.
+    link_.protocol().refuseCallsFromThisThread();
+}
 
 DeviceSession::~DeviceSession() {
     stop();

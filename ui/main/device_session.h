@@ -14,6 +14,8 @@ namespace qv71t::ui {
 
 class DeviceSession {
 public:
+    // Build it on the thread that runs the windows: the protocol refuses that
+    // thread (CommandProtocol::refuseCallsFromThisThread).
     DeviceSession(std::unique_ptr<device::HidBackend> backend, TextLookup texts,
                   device::MonitorOptions options);
     ~DeviceSession(); // stops the threads if stop() was not called

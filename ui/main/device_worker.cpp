@@ -10,28 +10,14 @@ DeviceWorker::~DeviceWorker() {
     stop();
 }
 
-void DeviceWorker::run(std::function<void()> job, std::function<void()> done) {
+void DeviceWorker::queue(Job job) {
     {
         std::scoped_lock lock(mutex_);
         if (stopping_) {
             return;
         }
         ++pending_;
-        queue_.push_back([this, job = std::move(job), done = std::move(done)]() mutable {
-            job();
-            // Queued to this object: dropped when the worker is gone first.
-            QMetaObject::invokeMethod(
-                this,
-                [this, done = std::move(done)] {
-                    if (done) {
-                        done();
-                    }
-                    if (--pending_ == 0) {
-                        emit idle();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
+        queue_.push_back(std::move(job));
     }
     wake_.notify_one();
 }
@@ -50,7 +36,7 @@ void DeviceWorker::stop() {
 
 void DeviceWorker::loop() {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -60,7 +46,17 @@ void DeviceWorker::loop() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job();
+        std::function<void()> done = job();
+        // Queued to this object: dropped when the worker is gone first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = std::move(done)] {
+                done();
+                if (--pending_ == 0) {
+                    emit idle();
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 

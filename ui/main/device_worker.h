@@ -1,7 +1,8 @@
 // One thread on which the main window runs its keyboard work (sync, Apply,
-// profile switching), so that the user-interface thread never waits on the
-// keyboard. Jobs run one after another in the order they were queued; each
-// job's `done` runs afterwards on the thread that owns the worker.
+// profile switching, lighting reads and writes), so that the user-interface
+// thread never waits on the keyboard. Jobs run one after another in the order
+// they were queued; each job's `done` runs afterwards, with the job's result,
+// on the thread that owns the worker.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace qv71t::ui {
 
@@ -19,9 +22,25 @@ public:
     explicit DeviceWorker(QObject* parent = nullptr);
     ~DeviceWorker() override; // stop()
 
-    // Queues `job`; `done` (may be empty) runs on the owner's thread after it.
-    // Ignored after stop().
-    void run(std::function<void()> job, std::function<void()> done = {});
+    // Queues `job` (worker thread); `done` gets its result on the owner's
+    // thread: done(result), or done() for a job that returns nothing.
+    // Ignored after stop(). The result is moved from one thread to the other.
+    template <class Job, class Done> void run(Job job, Done done) {
+        using Result = std::invoke_result_t<Job&>;
+        queue([job = std::move(job), done = std::move(done)]() mutable -> std::function<void()> {
+            if constexpr (std::is_void_v<Result>) {
+                job();
+                return [done = std::move(done)]() mutable { done(); };
+            } else {
+                return
+                    [done = std::move(done), result = job()]() mutable { done(std::move(result)); };
+            }
+        });
+    }
+    template <class Job> void run(Job job) {
+        run(std::move(job), [](auto&&...) {});
+    }
+
     // Jobs queued or running. Owner's thread.
     [[nodiscard]] int pending() const { return pending_; }
     // Lets the running job finish, drops the queued ones, joins the thread.
@@ -32,11 +51,14 @@ signals:
     void idle();
 
 private:
+    // A job returns what is to run on the owner's thread after it.
+    using Job = std::function<std::function<void()>()>;
+    void queue(Job job);
     void loop();
 
     std::mutex mutex_; // guards queue_ and stopping_
     std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
+    std::deque<Job> queue_;
     bool stopping_ = false;
     int pending_ = 0; // owner's thread only
     std::thread thread_;

@@ -2,6 +2,8 @@
 
 #include "model/lighting/mode_catalogue.h"
 #include "settings/text_table.h"
+#include "ui/main/lighting_panel_widgets.h"
+#include "ui/main/lighting_queue.h"
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
@@ -13,31 +15,20 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <utility>
 
 namespace qv71t::ui {
 namespace {
 
-using model::Rgb;
+using namespace lighting_widgets;
 
 constexpr char16_t kSection[] = u"BUTTONINFO";
 constexpr int kBrightnessSliderId = 1178;
 constexpr int kSpeedSliderId = 1179;
 constexpr int kSliderPositions = model::kMaxSliderValue; // 0-24
 constexpr int kSliderPage = 10;
-constexpr int kPaletteColumns = 10;
 constexpr int kSpeedPictureBase = 25; // speed position p shows "(25 + p).bmp"
-constexpr int kCaptionPixels = 13;
-
-QColor toQColor(Rgb c) {
-    return QColor(c.red, c.green, c.blue);
-}
-Rgb toRgb(const QColor& c) {
-    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-            static_cast<std::uint8_t>(c.blue())};
-}
 
 QString sliderPictureName(int controlId, int position) {
     // A position of 25, should a slider ever stand there, shows "25.bmp" on both.
@@ -87,37 +78,14 @@ const char* const kFourColourNames[4] = {"hong", "huang", "lv", "lan"};
 const char* const kFourColourEntries[4] = {"CONTROL_HONGPIC", "CONTROL_HUANGPIC", "CONTROL_LVPIC",
                                            "CONTROL_LANPIC"};
 
-template <class T> T* make(QWidget& host, const char* name) {
-    auto* widget = new T(&host);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->hide();
-    return widget;
-}
-
-ColorStatic* makeCaption(QWidget& host, const char* name) {
-    auto* caption = make<ColorStatic>(host, name);
-    caption->setFontHeight(kCaptionPixels);
-    caption->setTextColour(QColor(0xC8, 0xCE, 0xD8));
-    return caption;
-}
-
-const QString kFieldStyle = QStringLiteral(
-    "QComboBox, QLineEdit { background: #0f1217; color: #e6e9ef; border: 1px solid #3a4150;"
-    " border-radius: 4px; padding: 2px 8px; font-size: 13px; }"
-    "QComboBox:hover, QLineEdit:hover { border-color: #ff8c1a; }"
-    "QComboBox:focus, QLineEdit:focus { border-color: #ff8c1a; }"
-    "QComboBox::drop-down { border: none; width: 22px; }"
-    "QComboBox QAbstractItemView { background: #161a21; color: #e6e9ef;"
-    " selection-background-color: #ff8c1a; selection-color: #101317; border: 1px solid #3a4150; }"
-    "QLineEdit { qproperty-alignment: AlignCenter; }");
-
 } // namespace
 
-LightingPanel::LightingPanel(QWidget& host, model::LightingModel& lighting,
+LightingPanel::LightingPanel(QWidget& host, model::LightingModel& lighting, LightingQueue& queue,
                              const settings::TextTable& texts, model::KeyColourView& keyView,
                              LightingPanelSkin skin, ProfileSwitch switchToActiveProfile)
-    : QObject(&host), host_(host), lighting_(lighting), texts_(texts), keyView_(keyView),
-      skin_(std::move(skin)), switchToActiveProfile_(std::move(switchToActiveProfile)) {
+    : QObject(&host), host_(host), lighting_(lighting), queue_(queue), texts_(texts),
+      keyView_(keyView), skin_(std::move(skin)),
+      switchToActiveProfile_(std::move(switchToActiveProfile)) {
     for (const QString& name : pictureNames())
         pictures_.insert(name, loadPictureFile(joinSkinPath(skin_.skinDir, name)));
     createControls();
@@ -133,16 +101,15 @@ LightingPanel::LightingPanel(QWidget& host, model::LightingModel& lighting,
     brightnessSlider_->setProperty("picture", QStringLiteral("24.bmp"));
     speedSlider_->setPicture(picture(QStringLiteral("49.bmp")));
     speedSlider_->setProperty("picture", QStringLiteral("49.bmp"));
-    for (CSkinColorBtn* button : {colourA_, colourB_, paintColour_, baseColour_})
+    for (CSkinColorBtn* button : {colourA_, colourB_})
         button->setColumns(kPaletteColumns);
     lightingCheck_->setPicture(QStringLiteral("dengup.bmp"), picture(QStringLiteral("dengup.bmp")));
     lightingCheck_->show();
     lightingCaption_->show();
 
-    previewTimer_ = new QTimer(this);
-    previewTimer_->setInterval(kPreviewIntervalMs);
-    connect(previewTimer_, &QTimer::timeout, this, &LightingPanel::previewTick);
-    host_.window()->installEventFilter(this);
+    preview_ = new LightingPreviewPainter(
+        *host_.window(), keyView_, [this] { return previewWanted(); }, this);
+    connect(&queue_, &LightingQueue::writeFailed, this, &LightingPanel::onWriteFailed);
     retranslate();
     showViewOffHint();
 }
@@ -157,7 +124,7 @@ void LightingPanel::createControls() {
     lightingCaption_ = makeCaption(host_, "CONTROL_DengStatic");
     lightingCheck_ = make<PictureControl>(host_, "CONTROL_DengStaPic");
     modeList_ = make<QComboBox>(host_, "CONTROL_XGcombox");
-    modeList_->setStyleSheet(kFieldStyle);
+    modeList_->setStyleSheet(fieldStyle());
     modeList_->setMaxVisibleItems(20);
 
     brightnessCaption_ = makeCaption(host_, "CONTROL_LightStatic");
@@ -183,23 +150,13 @@ void LightingPanel::createControls() {
     for (int i = 0; i < 4; ++i)
         fourColour_[i] = make<PictureControl>(host_, kFourColourEntries[i]);
 
-    paintColourCaption_ = makeCaption(host_, "CONTROL_USERysStatic");
-    paintColour_ = make<CSkinColorBtn>(host_, "CONTROL_USERysButton");
-    baseColourCaption_ = makeCaption(host_, "CONTROL_USERjsStatic");
-    baseColour_ = make<CSkinColorBtn>(host_, "CONTROL_USERjsButton");
-    toolCaption_ = makeCaption(host_, "CONTROL_USERgjStatic");
-    tools_[0] = make<PictureControl>(host_, "CONTROL_USERgjStaPic1");
-    tools_[1] = make<PictureControl>(host_, "CONTROL_USERgjStaPic2");
-    schemeList_ = make<QComboBox>(host_, "CONTROL_umCombo");
-    schemeList_->setEditable(true);
-    schemeList_->setInsertPolicy(QComboBox::NoInsert);
-    schemeList_->setStyleSheet(kFieldStyle);
+    schemeTools_ = new LightingSchemeTools(host_, lighting_, queue_, texts_, pictures_);
 
     rgbCaption_ = makeCaption(host_, "CONTROL_RGBStatic");
     const char* const rgbNames[3] = {"COLOR_R", "COLOR_G", "COLOR_B"};
     for (int i = 0; i < 3; ++i) {
         rgb_[i] = make<QLineEdit>(host_, rgbNames[i]);
-        rgb_[i]->setStyleSheet(kFieldStyle);
+        rgb_[i]->setStyleSheet(fieldStyle());
     }
 
     lockedNote_ = makeCaption(host_, "CONTROL_Working");
@@ -220,8 +177,6 @@ void LightingPanel::createControls() {
     groups_.colourA = {colourACaption_, colourA_, multicolourA_, multicolourACaption_};
     groups_.colourB = {colourBCaption_, colourB_, multicolourB_, multicolourBCaption_};
     groups_.fourColour = {fourColour_[0], fourColour_[1], fourColour_[2], fourColour_[3]};
-    groups_.userScheme = {paintColourCaption_, paintColour_, baseColourCaption_, baseColour_,
-                          toolCaption_,        tools_[0],    tools_[1],          schemeList_};
     groups_.rgb = {rgbCaption_, rgb_[0], rgb_[1], rgb_[2]};
 }
 
@@ -261,28 +216,12 @@ void LightingPanel::connectControls() {
         connect(fourColour_[i], &QAbstractButton::clicked, this,
                 [this, i] { writeField([this, i] { return lighting_.setColourChoice(i); }); });
 
-    connect(paintColour_, &CSkinColorBtn::colourChosen, this,
-            [this](const QColor& c) { reportSchemeResult(lighting_.setPaintColour(toRgb(c))); });
-    connect(baseColour_, &CSkinColorBtn::colourChosen, this,
-            [this](const QColor& c) { reportSchemeResult(lighting_.setBaseColour(toRgb(c))); });
-    for (int i = 0; i < 2; ++i)
-        connect(tools_[i], &QAbstractButton::clicked, this,
-                [this, i] { reportSchemeResult(lighting_.setTool(i)); });
-    connect(schemeList_, &QComboBox::activated, this, [this](int slot) {
-        const int result = lighting_.selectUserSlot(slot);
-        forgetPaintedFrame(); // the key view now shows the slot's colours
-        reportSchemeResult(result);
+    connect(schemeTools_, &LightingSchemeTools::changed, this, [this](int result) {
+        showWriteFailed(result < 0 && result != model::LIGHTING_BAD_ARGUMENT);
     });
-    connect(schemeList_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int slot = schemeList_->currentIndex();
-        if (slot < 0)
-            return;
-        QLineEdit* edit = schemeList_->lineEdit();
-        const int cursor = edit->cursorPosition();
-        schemeList_->setItemText(slot, text);
-        edit->setCursorPosition(cursor);
-        reportSchemeResult(lighting_.renameUserSlot(slot, text));
-    });
+    // The key view now shows the chosen scheme's colours.
+    connect(schemeTools_, &LightingSchemeTools::schemeChosen, this,
+            [this] { preview_->forgetPaintedFrame(); });
     for (QLineEdit* field : rgb_)
         connect(field, &QLineEdit::textChanged, this, [this, field] { onRgbEdited(field); });
 }
@@ -292,18 +231,17 @@ void LightingPanel::retranslate() {
     brightnessCaption_->setText(texts_.lightText(u"Light"));
     speedCaption_->setText(texts_.lightText(u"Speed"));
     directionCaption_->setText(texts_.lightText(u"FX"));
-    for (ColorStatic* caption : {colourACaption_, colourBCaption_, paintColourCaption_})
+    for (ColorStatic* caption : {colourACaption_, colourBCaption_})
         caption->setText(texts_.lightText(u"Color"));
-    baseColourCaption_->setText(texts_.lightText(u"JColor"));
     multicolourACaption_->setText(texts_.lightText(u"DC"));
     multicolourBCaption_->setText(texts_.lightText(u"DC"));
-    toolCaption_->setText(texts_.lightText(u"Tool"));
     rgbCaption_->setText(QStringLiteral("RGB"));
     writeFailedNote_->setText(texts_.lightText(u"WriteFailed"));
     viewOffHint_->setText(texts_.lightText(u"ViewOffHint"));
     const QString other = texts_.lightText(u"Other");
-    for (CSkinColorBtn* button : {colourA_, colourB_, paintColour_, baseColour_})
+    for (CSkinColorBtn* button : {colourA_, colourB_})
         button->enableOtherButton(other);
+    schemeTools_->retranslate();
     rebuildModeList();
 }
 
@@ -316,19 +254,9 @@ void LightingPanel::rebuildModeList() {
     modeList_->setCurrentIndex(lighting_.selectedModePosition());
 }
 
-void LightingPanel::rebuildSchemeList() {
-    const QSignalBlocker block(schemeList_);
-    schemeList_->clear();
-    if (!lighting_.supportsUserSchemes())
-        return;
-    for (const QString& name : lighting_.schemeNames())
-        schemeList_->addItem(name);
-    schemeList_->setCurrentIndex(lighting_.state().userSlot);
-}
-
 void LightingPanel::refresh(int activeProfile) {
     rebuildModeList();
-    rebuildSchemeList();
+    schemeTools_->rebuildList();
     showControls();
     showWriteFailed(false);
     locked_ = activeProfile < 0 || activeProfile > 2;
@@ -348,7 +276,7 @@ void LightingPanel::refresh(int activeProfile) {
             showModeGroups();
             if (lighting_.state().mode == model::kUserSchemeMode) {
                 lighting_.paintKeyView();
-                forgetPaintedFrame();
+                preview_->forgetPaintedFrame();
             }
         } else {
             lightingCheck_->setPicture(QStringLiteral("dengup.bmp"),
@@ -393,7 +321,7 @@ void LightingPanel::finishTurningOn(bool switched) {
     lightingCheck_->setPicture(QStringLiteral("dengdown.bmp"),
                                picture(QStringLiteral("dengdown.bmp")));
     keyView_.clearKeyColours();
-    forgetPaintedFrame();
+    preview_->forgetPaintedFrame();
     showModeGroups();
     if (lighting_.state().mode == model::kUserSchemeMode)
         lighting_.paintKeyView();
@@ -408,7 +336,7 @@ void LightingPanel::turnLightingViewOff() {
     lighting_.setLightingView(false);
     lightingCheck_->setPicture(QStringLiteral("dengup.bmp"), picture(QStringLiteral("dengup.bmp")));
     keyView_.clearKeyColours();
-    forgetPaintedFrame();
+    preview_->forgetPaintedFrame();
     hideAllGroups();
     showWriteFailed(false);
     showViewOffHint();
@@ -417,25 +345,20 @@ void LightingPanel::turnLightingViewOff() {
 }
 
 void LightingPanel::writeField(const std::function<int()>& change) {
-    const model::LightingSnapshot before = lighting_.snapshot();
-    const int result = change();
-    // A command that was sent and not done (no keyboard: 0; a failure:
-    // negative) leaves the keyboard as it was, so the panel shows that again.
-    const bool sent = lighting_.record(before.profile) != before.record;
-    const bool failed =
-        result != model::LIGHTING_BAD_ARGUMENT && (result < 0 || (result == 0 && sent));
-    if (failed)
-        lighting_.restore(before);
-    showWriteFailed(failed);
+    queue_.change(change);
+    showWriteFailed(false);
     showControls();
     if (lightingViewOn() && !locked_)
         showModeGroups();
     updatePreview();
 }
 
-void LightingPanel::reportSchemeResult(int result) {
-    showWriteFailed(result < 0 && result != model::LIGHTING_BAD_ARGUMENT);
-    showSchemeTools();
+void LightingPanel::onWriteFailed() {
+    showWriteFailed(true);
+    showControls();
+    if (lightingViewOn() && !locked_)
+        showModeGroups();
+    updatePreview();
 }
 
 void LightingPanel::showViewOffHint() {
@@ -449,7 +372,7 @@ void LightingPanel::showWriteFailed(bool failed) {
 void LightingPanel::onModeActivated(int position) {
     writeField([this, position] {
         const int result = lighting_.selectMode(position);
-        forgetPaintedFrame(); // selecting a mode clears the key view
+        preview_->forgetPaintedFrame(); // selecting a mode clears the key view
         return result;
     });
 }
@@ -497,7 +420,7 @@ void LightingPanel::showControls() {
     showDirection();
     showColours();
     showFourColour();
-    showSchemeTools();
+    schemeTools_->show();
     modeList_->setCurrentIndex(lighting_.selectedModePosition());
 }
 
@@ -549,22 +472,6 @@ void LightingPanel::showFourColour() {
     }
 }
 
-void LightingPanel::showSchemeTools() {
-    const model::LightingPanelState& s = lighting_.state();
-    paintColour_->setColour(toQColor(s.paintColour));
-    baseColour_->setColour(toQColor(s.baseColour));
-    const QString first =
-        s.tool == 0 ? QStringLiteral("user1down.bmp") : QStringLiteral("user1up.bmp");
-    const QString second =
-        s.tool == 1 ? QStringLiteral("user2down.bmp") : QStringLiteral("user2up.bmp");
-    tools_[0]->setPicture(first, picture(first));
-    tools_[1]->setPicture(second, picture(second));
-    if (schemeList_->count() > 0 && schemeList_->currentIndex() != s.userSlot) {
-        const QSignalBlocker block(schemeList_);
-        schemeList_->setCurrentIndex(s.userSlot);
-    }
-}
-
 void LightingPanel::showModeGroups() {
     const model::LightingPanelState& s = lighting_.state();
     const unsigned groups = model::modeInfo(s.mode).groups;
@@ -581,7 +488,7 @@ void LightingPanel::showModeGroups() {
     show(groups_.colourA, (groups & model::GROUP_COLOUR_A) != 0);
     show(groups_.colourB, (groups & model::GROUP_COLOUR_B) != 0);
     show(groups_.fourColour, (groups & model::GROUP_FOUR_COLOUR) != 0);
-    show(groups_.userScheme, (groups & model::GROUP_USER_SCHEME) != 0);
+    show(schemeTools_->widgets(), (groups & model::GROUP_USER_SCHEME) != 0);
     show(groups_.rgb, (groups & (model::GROUP_COLOUR_A | model::GROUP_COLOUR_B)) != 0);
 
     const QString suffix = directionRowSuffix(s.mode);
@@ -598,87 +505,21 @@ void LightingPanel::hideAllGroups() {
     for (QWidget* w : {static_cast<QWidget*>(modeList_), static_cast<QWidget*>(brightnessCaption_),
                        static_cast<QWidget*>(brightnessSlider_)})
         w->hide();
-    for (const auto* group :
-         {&groups_.speed, &groups_.direction, &groups_.colourA, &groups_.colourB,
-          &groups_.fourColour, &groups_.userScheme, &groups_.rgb})
+    using Group = const std::vector<QWidget*>*;
+    for (Group group : {Group{&groups_.speed}, Group{&groups_.direction}, Group{&groups_.colourA},
+                        Group{&groups_.colourB}, Group{&groups_.fourColour}, Group{&groups_.rgb},
+                        &schemeTools_->widgets()})
         for (QWidget* w : *group)
             w->hide();
 }
 
-bool LightingPanel::previewRunning() const {
-    return previewTimer_->isActive();
+bool LightingPanel::previewWanted() const {
+    return lightingViewOn() && !locked_ && keyboardPresent_;
 }
 
 void LightingPanel::updatePreview() {
     const model::LightingPanelState& s = lighting_.state();
-    const model::PreviewSettings settings{s.mode,      s.multicolour, s.colour,
-                                          s.direction, s.brightness,  s.speed};
-    if (!(settings == preview_.settings()))
-        preview_.setSettings(settings);
-
-    const QWidget* window = host_.window();
-    const bool shown = window->isVisible() && !window->isMinimized() && lightingViewOn() &&
-                       !locked_ && keyboardPresent_;
-    if (!shown) {
-        previewTimer_->stop();
-        return;
-    }
-    paintFrame(preview_.frame());
-    if (preview_.moving()) {
-        if (!previewTimer_->isActive())
-            previewTimer_->start();
-    } else {
-        previewTimer_->stop();
-    }
-}
-
-void LightingPanel::previewTick() {
-    // A tick that comes while the last one still paints is dropped.
-    if (stepping_)
-        return;
-    stepping_ = true;
-    if (preview_.tick())
-        paintFrame(preview_.frame());
-    stepping_ = false;
-}
-
-void LightingPanel::paintFrame(const model::PreviewFrame& frame) {
-    using Kind = model::PreviewFrame::Kind;
-    if (frame.kind == Kind::KeyColours)
-        return; // the key view shows the per-key colours
-    if (frame.kind == Kind::Clear) {
-        if (!keyViewClear_)
-            keyView_.clearKeyColours();
-        forgetPaintedFrame();
-        return;
-    }
-    for (int key = 0; key < model::kPreviewKeyCount; ++key) {
-        const auto k = static_cast<std::size_t>(key);
-        const bool lit = frame.lit[k];
-        if (lit == painted_.lit[k] && (!lit || frame.colours[k] == painted_.colours[k]))
-            continue;
-        const int control = model::previewKeyControl(key);
-        if (lit)
-            keyView_.showKeyColour(control, frame.colours[k]);
-        else
-            keyView_.clearKeyColour(control);
-    }
-    painted_ = frame;
-    keyViewClear_ = false;
-}
-
-void LightingPanel::forgetPaintedFrame() {
-    painted_ = {};
-    keyViewClear_ = true;
-}
-
-bool LightingPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_.window()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange)
-            updatePreview();
-    }
-    return QObject::eventFilter(watched, event);
+    preview_->update({s.mode, s.multicolour, s.colour, s.direction, s.brightness, s.speed});
 }
 
 } // namespace qv71t::ui

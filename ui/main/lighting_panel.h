@@ -1,9 +1,11 @@
 // The lighting panel of the main window: the lighting view check box, the
 // effect list, brightness and speed sliders, direction pictures, colour
-// buttons, four-colour choice, per-key scheme tools and the RGB fields. Every
-// change goes to the keyboard at once through the LightingModel; while the
-// lighting view is on and the window is visible, the panel animates a preview
-// of the effect on the key view.
+// buttons, four-colour choice, per-key scheme tools (LightingSchemeTools) and
+// the RGB fields. A change shows at once and goes to the keyboard through the
+// lighting queue, on the device worker; a write the keyboard did not take
+// shows the keyboard's value again with a note. While the lighting view is on
+// and the window is visible, LightingPreviewPainter animates the effect on the
+// key view.
 //
 // The controls are children of the host window, placed from the skin's layout
 // entries and named after them ("CONTROL_LightSlider", "COLOR_R", ...).
@@ -11,6 +13,8 @@
 
 #include "model/lighting/lighting_model.h"
 #include "model/lighting/lighting_preview.h"
+#include "ui/main/lighting_preview_painter.h"
+#include "ui/main/lighting_scheme_tools.h"
 
 #include <QHash>
 #include <QImage>
@@ -21,7 +25,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QTimer;
 class QWidget;
 
 namespace qv71t::settings {
@@ -33,6 +36,7 @@ namespace qv71t::ui {
 class CBitmapSlider;
 class CSkinColorBtn;
 class ColorStatic;
+class LightingQueue;
 class PictureControl;
 
 struct LightingPanelSkin {
@@ -49,11 +53,12 @@ public:
     // a worker and answer later.
     using ProfileSwitch = std::function<void(std::function<void(bool switched)> done)>;
 
-    static constexpr int kPreviewIntervalMs = 50;
+    static constexpr int kPreviewIntervalMs = LightingPreviewPainter::kIntervalMs;
 
-    LightingPanel(QWidget& host, model::LightingModel& lighting, const settings::TextTable& texts,
-                  model::KeyColourView& keyView, LightingPanelSkin skin,
-                  ProfileSwitch switchToActiveProfile);
+    // `queue` carries the model's writes to the keyboard.
+    LightingPanel(QWidget& host, model::LightingModel& lighting, LightingQueue& queue,
+                  const settings::TextTable& texts, model::KeyColourView& keyView,
+                  LightingPanelSkin skin, ProfileSwitch switchToActiveProfile);
     ~LightingPanel() override;
 
     // Captions and effect names in the language in force.
@@ -76,9 +81,9 @@ public:
 
     // The preview: running when the window is visible, the view is on, the
     // keyboard is there and the effect moves. tick() is one timer tick.
-    bool previewRunning() const;
-    void previewTick();
-    const model::LightingPreview& preview() const { return preview_; }
+    bool previewRunning() const { return preview_->running(); }
+    void previewTick() { preview_->tick(); }
+    const model::LightingPreview& preview() const { return preview_->preview(); }
 
     // The locked-state note (1201); the main window sets its warning text.
     ColorStatic& lockedNote() { return *lockedNote_; }
@@ -86,12 +91,9 @@ public:
 signals:
     void lightingViewChanged(bool on);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Groups {
-        std::vector<QWidget*> speed, direction, colourA, colourB, fourColour, userScheme, rgb;
+        std::vector<QWidget*> speed, direction, colourA, colourB, fourColour, rgb;
     };
 
     void createControls();
@@ -99,10 +101,10 @@ private:
     void connectControls();
     QImage picture(const QString& name) const;
 
-    // Runs one field change; a write the keyboard did not take puts the
-    // model back to the keyboard's last known values and says so.
+    // Runs one field change and shows it; the queue writes it.
     void writeField(const std::function<int()>& change);
-    void reportSchemeResult(int result);
+    // The keyboard did not take a write: its values are shown again.
+    void onWriteFailed();
     void showWriteFailed(bool failed);
     void showViewOffHint(); // while the view is off and the panel not locked
 
@@ -118,16 +120,14 @@ private:
     void showDirection();
     void showColours();
     void showFourColour();
-    void showSchemeTools();
     void rebuildModeList();
-    void rebuildSchemeList();
 
     void updatePreview(); // settings from the model, start or stop the timer
-    void paintFrame(const model::PreviewFrame& frame);
-    void forgetPaintedFrame();
+    bool previewWanted() const;
 
     QWidget& host_;
     model::LightingModel& lighting_;
+    LightingQueue& queue_;
     const settings::TextTable& texts_;
     model::KeyColourView& keyView_;
     LightingPanelSkin skin_;
@@ -153,13 +153,7 @@ private:
     PictureControl* multicolourB_ = nullptr;
     ColorStatic* multicolourBCaption_ = nullptr;
     PictureControl* fourColour_[4] = {};
-    ColorStatic* paintColourCaption_ = nullptr;
-    CSkinColorBtn* paintColour_ = nullptr;
-    ColorStatic* baseColourCaption_ = nullptr;
-    CSkinColorBtn* baseColour_ = nullptr;
-    ColorStatic* toolCaption_ = nullptr;
-    PictureControl* tools_[2] = {};
-    QComboBox* schemeList_ = nullptr;
+    LightingSchemeTools* schemeTools_ = nullptr;
     ColorStatic* rgbCaption_ = nullptr;
     QLineEdit* rgb_[3] = {};
     ColorStatic* lockedNote_ = nullptr;
@@ -172,12 +166,7 @@ private:
     bool updatingRgb_ = false;
     bool switching_ = false; // a profile switch for the view is under way
 
-    model::LightingPreview preview_;
-    QTimer* previewTimer_ = nullptr;
-    bool stepping_ = false;
-    // What the key view shows of the preview, so a step repaints only changes.
-    bool keyViewClear_ = true;
-    model::PreviewFrame painted_;
+    LightingPreviewPainter* preview_ = nullptr;
 };
 
 } // namespace qv71t::ui

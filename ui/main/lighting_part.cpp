@@ -1,10 +1,7 @@
 #include "ui/main/lighting_part.h"
 
-#include "model/lighting/mode_catalogue.h"
-#include "model/profile_sync.h"
+#include "ui/main/key_view.h"
 #include "ui/main/main_window.h"
-
-#include <memory>
 
 namespace qv71t::ui {
 
@@ -16,18 +13,11 @@ void LightingPart::attach(CVantorDlg& window) {
     // The switch to the active profile runs on the device worker (it may ask
     // about unapplied key changes); its answer comes back on the UI thread.
     auto switchToActive = [this](std::function<void(bool)> done) {
-        auto switched = std::make_shared<bool>(false);
-        model::ProfileSync& sync = window_->sync();
-        window_->deviceWorker().run(
-            [&sync, switched] {
-                const int active = sync.activeProfile();
-                *switched = active >= 0 && active <= 2 && sync.switchProfile(active) == 1;
-            },
-            [done = std::move(done), switched] { done(*switched); });
+        window_->keyboard().switchToActiveProfile(std::move(done));
     };
-    panel_ =
-        new LightingPanel(window, window.lighting(), window.texts(), window,
-                          LightingPanelSkin{window.iniPath(), window.skinDir()}, switchToActive);
+    panel_ = new LightingPanel(
+        window, window.lighting(), window.lightingQueue(), window.texts(), window.keyView(),
+        LightingPanelSkin{window.iniPath(), window.skinDir()}, switchToActive);
     QObject::connect(panel_, &LightingPanel::lightingViewChanged, &window, [this](bool on) {
         if (!on)
             window_->refreshKeyButtons(); // the key view shows assignments again
@@ -43,21 +33,22 @@ void LightingPart::retranslate() {
 }
 
 void LightingPart::readAndRefresh(model::LightingRead variant) {
-    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
-    if (!panelNow)
+    if (!panel_)
         return;
-    model::LightingModel& lighting = window_->lighting();
-    lighting.readLighting(variant);
-    panelNow->setKeyboardPresent(window_->isConnected());
-    panelNow->refresh(window_->shownProfileIndex());
-    if (lighting.supportsUserSchemes())
-        lighting.recomputeBaseColourFlags();
+    window_->lightingQueue().read(variant, [this, panel = panel_](int) {
+        LightingPanel* const panelNow = panel.data(); // one load of the weak pointer
+        if (!panelNow)
+            return;
+        model::LightingModel& lighting = window_->lighting();
+        panelNow->setKeyboardPresent(window_->isConnected());
+        panelNow->refresh(window_->shownProfileIndex());
+        if (lighting.supportsUserSchemes())
+            lighting.recomputeBaseColourFlags();
+    });
 }
 
 void LightingPart::profileSynced() {
-    LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
-    if (panelNow)
-        readAndRefresh(model::LightingRead::ProfileChange);
+    readAndRefresh(model::LightingRead::ProfileChange);
 }
 
 void LightingPart::profileShown(int) {
@@ -72,15 +63,17 @@ bool LightingPart::keyClicked(int controlId) {
     LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
     if (!panelNow || !panelNow->lightingViewOn() || panelNow->locked())
         return false;
-    window_->lighting().paintKey(controlId);
+    model::LightingModel& lighting = window_->lighting();
+    window_->lightingQueue().change(
+        [&lighting, controlId] { return lighting.paintKey(controlId); });
     return true;
 }
 
-void LightingPart::timer(int timerId) {
+void LightingPart::keyboardRequest(KeyboardRequest request) {
     LightingPanel* const panelNow = panel_.data(); // one load of the weak pointer
     if (!panelNow)
         return;
-    if (timerId == 1053)
+    if (request == KeyboardRequest::LockedState)
         panelNow->turnLightingViewOff();
     readAndRefresh(model::LightingRead::Plain);
 }

@@ -1,6 +1,8 @@
 // The lighting panel as a part of the main window: builds the panel when the
 // window attaches it and passes on the window's events (keyboard reads,
-// profile buttons, timers, key clicks, the keyboard going away).
+// profile buttons, the keyboard's requests, key clicks, the keyboard going
+// away). Reads and writes of the lighting run on the window's keyboard
+// session; the panel shows what they bring when they are done.
 #pragma once
 
 #include "ui/main/lighting_panel.h"
@@ -20,13 +22,13 @@ public:
     void profileSynced() override;
     void profileShown(int profile) override;
     bool keyClicked(int controlId) override;
-    void timer(int timerId) override;
+    void keyboardRequest(KeyboardRequest request) override;
     void deviceLost() override;
 
     LightingPanel* panel() const { return panel_; }
 
 private:
-    // Reads the lighting for the shown profile and shows it.
+    // Reads the lighting for the shown profile and shows it when it comes.
     void readAndRefresh(model::LightingRead variant);
 
     CVantorDlg* window_ = nullptr;

@@ -3,14 +3,14 @@
 #include "common/text_keys.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
-#include "ui/main/key_assignment_display.h"
+#include "ui/main/busy_indicator.h"
+#include "ui/main/key_view.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QScreen>
 
 namespace qv71t::ui {
@@ -18,17 +18,6 @@ namespace qv71t::ui {
 namespace {
 
 const QString kButtonInfo = QStringLiteral("BUTTONINFO");
-const QString kProfilesSection = QStringLiteral("PROFILES");
-const QString kLeftArrow = QStringLiteral("LEFT_ARROW");
-const QString kRightArrow = QStringLiteral("RIGHT_ARROW");
-constexpr int kBusyFrameMs = 50;
-constexpr int kBusyHideDelayMs = 100;
-constexpr int kPreviewFirstMs = 100;
-constexpr int kPreviewMs = 50;
-
-// The D- and F-keys share their places on the picture; "Flip" picks the set.
-constexpr int kFKeyIds[] = {1010, 1011, 1012, 1013};
-constexpr int kDKeyIds[] = {1016, 1017, 1018, 1019, 1020, 1021};
 
 // Buttons of the window other than the key view, by layout key.
 const QStringList& functionButtonKeys() {
@@ -40,29 +29,13 @@ const QStringList& functionButtonKeys() {
         QStringLiteral("CONTROL_MENU"),   QStringLiteral("CONTROL2_APPLY"),
         QStringLiteral("LOCK_CAPS"),      QStringLiteral("LOCK_NUM"),
         QStringLiteral("LOCK_SCROLL"),    QStringLiteral("LOCK_AB"),
-        QStringLiteral("FLIP_0"),         QStringLiteral("FLIP_1"),
-        QStringLiteral("FLIP_2"),         QStringLiteral("MOLVEN_VER"),
-        QStringLiteral("FUNC_PROFILE1"),  QStringLiteral("FUNC_PROFILE2"),
-        QStringLiteral("FUNC_PROFILE3"),  QStringLiteral("FUNC_DEFAULT"),
-        QStringLiteral("FUNC_SWITCH"),    QStringLiteral("FUNC_REPORT1"),
-        QStringLiteral("FUNC_REPORT2"),   QStringLiteral("FUNC_REPORT3"),
-        QStringLiteral("FUNC_REPORT4"),
+        QStringLiteral("MOLVEN_VER"),     QStringLiteral("FUNC_PROFILE1"),
+        QStringLiteral("FUNC_PROFILE2"),  QStringLiteral("FUNC_PROFILE3"),
+        QStringLiteral("FUNC_DEFAULT"),   QStringLiteral("FUNC_SWITCH"),
+        QStringLiteral("FUNC_REPORT1"),   QStringLiteral("FUNC_REPORT2"),
+        QStringLiteral("FUNC_REPORT3"),   QStringLiteral("FUNC_REPORT4"),
     };
     return keys;
-}
-
-ButtonTextStyle mainTextStyle() {
-    ButtonTextStyle style;
-    style.on = true;
-    style.pointSize = 10;
-    style.face = QStringLiteral("Arial Unicode MS");
-    style.normal = colourFromRef(0xFFFFFF);
-    style.over = colourFromRef(0x0082FF);
-    style.down = colourFromRef(0x049BFF);
-    style.disabled = colourFromRef(0x7F7F7F);
-    style.selected = colourFromRef(0xFF6400);
-    style.format = 37; // centred on one line
-    return style;
 }
 
 QString profileButtonKey(int profile) {
@@ -77,27 +50,21 @@ CVantorDlg::CVantorDlg(MainWindowServices services, QWidget* parent)
     setObjectName(QStringLiteral("mainWindow"));
     installSkinFontSubstitutes();
     services_.profileView.attach(this);
-    busyTimer_.setInterval(kBusyFrameMs);
-    connect(&busyTimer_, &QTimer::timeout, this, &CVantorDlg::advanceBusyFrame);
-    previewTimer_.setSingleShot(true);
-    connect(&previewTimer_, &QTimer::timeout, this, [this] {
-        forEachPart([](MainWindowPart& part) { part.previewStep(); });
-        previewTimer_.start(kPreviewMs);
-        updatePreviewTimer();
-    });
     skinLoaded_ = loadSkin();
     if (!skinLoaded_) {
         return;
     }
     buildButtons();
-    services_.lighting.setKeyView(this);
+    services_.lighting.setKeyView(keyView_);
+    connectKeyboard();
     setApplyEnabled(false);
     applyEnabledChanged();
     applyLanguage();
 }
 
 CVantorDlg::~CVantorDlg() {
-    worker_.stop();
+    // The keyboard's jobs end before the window they report to.
+    services_.keyboard.stop();
     services_.lighting.setKeyView(nullptr);
     services_.profileView.attach(nullptr);
 }
@@ -125,37 +92,12 @@ CPngButton* CVantorDlg::addButton(const QString& layoutKey, const ButtonImages& 
 }
 
 void CVantorDlg::buildButtons() {
-    const ButtonTextStyle style = mainTextStyle();
-    // The key view: the 105 keys, Fn and G1-G9 from the one key position table.
-    for (const model::KeyPosition& key : model::keyPositionTable()) {
-        CPngButton* button =
-            addButton(QString::fromStdString(model::keyLayoutName(key.slot)), pictures_.keys);
-        keys_.push_back({button, key.controlId, key.slot});
-    }
-    for (const model::ExtraKey& key : model::extraKeyTable()) {
-        CPngButton* button = addButton(
-            QString::fromUtf8(key.layoutName.data(), static_cast<qsizetype>(key.layoutName.size())),
-            pictures_.keys);
-        keys_.push_back({button, key.controlId, key.slot});
-    }
-    for (std::size_t i = 0; i < std::size(kFKeyIds); ++i) {
-        CPngButton* button = addButton(QStringLiteral("FUNC_F%1").arg(i + 1), pictures_.keys);
-        button->setText(QStringLiteral("F%1").arg(i + 1));
-        button->setTextStyle(style);
-        keys_.push_back({button, kFKeyIds[i], -1});
-    }
-    for (std::size_t i = 0; i < std::size(kDKeyIds); ++i) {
-        CPngButton* button = addButton(QStringLiteral("FUNC_D%1").arg(i + 1), pictures_.keys);
-        button->setText(QStringLiteral("D%1").arg(i + 1));
-        button->setTextStyle(style);
-        keys_.push_back({button, kDKeyIds[i], -1});
-    }
-    for (const KeyButton& key : keys_) {
-        const int controlId = key.controlId;
-        connect(key.button, &QAbstractButton::clicked, this,
-                [this, controlId] { clickKey(controlId); });
-    }
-
+    // The key view lies under every other control of the window.
+    keyView_ = new KeyView(KeyViewServices{services_.texts, services_.sync, services_.profileStore,
+                                           pictures_, skinIniPath()},
+                           *this);
+    connect(keyView_, &KeyView::keyClicked, this, &CVantorDlg::clickKey);
+    const ButtonTextStyle style = mainButtonTextStyle();
     for (const QString& layoutKey : functionButtonKeys()) {
         CPngButton* button = addButton(layoutKey, pictures_.buttons);
         button->setTextStyle(style);
@@ -180,23 +122,10 @@ void CVantorDlg::buildButtons() {
     // The macro button edits G9's assignment, where the macro editor lives.
     connect(buttons_.at(QStringLiteral("FUNC_MACRO")), &QAbstractButton::clicked, this,
             [this] { clickKey(model::kGKeyControlIds[model::kGKeyCount - 1]); });
-    for (const char* flip : {"FLIP_1", "FLIP_2"}) {
-        connect(buttons_.at(QString::fromLatin1(flip)), &QAbstractButton::clicked, this,
-                &CVantorDlg::toggleFlip);
-    }
-    // Pictures only, beside the flip buttons; they follow "Flip" (applyFlip).
-    for (const QString& arrow : {kLeftArrow, kRightArrow}) {
-        CPngButton* button = addButton(arrow, {});
-        button->setAttribute(Qt::WA_TransparentForMouseEvents);
-        button->setFocusPolicy(Qt::NoFocus);
-    }
-    applyFlip();
 
-    busyPicture_ = new QLabel(this);
-    busyPicture_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
-    placeControl(*busyPicture_, skinIniPath(), kButtonInfo, QStringLiteral("CONTROL_JDTStatic"));
-    busyPicture_->setScaledContents(true);
-    busyPicture_->hide();
+    busy_ = new BusyIndicator(pictures_.busyFrames, this);
+    busy_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
+    placeControl(*busy_, skinIniPath(), kButtonInfo, QStringLiteral("CONTROL_JDTStatic"));
 
     fixedModeNote_ = new ColorStatic(this);
     fixedModeNote_->setObjectName(QStringLiteral("CONTROL_Working"));
@@ -241,24 +170,14 @@ void CVantorDlg::forEachPart(const std::function<void(MainWindowPart&)>& work) {
 
 CPngButton* CVantorDlg::button(const QString& layoutKey) const {
     const auto it = buttons_.find(layoutKey);
-    return it == buttons_.end() ? nullptr : it->second;
+    if (it != buttons_.end()) {
+        return it->second;
+    }
+    return keyView_ != nullptr ? keyView_->button(layoutKey) : nullptr;
 }
 
 CPngButton* CVantorDlg::keyButton(int controlId) const {
-    for (const KeyButton& key : keys_) {
-        if (key.controlId == controlId) {
-            return key.button;
-        }
-    }
-    return nullptr;
-}
-
-TextLookup CVantorDlg::textLookup() const {
-    const settings::TextTable* texts = &services_.texts;
-    return [texts](std::string_view key) {
-        return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
+    return keyView_ != nullptr ? keyView_->keyButton(controlId) : nullptr;
 }
 
 // ---- language ------------------------------------------------------------------
@@ -299,133 +218,40 @@ void CVantorDlg::applyLanguage() {
 
 // ---- key view --------------------------------------------------------------------
 
-QString CVantorDlg::keyName(const KeyButton& key) const {
-    for (int i = 0; i < model::kGKeyCount; ++i) {
-        if (model::kGKeyControlIds[i] == key.controlId) {
-            return QStringLiteral("G%1").arg(i + 1);
-        }
-    }
-    if (key.slot < 0) {
-        return key.button->text().isEmpty() ? QStringLiteral("Fn") : key.button->text();
-    }
-    return QString::fromStdString(
-        model::keyDisplayName(model::rowToKeyId(static_cast<unsigned>(key.slot)), textLookup()));
-}
-
-void CVantorDlg::showKeyAssignment(const KeyButton& key, const model::KeyAssignment& assignment,
-                                   const model::MacroSet& macros) {
-    const QString name = keyName(key);
-    const KeyAssignmentDisplay display =
-        describeKeyAssignment(name, assignment, macros, textLookup());
-    key.button->setSelected(display.selected, true);
-    key.button->setTooltip(display.tooltip, true);
-    key.button->setAccessibleName(name);
-    key.button->setAccessibleDescription(display.tooltip);
+void CVantorDlg::refreshKeyButtons() {
+    keyView_->setShownProfile(shownProfile_);
+    keyView_->refresh();
 }
 
 void CVantorDlg::refreshKeyTooltips() {
-    const auto table = static_cast<std::size_t>(shownProfile_);
-    services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
-        for (const KeyButton& key : keys_) {
-            if (key.slot >= 0) {
-                showKeyAssignment(key, config.slot(table, static_cast<std::size_t>(key.slot)),
-                                  config.macros);
-            } else {
-                key.button->setTooltip(keyName(key), true);
-                key.button->setAccessibleName(keyName(key));
-            }
-        }
-        return 0;
-    });
-}
-
-void CVantorDlg::updateMarkingPictures() {
-    // Two full-window pictures: decoded only while marking mode shows them.
-    if (!keyMarkingMode_) {
-        unmarkedKeyFace_ = QImage();
-        markedKeyFace_ = QImage();
-    } else if (unmarkedKeyFace_.isNull() || markedKeyFace_.isNull()) {
-        unmarkedKeyFace_ = pictures_.unmarkedKey.decode();
-        markedKeyFace_ = pictures_.markedKey.decode();
-    }
-}
-
-void CVantorDlg::refreshKeyButtons() {
-    refreshKeyTooltips();
-    updateMarkingPictures();
-    // Keys marked for the lighting follow their marks in marking mode.
-    const auto table = static_cast<std::size_t>(shownProfile_);
-    services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
-        for (const KeyButton& key : keys_) {
-            if (key.slot < 0) {
-                continue;
-            }
-            const bool marked = config.slot(table, static_cast<std::size_t>(key.slot)).mark != 0;
-            // A marked key shows the second picture, an unmarked one the first.
-            key.button->setOverride(unmarkedKeyFace_, markedKeyFace_, keyMarkingMode_, marked,
-                                    true);
-        }
-        return 0;
-    });
+    keyView_->setShownProfile(shownProfile_);
+    keyView_->refreshTooltips();
 }
 
 void CVantorDlg::refreshKeyAfterReset(int slot) {
-    for (const KeyButton& key : keys_) {
-        if (key.slot == slot) {
-            showKeyAssignment(key, model::KeyAssignment{}, {});
-            return;
-        }
-    }
+    keyView_->showReset(slot);
 }
 
 void CVantorDlg::resetKeyAssignments() {
-    const auto table = static_cast<std::size_t>(shownProfile_);
-    services_.sync.withWorkingConfig([&](model::WorkingConfig& config) {
-        for (const KeyButton& key : keys_) {
-            if (key.slot >= 0) {
-                config.slot(table, static_cast<std::size_t>(key.slot)) = model::KeyAssignment{};
-            }
-        }
-        return 0;
-    });
-    for (const KeyButton& key : keys_) {
-        if (key.slot >= 0) {
-            showKeyAssignment(key, model::KeyAssignment{}, {});
-        }
-    }
+    keyView_->setShownProfile(shownProfile_);
+    keyView_->resetAssignments();
     setApplyEnabled(true);
 }
 
-void CVantorDlg::clearKeyColours() {
-    for (const KeyButton& key : keys_) {
-        key.button->setFrame(key.button->frameColour(), key.button->framePercent(), false);
-    }
-}
-
-void CVantorDlg::showKeyColour(int controlId, model::Rgb colour) {
-    if (CPngButton* button = keyButton(controlId)) {
-        button->setFrame(QColor(colour.red, colour.green, colour.blue), 100, true);
-    }
-}
-
-void CVantorDlg::clearKeyColour(int controlId) {
-    if (CPngButton* button = keyButton(controlId)) {
-        button->setFrame(button->frameColour(), button->framePercent(), false);
-    }
+bool CVantorDlg::keyMarkingMode() const {
+    return keyView_ != nullptr && keyView_->markingMode();
 }
 
 void CVantorDlg::setKeyMarkingMode(bool on) {
-    keyMarkingMode_ = on;
-    refreshKeyButtons();
+    keyView_->setShownProfile(shownProfile_);
+    keyView_->setMarkingMode(on);
 }
 
 // ---- commands ----------------------------------------------------------------------
 
 void CVantorDlg::clickKey(int controlId) {
-    const auto it = std::find_if(keys_.begin(), keys_.end(), [controlId](const KeyButton& key) {
-        return key.controlId == controlId;
-    });
-    if (it == keys_.end()) {
+    const std::optional<int> slot = keyView_->slotOf(controlId);
+    if (!slot) {
         return;
     }
     const bool gKey = model::isGKeyControl(controlId);
@@ -437,22 +263,16 @@ void CVantorDlg::clickKey(int controlId) {
         }
     }
     // Fn, the D- and F-keys hold no assignment: only the lighting view uses them.
-    if (it->slot < 0 || shownProfile_ >= kShownProfileLocked) {
+    if (*slot < 0 || shownProfile_ >= kShownProfileLocked) {
         return;
     }
-    if (keyMarkingMode_ && !gKey) {
-        const auto table = static_cast<std::size_t>(shownProfile_);
-        const bool marked = services_.sync.withWorkingConfig([&](model::WorkingConfig& config) {
-            model::KeyAssignment& slot = config.slot(table, static_cast<std::size_t>(it->slot));
-            slot.mark = slot.mark != 0 ? 0 : 1;
-            return slot.mark != 0;
-        });
-        updateMarkingPictures();
-        it->button->setOverride(unmarkedKeyFace_, markedKeyFace_, true, marked, true);
+    if (keyMarkingMode() && !gKey) {
+        keyView_->setShownProfile(shownProfile_);
+        keyView_->toggleMark(controlId);
         setApplyEnabled(true);
         return;
     }
-    services_.keyDialog.openForKey(controlId, it->slot, shownProfile_);
+    services_.keyDialog.openForKey(controlId, *slot, shownProfile_);
 }
 
 void CVantorDlg::setCheckedProfile(int profile) {
@@ -469,22 +289,18 @@ void CVantorDlg::showProfile(int profile) {
     services_.lighting.setShownProfile(profile);
     forEachPart([profile](MainWindowPart& part) { part.profileShown(profile); });
     refreshKeyButtons();
-    model::ProfileSync* sync = &services_.sync;
-    auto switched = std::make_shared<int>(-1);
-    worker_.run(
-        [sync, profile, switched] {
-            *switched = sync->activeProfile() == profile ? 1 : sync->switchProfile(profile);
-        },
-        [this, profile, switched] {
-            if (*switched == 1 && shownProfile_ == profile) {
-                fixedModeNote_->hide();
-                setCheckedProfile(profile);
-                keyMarkingMode_ = false;
-                refreshKeyButtons();
-                update();
-            }
-            emit keyboardWorkDone();
-        });
+    services_.keyboard.switchProfile(profile);
+}
+
+void CVantorDlg::profileSwitched(int profile, bool switched) {
+    if (switched && shownProfile_ == profile) {
+        fixedModeNote_->hide();
+        setCheckedProfile(profile);
+        keyView_->setShownProfile(profile);
+        keyView_->setMarkingMode(false);
+        update();
+    }
+    emit keyboardWorkDone();
 }
 
 void CVantorDlg::apply() {
@@ -522,24 +338,21 @@ void CVantorDlg::runApply(bool hideAfter) {
         emit applyFinished(false);
         return;
     }
-    setBusy(true);
-    model::ProfileSync* sync = &services_.sync;
-    auto ok = std::make_shared<bool>(false);
-    worker_.run([sync, ok] { *ok = sync->applyPendingChanges(); },
-                [this, ok, hideAfter] {
-                    setBusy(false);
-                    if (*ok) {
-                        notice_->hide();
-                        if (hideAfter) {
-                            hideToTray();
-                        }
-                    } else {
-                        // The window stays open with the failure shown.
-                        showNotice(services_.texts.text(u"MAIN_APPLY_FAILED_PROMPT"));
-                    }
-                    emit applyFinished(*ok);
-                    emit keyboardWorkDone();
-                });
+    services_.keyboard.apply(hideAfter);
+}
+
+void CVantorDlg::applied(bool ok, bool hideAfter) {
+    if (ok) {
+        notice_->hide();
+        if (hideAfter) {
+            hideToTray();
+        }
+    } else {
+        // The window stays open with the failure shown.
+        showNotice(services_.texts.text(u"MAIN_APPLY_FAILED_PROMPT"));
+    }
+    emit applyFinished(ok);
+    emit keyboardWorkDone();
 }
 
 void CVantorDlg::showNotice(const QString& text) {
@@ -597,27 +410,7 @@ void CVantorDlg::syncFromKeyboard() {
             {"MAIN_SYNC_REPLACE_PROMPT",
              services_.texts.text(u"MAIN_SYNC_REPLACE_PROMPT").toStdString(), false});
     }
-    model::ProfileSync* sync = &services_.sync;
-    struct Result {
-        int active = -1;
-        bool loaded = false;
-    };
-    auto result = std::make_shared<Result>();
-    result->loaded = configurationLoaded_;
-    setBusy(true);
-    worker_.run(
-        [sync, replace, result] {
-            sync->forgetActiveProfile();
-            if (replace) {
-                sync->syncFromKeyboard();
-                result->loaded = sync->configurationLoaded();
-            }
-            result->active = sync->activeProfile();
-        },
-        [this, result] {
-            setBusy(false);
-            showKeyboardRead(result->active, result->loaded);
-        });
+    services_.keyboard.readKeyboard(replace, configurationLoaded_);
 }
 
 void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
@@ -648,32 +441,35 @@ void CVantorDlg::closeDialogs() {
     forEachPart([](MainWindowPart& part) { part.closeDialogs(); });
 }
 
-void CVantorDlg::handleTimer(int timerId) {
-    switch (timerId) {
-    case 1051:
-        forEachPart([](MainWindowPart& part) { part.timer(1051); });
+void CVantorDlg::handleKeyboardRequest(KeyboardRequest request) {
+    switch (request) {
+    case KeyboardRequest::RereadLighting:
+        forEachPart(
+            [](MainWindowPart& part) { part.keyboardRequest(KeyboardRequest::RereadLighting); });
         break;
-    case 1053:
-        // The keyboard's locked state: nothing can be edited until a profile is chosen.
-        shownProfile_ = kShownProfileLocked;
-        services_.lighting.setShownProfile(kShownProfileLocked);
-        services_.sync.forgetActiveProfile();
-        setCheckedProfile(-1);
-        keyMarkingMode_ = false;
-        // The note's first caption gives way to the warning for good.
-        fixedModeNoteKey_ = text_key::MAIN_FIXED_MODE_NOTE;
-        fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));
-        fixedModeNote_->show();
-        forEachPart([](MainWindowPart& part) { part.timer(1053); });
-        refreshKeyButtons();
-        update();
+    case KeyboardRequest::LockedState:
+        enterLockedState();
         break;
-    case 1054:
+    case KeyboardRequest::RereadEverything:
         syncFromKeyboard();
         break;
-    default:
-        break;
     }
+}
+
+void CVantorDlg::enterLockedState() {
+    // Nothing can be edited until a profile is chosen.
+    shownProfile_ = kShownProfileLocked;
+    services_.lighting.setShownProfile(kShownProfileLocked);
+    services_.sync.forgetActiveProfile();
+    setCheckedProfile(-1);
+    keyView_->setShownProfile(kShownProfileLocked);
+    keyView_->setMarkingMode(false);
+    // The note's first caption gives way to the warning for good.
+    fixedModeNoteKey_ = text_key::MAIN_FIXED_MODE_NOTE;
+    fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));
+    fixedModeNote_->show();
+    forEachPart([](MainWindowPart& part) { part.keyboardRequest(KeyboardRequest::LockedState); });
+    update();
 }
 
 // ---- from the profile operations ------------------------------------------------------
@@ -698,81 +494,22 @@ void CVantorDlg::applyEnabledChanged() {
 }
 
 void CVantorDlg::setBusy(bool busy) {
-    busyCount_ = std::max(0, busyCount_ + (busy ? 1 : -1));
-    if (busyCount_ > 0 && !busyTimer_.isActive()) {
-        busyFrame_ = 0;
-        advanceBusyFrame();
-        busyPicture_->show();
-        busyTimer_.start();
-    } else if (busyCount_ == 0 && busyTimer_.isActive()) {
-        // The last frame stays a moment so that a quick Apply is still seen.
-        QTimer::singleShot(kBusyHideDelayMs, this, [this] {
-            if (busyCount_ == 0) {
-                busyTimer_.stop();
-                busyPicture_->hide();
-            }
-        });
-    }
+    busy_->setBusy(busy);
 }
 
-void CVantorDlg::advanceBusyFrame() {
-    busyPicture_->setPixmap(
-        QPixmap::fromImage(pictures_.busyFrames[static_cast<std::size_t>(busyFrame_)]));
-    busyFrame_ = (busyFrame_ + 1) % kBusyFrames;
+bool CVantorDlg::isBusy() const {
+    return busy_ != nullptr && busy_->isBusy();
 }
 
-// ---- flip, preview, window events ------------------------------------------------
-
-void CVantorDlg::applyFlip() {
-    const bool flipped =
-        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
-        QLatin1String("1");
-    for (const KeyButton& key : keys_) {
-        const bool fKey = std::find(std::begin(kFKeyIds), std::end(kFKeyIds), key.controlId) !=
-                          std::end(kFKeyIds);
-        const auto* dAt = std::find(std::begin(kDKeyIds), std::end(kDKeyIds), key.controlId);
-        const bool dKey = dAt != std::end(kDKeyIds);
-        if (fKey || dKey) {
-            const bool on = fKey ? !flipped : flipped;
-            key.button->setEnabled(on);
-            // F1-F4 and D1-D4 share their places, so the set not in use is also
-            // hidden there; D5 and D6 have places of their own and stay in
-            // sight, greyed, instead of leaving blank caps.
-            const bool sharesPlace = fKey || dAt - std::begin(kDKeyIds) < std::ssize(kFKeyIds);
-            key.button->setVisible(on || !sharesPlace);
-        }
-    }
-    buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
-    for (const bool right : {false, true}) {
-        const QImage& face = pictures_.arrows.face(right, flipped);
-        // The face is the whole arrow picture: it is cut at (0, 0).
-        buttons_.at(right ? kRightArrow : kLeftArrow)
-            ->setImages(1, 1, ButtonImages{face, face, face, face, face}, true);
-    }
+void CVantorDlg::connectKeyboard() {
+    KeyboardSession& keyboard = services_.keyboard;
+    connect(&keyboard, &KeyboardSession::profileSwitched, this, &CVantorDlg::profileSwitched);
+    connect(&keyboard, &KeyboardSession::applied, this, &CVantorDlg::applied);
+    connect(&keyboard, &KeyboardSession::keyboardRead, this, &CVantorDlg::showKeyboardRead);
+    connect(&keyboard, &KeyboardSession::busyChanged, this, &CVantorDlg::setBusy);
 }
 
-void CVantorDlg::toggleFlip() {
-    const bool flipped =
-        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
-        QLatin1String("1");
-    services_.profileStore.setText(kProfilesSection, u"Flip", QString::number(flipped ? 0 : 1));
-    applyFlip();
-}
-
-void CVantorDlg::setPreviewRunning(bool on) {
-    previewWanted_ = on;
-    updatePreviewTimer();
-}
-
-void CVantorDlg::updatePreviewTimer() {
-    // No wake-ups while nothing is previewed or nobody sees it.
-    const bool run = previewWanted_ && isVisible();
-    if (run && !previewTimer_.isActive()) {
-        previewTimer_.start(kPreviewFirstMs);
-    } else if (!run) {
-        previewTimer_.stop();
-    }
-}
+// ---- window events ---------------------------------------------------------------
 
 void CVantorDlg::paintEvent(QPaintEvent* event) {
     CBaseDialog::paintEvent(event);
@@ -798,16 +535,6 @@ void CVantorDlg::keyPressEvent(QKeyEvent* event) {
 void CVantorDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
     hideToTray();
-}
-
-void CVantorDlg::showEvent(QShowEvent* event) {
-    CBaseDialog::showEvent(event);
-    updatePreviewTimer();
-}
-
-void CVantorDlg::hideEvent(QHideEvent* event) {
-    CBaseDialog::hideEvent(event);
-    updatePreviewTimer();
 }
 
 } // namespace qv71t::ui

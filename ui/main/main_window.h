@@ -1,22 +1,24 @@
 // The configurator's main window: the keyboard picture whose keys are buttons
-// (the key view), the profile buttons, Apply / OK / Cancel and the buttons
-// around them. The lighting panel and the side functions plug in as parts
+// (KeyView), the profile buttons, Apply / OK / Cancel and the buttons around
+// them. The lighting panel and the side functions plug in as parts
 // (main_window_parts.h); the key-assignment dialog through KeyDialogOpener.
 //
-// Keyboard work (sync, Apply, profile switching) runs on the window's device
-// worker; the window shows its busy picture meanwhile and stays responsive.
+// Keyboard work (sync, Apply, profile switching, the lighting) runs as jobs
+// of the KeyboardSession, which answers by signals; the window shows its busy
+// picture (BusyIndicator) meanwhile and stays responsive.
 #pragma once
 
 #include "common/text_keys.h"
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/connection_state.h"
-#include "model/lighting/key_colour_view.h"
 #include "model/lighting/lighting_model.h"
 #include "model/profile_sync.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "ui/main/device_worker.h"
+#include "ui/main/keyboard_request.h"
+#include "ui/main/keyboard_session.h"
 #include "ui/main/main_profile_view.h"
 #include "ui/main/main_skin_pictures.h"
 #include "ui/main/main_window_parts.h"
@@ -24,18 +26,12 @@
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/png_button.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
-#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QLabel;
 
 namespace qv71t::ui {
 
@@ -46,6 +42,8 @@ struct MainWindowServices {
     model::ProfileSync& sync;
     MainProfileView& profileView; // the view `sync` was built with
     model::LightingModel& lighting;
+    // Runs the window's keyboard work; the lighting model writes through it.
+    KeyboardSession& keyboard;
     device::ConnectionState& connection;
     // The keyboard's commands, for the dialogs that send one themselves (update mode).
     device::CommandProtocol& protocol;
@@ -59,12 +57,13 @@ struct MainWindowServices {
     std::function<std::string()> deviceRefusal;
 };
 
-// Control ids that the key view and the buttons keep from the dialog template.
+// The shown profile while the keyboard is in its locked state.
 inline constexpr int kShownProfileLocked = 3;
-inline constexpr int TIMER_BUSY_ANIMATION = 1050;
-inline constexpr int TIMER_LIGHTING_PREVIEW = 1052;
 
-class CVantorDlg final : public CBaseDialog, public model::KeyColourView {
+class BusyIndicator;
+class KeyView;
+
+class CVantorDlg final : public CBaseDialog {
     Q_OBJECT
 public:
     // Loads the skin and every picture; check skinLoaded() before using the
@@ -97,7 +96,10 @@ public:
     [[nodiscard]] UserPrompt& prompt() const { return services_.prompt; }
     [[nodiscard]] device::ConnectionState& connection() const { return services_.connection; }
     [[nodiscard]] device::CommandProtocol& protocol() const { return services_.protocol; }
-    [[nodiscard]] DeviceWorker& deviceWorker() { return worker_; }
+    [[nodiscard]] DeviceWorker& deviceWorker() { return services_.keyboard.worker(); }
+    [[nodiscard]] LightingQueue& lightingQueue() { return services_.keyboard.lighting(); }
+    [[nodiscard]] KeyboardSession& keyboard() { return services_.keyboard; }
+    [[nodiscard]] KeyView& keyView() { return *keyView_; }
     [[nodiscard]] bool isConnected() const {
         return services_.connection.deviceConnected.load() != 0;
     }
@@ -105,7 +107,7 @@ public:
     // ---- window state --------------------------------------------------------
     // 0-2: the profile the window shows and edits; 3: the keyboard's locked state.
     [[nodiscard]] int shownProfileIndex() const { return shownProfile_; }
-    [[nodiscard]] bool keyMarkingMode() const { return keyMarkingMode_; }
+    [[nodiscard]] bool keyMarkingMode() const;
     // The switch button's command; a key click then toggles the key's mark.
     void setKeyMarkingMode(bool on);
     [[nodiscard]] bool applyEnabled() const;
@@ -114,14 +116,11 @@ public:
     // False until a sync has loaded the keyboard's configuration, and after a
     // sync that failed: Apply and backups are refused then.
     [[nodiscard]] bool configurationLoaded() const { return configurationLoaded_; }
-    [[nodiscard]] bool isBusy() const { return busyCount_ > 0; }
+    [[nodiscard]] bool isBusy() const;
     // The key dialog and the profile manager say when they open and close
     // (profile switching is refused while the key dialog is open).
     void setCompositeDialogOpen(bool open) { services_.profileView.setCompositeOpen(open); }
     void setProfileManagerOpen(bool open) { services_.profileView.setProfileManagerOpen(open); }
-    // Runs previewStep() of the parts every 50 ms while on and visible.
-    void setPreviewRunning(bool on);
-    [[nodiscard]] bool previewRunning() const { return previewWanted_; }
 
     // ---- key view (each key shows its assignment in the shown profile) -------
     void refreshKeyButtons();
@@ -130,11 +129,6 @@ public:
     void refreshKeyAfterReset(int slot);
     // Clears the shown profile's key and G-key slots and enables Apply.
     void resetKeyAssignments();
-
-    // KeyColourView
-    void clearKeyColours() override;
-    void showKeyColour(int controlId, model::Rgb colour) override;
-    void clearKeyColour(int controlId) override;
 
     // ---- commands --------------------------------------------------------------
     void clickKey(int controlId);
@@ -145,14 +139,14 @@ public:
     // Tray "Open", a second copy's "open", the first connection: shows the
     // window while the keyboard is connected, else says it is absent.
     void openFromTray();
-    // Re-reads the keyboard (connection, timer 1054).
+    // Re-reads the keyboard (connection, the keyboard's request).
     void syncFromKeyboard();
     // Shows what a read of the keyboard found when another window ran it (the
     // profile manager's Apply): the active profile (-1 when unknown) and
     // whether the configuration was loaded.
     void showKeyboardRead(int activeProfile, bool loaded);
     void deviceLost();
-    void handleTimer(int timerId);
+    void handleKeyboardRequest(KeyboardRequest request);
     // Sets every text from the language in force, in the window and the parts.
     void applyLanguage();
     // Exit sequence: close every dialog by its cancel path.
@@ -180,47 +174,32 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
     // The no-keyboard message, or why the interfaces that are there are refused.
     void informNoDevice();
-    struct KeyButton {
-        CPngButton* button;
-        int controlId;
-        int slot; // -1: Fn, D- and F-keys (no assignment slot shown)
-    };
     bool loadSkin();
     void buildButtons();
+    void connectKeyboard();
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
-    void applyFlip();
-    void toggleFlip();
     void setCheckedProfile(int profile);
     void showNotice(const QString& text);
     void hideToTray();
     void runApply(bool hideAfter);
-    void showKeyAssignment(const KeyButton& key, const model::KeyAssignment& assignment,
-                           const model::MacroSet& macros);
-    QString keyName(const KeyButton& key) const;
-    void advanceBusyFrame();
-    void updateMarkingPictures();
-    void updatePreviewTimer();
-    TextLookup textLookup() const;
+    void profileSwitched(int profile, bool switched);
+    void applied(bool ok, bool hideAfter);
+    void enterLockedState();
 
     MainWindowServices services_;
     MainSkinPictures pictures_;
-    // Marking mode's key pictures, decoded while marking mode is on.
-    QImage unmarkedKeyFace_;
-    QImage markedKeyFace_;
     bool skinLoaded_ = false;
     QString skinLoadError_;
 
-    std::vector<KeyButton> keys_;
+    KeyView* keyView_ = nullptr;
     std::map<QString, CPngButton*> buttons_;
     std::vector<MainWindowPart*> parts_;
-    QLabel* busyPicture_ = nullptr;
+    BusyIndicator* busy_ = nullptr;
     ColorStatic* fixedModeNote_ = nullptr;
     // The locked-state note's text: the working mode until the keyboard says
     // it is locked, then the warning.
@@ -228,16 +207,9 @@ private:
     ColorStatic* notice_ = nullptr;
 
     int shownProfile_ = 0;
-    bool keyMarkingMode_ = false;
     bool configurationLoaded_ = false;
     bool trayAvailable_ = true;
-    bool previewWanted_ = false;
     bool painted_ = false;
-    int busyCount_ = 0;
-    int busyFrame_ = 0;
-    QTimer busyTimer_;    // 1050
-    QTimer previewTimer_; // 1052
-    DeviceWorker worker_;
 };
 
 } // namespace qv71t::ui

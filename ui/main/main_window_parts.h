@@ -4,6 +4,8 @@
 // window calls them on the user-interface thread only.
 #pragma once
 
+#include "ui/main/keyboard_request.h"
+
 #include <QString>
 #include <filesystem>
 
@@ -40,7 +42,7 @@ public:
     virtual void attach(CVantorDlg& /*window*/) {}
     // The language changed (also once right after attach).
     virtual void retranslate() {}
-    // A fresh read of the keyboard finished (connection, timer 1054): the
+    // A fresh read of the keyboard finished (connection, the keyboard's request): the
     // shown profile is window.shownProfileIndex() (0-2, or 3 when locked).
     virtual void profileSynced() {}
     // The user chose another profile button (0-2): re-read what depends on it.
@@ -49,13 +51,10 @@ public:
     // click (the lighting view paints the key); the main window then does
     // nothing else with it. Fn and the 105 keys only, never the G-keys.
     virtual bool keyClicked(int /*controlId*/) { return false; }
-    // One of the keyboard's timers: 1051 (re-read the lighting) or 1053 (the
-    // keyboard entered its locked state; the main window has already set the
-    // shown profile to 3 and unchecked the profile buttons).
-    virtual void timer(int /*timerId*/) {}
-    // Preview step (timer 1052), only while the part asked for it with
-    // window.setPreviewRunning(true) and the window is visible.
-    virtual void previewStep() {}
+    // The keyboard asked for something: RereadLighting, or LockedState (the
+    // main window has already set the shown profile to 3 and unchecked the
+    // profile buttons). RereadEverything arrives as profileSynced.
+    virtual void keyboardRequest(KeyboardRequest /*request*/) {}
     // The keyboard went away: close the part's dialogs.
     virtual void deviceLost() {}
     // Exit sequence: close the part's dialogs by their cancel path.

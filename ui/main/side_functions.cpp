@@ -174,12 +174,13 @@ void SideFunctions::onReportRate(int rate) {
     if (!rate_.write) {
         return;
     }
-    const int before = shownReportRate();
-    const bool written = rate_.write(rate) > 0;
-    // The buttons show what the keyboard has: read it back; when that fails,
-    // the written rate after a good write, the old one after a failed write.
-    const std::optional<int> actual = rate_.read ? rate_.read() : std::nullopt;
-    showReportRate(actual.value_or(written ? rate : before));
+    // The choice shows at once; the keyboard's answer corrects it.
+    showReportRate(rate);
+    rate_.write(rate, [self = QPointer<SideFunctions>(this)](int actual) {
+        if (self) {
+            self->showReportRate(actual);
+        }
+    });
 }
 
 // ---- key-marking switch -------------------------------------------------------
@@ -240,9 +241,11 @@ void SideFunctions::onDefault() {
                 }
                 // Show the rate the keyboard has after the reset.
                 if (rate_.read) {
-                    if (const std::optional<int> actual = rate_.read()) {
-                        showReportRate(*actual);
-                    }
+                    rate_.read([self = QPointer<SideFunctions>(this)](std::optional<int> actual) {
+                        if (self && actual) {
+                            self->showReportRate(*actual);
+                        }
+                    });
                 }
                 if (hooks_.keysChanged) {
                     hooks_.keysChanged();

@@ -40,19 +40,22 @@ class WorkRunner;
 
 inline constexpr int kReportRateCount = 4;
 
-// The keyboard's report rate, through the lighting model (user-interface thread).
+// The keyboard's report rate, through the lighting model. Both calls return
+// at once; `done` runs later on the user-interface thread.
 struct ReportRatePort {
-    // Writes rate 0-3; above 0 when it was written.
-    std::function<int(int rate)> write;
-    // Reads the rate the keyboard has; nothing when it cannot be read.
-    std::function<std::optional<int>()> read;
+    // Writes rate 0-3 and reads the keyboard's rate back: done(rate) with the
+    // rate the keyboard has (when the read fails: the written rate after a
+    // good write, the one before after a failed write).
+    std::function<void(int rate, std::function<void(int rate)> done)> write;
+    // Reads the keyboard's rate: done(rate), nothing when it cannot be read.
+    std::function<void(std::function<void(std::optional<int> rate)> done)> read;
 };
 
 // What the controller needs from the rest of the main window.
 struct SideFunctionHooks {
     std::function<void(bool markingOn)> markingModeChanged; // redraw the keys
     std::function<bool()> lightingViewOn;
-    std::function<void()> applyLightingDefaults;
+    std::function<void()> applyLightingDefaults;            // re-reads the lighting after Default
     std::function<std::vector<model::KeyId>()> pictureKeys; // the keys of the key view
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
     std::function<void()> requestExit;

@@ -74,20 +74,31 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     runner_ = std::make_unique<WorkerRunner>(window.deviceWorker());
     profileSettings_ = std::make_unique<settings::ProfileSettings>(window.profileStore());
     model::LightingModel& lighting = window.lighting();
-    ReportRatePort rate{[&lighting](int value) { return lighting.setReportRate(value); },
-                        [&lighting]() -> std::optional<int> {
-                            if (lighting.readLighting() != 0) {
-                                return std::nullopt;
-                            }
-                            return lighting.state().reportRate;
-                        }};
+    LightingQueue& queue = window.lightingQueue();
+    // The rate is a field of the lighting record: written and read back on the
+    // keyboard session. After a read that failed the model still shows the
+    // written rate, or the keyboard's after a write it did not take.
+    ReportRatePort rate{
+        [&lighting, &queue](int value, std::function<void(int)> done) {
+            queue.change([&lighting, value] { return lighting.setReportRate(value); });
+            queue.read(model::LightingRead::Plain, [&lighting, done = std::move(done)](int) {
+                done(lighting.state().reportRate);
+            });
+        },
+        [&lighting, &queue](std::function<void(std::optional<int>)> done) {
+            queue.read(model::LightingRead::Plain, [&lighting, done = std::move(done)](int status) {
+                done(status == 0 ? std::optional<int>(lighting.state().reportRate) : std::nullopt);
+            });
+        }};
     SideFunctionHooks hooks;
     hooks.markingModeChanged = [this](bool on) { window_->setKeyMarkingMode(on); };
     hooks.lightingViewOn = [this] {
         const auto* panel = window_->findChild<LightingPanel*>();
         return panel != nullptr && panel->lightingViewOn();
     };
-    hooks.applyLightingDefaults = [this] { window_->lighting().readLighting(); };
+    hooks.applyLightingDefaults = [this] {
+        window_->lightingQueue().read(model::LightingRead::Plain);
+    };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
         for (const model::KeyPosition& position : model::keyPositionTable()) {
@@ -110,6 +121,9 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
                                                    files_, urls_, *runner_},
                               std::move(rate), std::move(hooks), paths_.helpDir, webLink);
+    // Each read of the lighting brings the keyboard's rate.
+    QObject::connect(&queue, &LightingQueue::lightingRead, side_.data(),
+                     [this] { showKeyboardRate(); });
     if (CPngButton* profiles = window.button(kProfilesButton)) {
         profiles->show();
         QObject::connect(profiles, &QAbstractButton::clicked, side_.data(),
@@ -210,17 +224,19 @@ void SideFunctionsPart::openProfileManager() {
     // The row to mark is the keyboard's active profile as last read: read on
     // the worker, where a missing cache may cost a keyboard read.
     profileManagerOpening_ = true;
-    auto active = std::make_shared<int>(-1);
     model::ProfileSync* sync = &window_->sync();
-    runner_->run(
-        profileDialog_.data(), [sync, active] { *active = sync->activeProfile(); },
-        [this, active] {
+    window_->deviceWorker().run(
+        [sync] { return sync->activeProfile(); },
+        [this, guard = QPointer<CVantor_DlgProfile>(profileDialog_)](int active) {
+            if (!guard) {
+                return; // the part and its dialog are gone
+            }
             profileManagerOpening_ = false;
-            CVantor_DlgProfile* dialog = profileDialog_.data();
-            if (dialog == nullptr || dialog->isOpen()) {
+            CVantor_DlgProfile* dialog = guard.data();
+            if (dialog->isOpen()) {
                 return;
             }
-            if (!dialog->prepare(*active)) {
+            if (!dialog->prepare(active)) {
                 window_->prompt().inform({{}, dialog->skinError().toStdString(), false});
                 return;
             }
@@ -291,7 +307,7 @@ void SideFunctionsPart::profileShown(int) {
     showKeyboardRate();
 }
 
-void SideFunctionsPart::timer(int) {
+void SideFunctionsPart::keyboardRequest(KeyboardRequest) {
     showKeyboardRate();
 }
 

@@ -45,7 +45,7 @@ public:
     void retranslate() override;
     void profileSynced() override;
     void profileShown(int profile) override;
-    void timer(int timerId) override;
+    void keyboardRequest(KeyboardRequest request) override;
     void deviceLost() override;
     void closeDialogs() override;
     void rebuildProfileMenu() override;

@@ -117,8 +117,11 @@ QRegion CPngButton::setPngShape(const QImage& bitmap, bool apply) {
 }
 
 void CPngButton::setTooltip(const QString& text, bool activate) {
-    if (text.isEmpty())
+    // Nothing to say: no tooltip at all (not the last text, not an empty box).
+    if (text.trimmed().isEmpty()) {
+        removeTooltip();
         return;
+    }
     if (!tooltipTimer_) {
         tooltipTimer_ = new QTimer(this);
         tooltipTimer_->setSingleShot(true);

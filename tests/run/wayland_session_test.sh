@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The configurator on Wayland: under a headless Weston (pixman renderer, no
+# XEmbed tray, no StatusNotifierWatcher) it starts with Qt's Wayland plugin,
+# finds the simulated keyboard and shows its window, which stays on screen
+# with no tray to hide to; a second copy started with "/Kill" ends it with
+# status 0. Weston's screenshooter takes the picture ($QV71T_SHOT_DIR keeps it),
+# which must show the skin, not only the desktop's background.
+bin=$1
+source "$(dirname "$0")/common.sh"
+shots=${QV71T_SHOT_DIR:-$work/shots}
+mkdir -p "$shots"
+command -v weston >/dev/null || fail "weston is missing (scripts/install-deps.sh installs it)"
+
+start_simulated_keyboard "$bin"
+export WAYLAND_DISPLAY=qv71t-wayland-$$
+# A white desktop without a panel, so that the window is what is dark in the
+# picture; --debug lets the screenshooter client take pictures.
+printf '[shell]\nbackground-color=0xffffffff\npanel-position=none\n' >"$work/weston.ini"
+weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --width=1400 --height=900 --idle-time=0 \
+    --socket="$WAYLAND_DISPLAY" --debug >"$work/weston.log" 2>&1 &
+weston_pid=$!
+stop_all() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+    stop_simulated_keyboard_and_clean_up
+}
+trap stop_all EXIT
+for _ in $(seq 1 120); do
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
+    sleep 0.25
+done
+[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
+
+wait_for_line() { # file, pattern: up to 60 s
+    for _ in $(seq 1 120); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.5
+    done
+    return 1
+}
+export QT_QPA_PLATFORM=wayland
+QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
+app=$!
+wait_for_line "$work/app.out" "main window shows profile" ||
+    fail "the configurator did not read the keyboard under Wayland: $(tail -n 30 "$work/app.out")"
+wait_for_line "$work/app.out" "main window painted" ||
+    fail "the configurator did not show its window under Wayland: $(tail -n 30 "$work/app.out")"
+grep -qi "could not load the qt platform plugin\|failed to create wl_display" "$work/app.out" &&
+    fail "Qt's Wayland plugin did not start: $(cat "$work/app.out")"
+
+# The picture: the skin's dark face covers a large part of the screen.
+skin_pixels=0
+for _ in $(seq 1 40); do
+    rm -f "$work"/wayland-screenshot*.png
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1)
+    shot=$(ls "$work"/wayland-screenshot*.png 2>/dev/null | head -n 1)
+    if [ -n "$shot" ]; then
+        mv "$shot" "$shots/wayland.png"
+        # Pixels darker than the desktop's background make up the face.
+        skin_pixels=$(convert "$shots/wayland.png" -colorspace Gray -threshold 15% -negate \
+            -format "%[fx:round(mean*w*h)]" info:)
+        [ "$skin_pixels" -gt 400000 ] && break
+    fi
+    sleep 0.5
+done
+[ "$skin_pixels" -gt 400000 ] ||
+    fail "the screenshot shows no main window ($skin_pixels dark pixels): $shots/wayland.png"
+
+timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
+status=none
+for _ in $(seq 1 120); do
+    if ! kill -0 "$app" 2>/dev/null; then
+        wait "$app" && status=0 || status=$?
+        break
+    fi
+    sleep 0.5
+done
+app=""
+[ "$status" = 0 ] || fail "/Kill did not end the configurator with status 0 ($status): $(tail -n 20 "$work/app.out")"
+echo "PASS"

@@ -1,0 +1,304 @@
+#include "ui/main/key_view.h"
+
+#include "model/key_table.h"
+#include "model/lighting/key_positions.h"
+#include "ui/main/key_assignment_display.h"
+#include "ui/toolkit/colour_ref.h"
+#include "ui/toolkit/placement.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace qv71t::ui {
+namespace {
+
+const QString kButtonInfo = QStringLiteral("BUTTONINFO");
+const QString kProfilesSection = QStringLiteral("PROFILES");
+const QString kLeftArrow = QStringLiteral("LEFT_ARROW");
+const QString kRightArrow = QStringLiteral("RIGHT_ARROW");
+
+// The D- and F-keys share their places on the picture; "Flip" picks the set.
+constexpr int kFKeyIds[] = {1010, 1011, 1012, 1013};
+constexpr int kDKeyIds[] = {1016, 1017, 1018, 1019, 1020, 1021};
+
+} // namespace
+
+ButtonTextStyle mainButtonTextStyle() {
+    ButtonTextStyle style;
+    style.on = true;
+    style.pointSize = 10;
+    style.face = QStringLiteral("Arial Unicode MS");
+    style.normal = colourFromRef(0xFFFFFF);
+    style.over = colourFromRef(0x0082FF);
+    style.down = colourFromRef(0x049BFF);
+    style.disabled = colourFromRef(0x7F7F7F);
+    style.selected = colourFromRef(0xFF6400);
+    style.format = 37; // centred on one line
+    return style;
+}
+
+KeyView::KeyView(KeyViewServices services, QWidget& window)
+    : QWidget(&window), services_(std::move(services)) {
+    setObjectName(QStringLiteral("keyView"));
+    setGeometry(window.rect());
+    buildKeys();
+}
+
+CPngButton* KeyView::addButton(const QString& layoutKey, const ButtonImages& images) {
+    auto* button = new CPngButton(this);
+    button->setObjectName(layoutKey);
+    placeButton(*button, services_.skinIni, kButtonInfo, layoutKey, images);
+    buttons_[layoutKey] = button;
+    return button;
+}
+
+void KeyView::buildKeys() {
+    const ButtonTextStyle style = mainButtonTextStyle();
+    const MainSkinPictures& pictures = services_.pictures;
+    // The 105 keys, Fn and G1-G9 from the one key position table.
+    for (const model::KeyPosition& key : model::keyPositionTable()) {
+        CPngButton* button =
+            addButton(QString::fromStdString(model::keyLayoutName(key.slot)), pictures.keys);
+        keys_.push_back({button, key.controlId, key.slot});
+    }
+    for (const model::ExtraKey& key : model::extraKeyTable()) {
+        CPngButton* button = addButton(
+            QString::fromUtf8(key.layoutName.data(), static_cast<qsizetype>(key.layoutName.size())),
+            pictures.keys);
+        keys_.push_back({button, key.controlId, key.slot});
+    }
+    for (std::size_t i = 0; i < std::size(kFKeyIds); ++i) {
+        CPngButton* button = addButton(QStringLiteral("FUNC_F%1").arg(i + 1), pictures.keys);
+        button->setText(QStringLiteral("F%1").arg(i + 1));
+        button->setTextStyle(style);
+        keys_.push_back({button, kFKeyIds[i], -1});
+    }
+    for (std::size_t i = 0; i < std::size(kDKeyIds); ++i) {
+        CPngButton* button = addButton(QStringLiteral("FUNC_D%1").arg(i + 1), pictures.keys);
+        button->setText(QStringLiteral("D%1").arg(i + 1));
+        button->setTextStyle(style);
+        keys_.push_back({button, kDKeyIds[i], -1});
+    }
+    for (const Key& key : keys_) {
+        const int controlId = key.controlId;
+        connect(key.button, &QAbstractButton::clicked, this,
+                [this, controlId] { emit keyClicked(controlId); });
+    }
+    // The flip buttons choose which of the F- and D-keys show; FLIP_0 shows the choice.
+    for (const char* flip : {"FLIP_0", "FLIP_1", "FLIP_2"}) {
+        addButton(QString::fromLatin1(flip), pictures.buttons)->setTextStyle(style);
+    }
+    for (const char* flip : {"FLIP_1", "FLIP_2"}) {
+        connect(buttons_.at(QString::fromLatin1(flip)), &QAbstractButton::clicked, this,
+                &KeyView::toggleFlip);
+    }
+    // Pictures only, beside the flip buttons; they follow "Flip" (applyFlip).
+    for (const QString& arrow : {kLeftArrow, kRightArrow}) {
+        CPngButton* button = addButton(arrow, {});
+        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    applyFlip();
+}
+
+CPngButton* KeyView::button(const QString& layoutKey) const {
+    const auto it = buttons_.find(layoutKey);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+const KeyView::Key* KeyView::find(int controlId) const {
+    const auto it = std::find_if(keys_.begin(), keys_.end(), [controlId](const Key& key) {
+        return key.controlId == controlId;
+    });
+    return it == keys_.end() ? nullptr : &*it;
+}
+
+CPngButton* KeyView::keyButton(int controlId) const {
+    const Key* key = find(controlId);
+    return key != nullptr ? key->button : nullptr;
+}
+
+std::optional<int> KeyView::slotOf(int controlId) const {
+    const Key* key = find(controlId);
+    return key != nullptr ? std::optional<int>(key->slot) : std::nullopt;
+}
+
+TextLookup KeyView::textLookup() const {
+    const settings::TextTable* texts = &services_.texts;
+    return [texts](std::string_view key) {
+        return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+            .toStdString();
+    };
+}
+
+QString KeyView::keyName(const Key& key) const {
+    for (int i = 0; i < model::kGKeyCount; ++i) {
+        if (model::kGKeyControlIds[i] == key.controlId) {
+            return QStringLiteral("G%1").arg(i + 1);
+        }
+    }
+    if (key.slot < 0) {
+        return key.button->text().isEmpty() ? QStringLiteral("Fn") : key.button->text();
+    }
+    return QString::fromStdString(
+        model::keyDisplayName(model::rowToKeyId(static_cast<unsigned>(key.slot)), textLookup()));
+}
+
+void KeyView::showAssignment(const Key& key, const model::KeyAssignment& assignment,
+                             const model::MacroSet& macros) {
+    const QString name = keyName(key);
+    const KeyAssignmentDisplay display =
+        describeKeyAssignment(name, assignment, macros, textLookup());
+    key.button->setSelected(display.selected, true);
+    key.button->setTooltip(display.tooltip, true);
+    key.button->setAccessibleName(name);
+    key.button->setAccessibleDescription(display.tooltip);
+}
+
+void KeyView::refreshTooltips() {
+    const auto table = static_cast<std::size_t>(shownProfile_);
+    services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
+        for (const Key& key : keys_) {
+            if (key.slot >= 0) {
+                showAssignment(key, config.slot(table, static_cast<std::size_t>(key.slot)),
+                               config.macros);
+            } else {
+                key.button->setTooltip(keyName(key), true);
+                key.button->setAccessibleName(keyName(key));
+            }
+        }
+        return 0;
+    });
+}
+
+void KeyView::updateMarkingPictures() {
+    // Two full-window pictures: decoded only while marking mode shows them.
+    if (!markingMode_) {
+        unmarkedKeyFace_ = QImage();
+        markedKeyFace_ = QImage();
+    } else if (unmarkedKeyFace_.isNull() || markedKeyFace_.isNull()) {
+        unmarkedKeyFace_ = services_.pictures.unmarkedKey.decode();
+        markedKeyFace_ = services_.pictures.markedKey.decode();
+    }
+}
+
+void KeyView::refresh() {
+    refreshTooltips();
+    updateMarkingPictures();
+    // Keys marked for the lighting follow their marks in marking mode.
+    const auto table = static_cast<std::size_t>(shownProfile_);
+    services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
+        for (const Key& key : keys_) {
+            if (key.slot < 0) {
+                continue;
+            }
+            const bool marked = config.slot(table, static_cast<std::size_t>(key.slot)).mark != 0;
+            // A marked key shows the second picture, an unmarked one the first.
+            key.button->setOverride(unmarkedKeyFace_, markedKeyFace_, markingMode_, marked, true);
+        }
+        return 0;
+    });
+}
+
+void KeyView::setMarkingMode(bool on) {
+    markingMode_ = on;
+    refresh();
+}
+
+void KeyView::showReset(int slot) {
+    for (const Key& key : keys_) {
+        if (key.slot == slot) {
+            showAssignment(key, model::KeyAssignment{}, {});
+            return;
+        }
+    }
+}
+
+void KeyView::resetAssignments() {
+    const auto table = static_cast<std::size_t>(shownProfile_);
+    services_.sync.withWorkingConfig([&](model::WorkingConfig& config) {
+        for (const Key& key : keys_) {
+            if (key.slot >= 0) {
+                config.slot(table, static_cast<std::size_t>(key.slot)) = model::KeyAssignment{};
+            }
+        }
+        return 0;
+    });
+    for (const Key& key : keys_) {
+        if (key.slot >= 0) {
+            showAssignment(key, model::KeyAssignment{}, {});
+        }
+    }
+}
+
+bool KeyView::toggleMark(int controlId) {
+    const Key* key = find(controlId);
+    if (key == nullptr || key->slot < 0) {
+        return false;
+    }
+    const auto table = static_cast<std::size_t>(shownProfile_);
+    const bool marked = services_.sync.withWorkingConfig([&](model::WorkingConfig& config) {
+        model::KeyAssignment& slot = config.slot(table, static_cast<std::size_t>(key->slot));
+        slot.mark = slot.mark != 0 ? 0 : 1;
+        return slot.mark != 0;
+    });
+    updateMarkingPictures();
+    key->button->setOverride(unmarkedKeyFace_, markedKeyFace_, true, marked, true);
+    return marked;
+}
+
+void KeyView::clearKeyColours() {
+    for (const Key& key : keys_) {
+        key.button->setFrame(key.button->frameColour(), key.button->framePercent(), false);
+    }
+}
+
+void KeyView::showKeyColour(int controlId, model::Rgb colour) {
+    if (CPngButton* button = keyButton(controlId)) {
+        button->setFrame(QColor(colour.red, colour.green, colour.blue), 100, true);
+    }
+}
+
+void KeyView::clearKeyColour(int controlId) {
+    if (CPngButton* button = keyButton(controlId)) {
+        button->setFrame(button->frameColour(), button->framePercent(), false);
+    }
+}
+
+void KeyView::applyFlip() {
+    const bool flipped =
+        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
+        QLatin1String("1");
+    for (const Key& key : keys_) {
+        const bool fKey = std::find(std::begin(kFKeyIds), std::end(kFKeyIds), key.controlId) !=
+                          std::end(kFKeyIds);
+        const auto* dAt = std::find(std::begin(kDKeyIds), std::end(kDKeyIds), key.controlId);
+        const bool dKey = dAt != std::end(kDKeyIds);
+        if (fKey || dKey) {
+            const bool on = fKey ? !flipped : flipped;
+            key.button->setEnabled(on);
+            // F1-F4 and D1-D4 share their places, so the set not in use is also
+            // hidden there; D5 and D6 have places of their own and stay in
+            // sight, greyed, instead of leaving blank caps.
+            const bool sharesPlace = fKey || dAt - std::begin(kDKeyIds) < std::ssize(kFKeyIds);
+            key.button->setVisible(on || !sharesPlace);
+        }
+    }
+    buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
+    for (const bool right : {false, true}) {
+        const QImage& face = services_.pictures.arrows.face(right, flipped);
+        // The face is the whole arrow picture: it is cut at (0, 0).
+        buttons_.at(right ? kRightArrow : kLeftArrow)
+            ->setImages(1, 1, ButtonImages{face, face, face, face, face}, true);
+    }
+}
+
+void KeyView::toggleFlip() {
+    const bool flipped =
+        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
+        QLatin1String("1");
+    services_.profileStore.setText(kProfilesSection, u"Flip", QString::number(flipped ? 0 : 1));
+    applyFlip();
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,75 @@
+#include "ui/main/keyboard_session.h"
+
+#include <QPointer>
+
+namespace qv71t::ui {
+
+KeyboardSession::KeyboardSession(KeyboardSessionServices services, QObject* parent)
+    : QObject(parent), services_(services),
+      lightingQueue_(services.lighting, services.deferredLighting, services.keyboardLighting,
+                     worker_) {
+    connect(&lightingQueue_, &LightingQueue::busyChanged, this, &KeyboardSession::busyChanged);
+}
+
+KeyboardSession::~KeyboardSession() {
+    stop();
+}
+
+void KeyboardSession::switchProfile(int profile) {
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run(
+        [sync, profile] {
+            return sync->activeProfile() == profile || sync->switchProfile(profile) == 1;
+        },
+        [this, profile](bool switched) { emit profileSwitched(profile, switched); });
+}
+
+void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run(
+        [sync] {
+            const int active = sync->activeProfile();
+            return active >= 0 && active < model::kProfileCount && sync->switchProfile(active) == 1;
+        },
+        [done = std::move(done)](bool switched) {
+            if (done) {
+                done(switched);
+            }
+        });
+}
+
+void KeyboardSession::apply(bool hideAfter) {
+    emit busyChanged(true);
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run([sync] { return sync->applyPendingChanges(); },
+                [this, hideAfter](bool ok) {
+                    emit busyChanged(false);
+                    emit applied(ok, hideAfter);
+                });
+}
+
+void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
+    struct Read {
+        int active = -1;
+        bool loaded = false;
+    };
+    emit busyChanged(true);
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run(
+        [sync, replace, loadedBefore] {
+            Read read{-1, loadedBefore};
+            sync->forgetActiveProfile();
+            if (replace) {
+                sync->syncFromKeyboard();
+                read.loaded = sync->configurationLoaded();
+            }
+            read.active = sync->activeProfile();
+            return read;
+        },
+        [this](Read read) {
+            emit busyChanged(false);
+            emit keyboardRead(read.active, read.loaded);
+        });
+}
+
+} // namespace qv71t::ui

@@ -1,0 +1,65 @@
+// The main window's keyboard work: every job that talks to the keyboard runs
+// on the one device worker (showing a profile, Apply, reading the keyboard,
+// the lighting's reads and writes), and its outcome comes back as a signal on
+// the user-interface thread. The window asks and shows; it never waits.
+#pragma once
+
+#include "model/lighting/lighting_batch.h"
+#include "model/lighting/lighting_model.h"
+#include "model/profile_sync.h"
+#include "ui/main/device_worker.h"
+#include "ui/main/lighting_queue.h"
+
+#include <QObject>
+#include <functional>
+
+namespace qv71t::ui {
+
+struct KeyboardSessionServices {
+    model::ProfileSync& sync;
+    // The lighting model writes through `deferredLighting`; `keyboardLighting`
+    // reaches the keyboard (on the worker only).
+    model::LightingModel& lighting;
+    model::DeferredLightingLink& deferredLighting;
+    model::LightingLink& keyboardLighting;
+};
+
+class KeyboardSession final : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyboardSession(KeyboardSessionServices services, QObject* parent = nullptr);
+    ~KeyboardSession() override; // stop()
+
+    [[nodiscard]] DeviceWorker& worker() { return worker_; }
+    [[nodiscard]] LightingQueue& lighting() { return lightingQueue_; }
+    // Ends the worker: the running job finishes, queued ones are dropped.
+    void stop() { worker_.stop(); }
+
+    // Makes `profile` (0-2) the keyboard's active one: profileSwitched.
+    void switchProfile(int profile);
+    // Switches to the keyboard's active profile (the lighting view edits it);
+    // `done(switched)` on the user-interface thread.
+    void switchToActiveProfile(std::function<void(bool switched)> done);
+    // Writes the pending key changes: applied.
+    void apply(bool hideAfter);
+    // Reads which profile is active and, with `replace`, the whole key
+    // configuration: keyboardRead. `loadedBefore` is reported when not replaced.
+    void readKeyboard(bool replace, bool loadedBefore);
+
+signals:
+    // `switched`: the keyboard took the switch (false when refused or failed).
+    void profileSwitched(int profile, bool switched);
+    void applied(bool ok, bool hideAfter);
+    // `activeProfile` -1 when unknown; `loaded`: the configuration is loaded.
+    void keyboardRead(int activeProfile, bool loaded);
+    // Keyboard work whose outcome the window waits to show began or ended;
+    // every true is followed by one false.
+    void busyChanged(bool busy);
+
+private:
+    KeyboardSessionServices services_;
+    DeviceWorker worker_;
+    LightingQueue lightingQueue_;
+};
+
+} // namespace qv71t::ui

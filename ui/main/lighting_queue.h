@@ -1,0 +1,77 @@
+// The lighting model's way to the keyboard. The model lives on the
+// user-interface thread and writes through a DeferredLightingLink; what it
+// wrote goes to the keyboard as a job on the device worker, and reads come
+// back from there. The user-interface thread never waits on the keyboard:
+// a control shows its new value at once.
+//
+// Writes to the same places coalesce: while one batch is on its way, only the
+// latest wanted value waits behind it, so a slider dragged over 24 steps costs
+// at most two writes. A write the keyboard does not take puts the model back
+// to what the keyboard last confirmed (unless a newer value for the same
+// bytes is still to come) and says so (writeFailed).
+#pragma once
+
+#include "model/lighting/lighting_batch.h"
+#include "model/lighting/lighting_model.h"
+
+#include <QObject>
+#include <array>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace qv71t::ui {
+
+class DeviceWorker;
+
+class LightingQueue final : public QObject {
+    Q_OBJECT
+public:
+    // `model` writes through `deferred`; `keyboard` reaches the keyboard and is
+    // used on `worker`'s thread only. All outlive the worker's jobs.
+    LightingQueue(model::LightingModel& model, model::DeferredLightingLink& deferred,
+                  model::LightingLink& keyboard, DeviceWorker& worker, QObject* parent = nullptr);
+
+    // Runs `change` on the model now and queues what it wrote; returns the
+    // change's own result (1, 0 for nothing to do, negative when refused).
+    int change(const std::function<int()>& change);
+    // Reads the keyboard's lighting once the writes queued before are sent;
+    // `done(status)` runs after the model shows it (0, or
+    // LIGHTING_READ_FAILED). Writes wanted meanwhile stay shown.
+    void read(model::LightingRead variant, std::function<void(int status)> done = {});
+    // Something is queued or on its way.
+    [[nodiscard]] bool busy() const { return sending_ || !waiting_.empty(); }
+
+signals:
+    // The keyboard did not take a write; the model shows its values again.
+    void writeFailed();
+    void busyChanged(bool busy);
+    // A read of the keyboard's lighting was taken into the model.
+    void lightingRead();
+    // Everything queued was done (tests wait for it).
+    void settled();
+
+private:
+    struct Job {
+        model::LightingBatch batch;              // a write...
+        std::optional<model::LightingRead> read; // ...or a read
+        std::function<void(int)> done;
+    };
+    void queueWritten();
+    void sendNext();
+    void finishWrite(const model::LightingBatch& batch, int status);
+    void finishRead(const model::LightingReadout& readout, model::LightingRead variant);
+    void showWaitingWrites();
+    [[nodiscard]] bool waitingWrites(int address) const;
+
+    model::LightingModel& model_;
+    model::DeferredLightingLink& deferred_;
+    model::LightingLink& keyboard_;
+    DeviceWorker& worker_;
+    std::deque<Job> waiting_;
+    bool sending_ = false;
+    // The records as the keyboard last confirmed them (read, or written).
+    std::array<model::LightingConfig, model::kLightingProfileSlots> confirmed_{};
+};
+
+} // namespace qv71t::ui
