@@ -122,6 +122,41 @@ TEST_F(UpdateProgramTest, RegularExecutableFilesOnlyAndWhereTheyLie) {
                     .resolved.isEmpty());
 }
 
+TEST(ProfileFileName, FoldersAsTheUserWritesThem) {
+    struct Case {
+        const char* folder;
+        const char* home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/.local/share/QV71T RurarIZE Keyboard", "/home/ann",
+         "~/.local/share/QV71T RurarIZE Keyboard/"},
+        {"/home/ann/.local/share/x/", "/home/ann/", "~/.local/share/x/"},
+        {"/home/ann", "/home/ann", "~/"},
+        {"/home/anna/x", "/home/ann", "/home/anna/x/"}, // not inside the home folder
+        {"/srv/profiles", "/home/ann", "/srv/profiles/"},
+        {"/srv/profiles", "/", "/srv/profiles/"},
+        {"/srv/profiles", "", "/srv/profiles/"},
+        {"/home/ann/a/../b", "/home/ann", "~/b/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folderAsUserWrites(QString::fromUtf8(c.folder), QString::fromUtf8(c.home)),
+                  QString::fromUtf8(c.shown))
+            << c.folder;
+    }
+}
+
+TEST(ProfileMenu, EachProfileByItsName) {
+    ProfileMenu menu;
+    for (int active = 0; active < 3; ++active) {
+        menu.rebuild(
+            QStringLiteral("Default profile"),
+            {QStringLiteral("Profile 1"), QStringLiteral("Profile 2"), QStringLiteral("Profile 3")},
+            active);
+        EXPECT_EQ(menu.checkedText(), QStringLiteral("Profile %1").arg(active + 1));
+    }
+}
+
 TEST(ProfileMenu, BuiltOnceAndCheckedEntryBounded) {
     ProfileMenu menu;
     const qsizetype entries = menu.menu().actions().size();
