@@ -38,6 +38,8 @@ int dispatch(CommandId id, const CommandContext& context) {
         return runImport(context);
     case CommandId::FileCheck:
         return runFileCheck(context);
+    case CommandId::Diff:
+        return runDiff(context);
     case CommandId::Doctor:
         return runDoctor(context);
     }

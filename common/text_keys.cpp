@@ -61,6 +61,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::EXTRA_MACRO_TOO_LONG),
     text(text_key::EXTRA_PROFILE_SPACE_TIGHT),
     text(text_key::APPLY_FIXED_MODE),
+    text(text_key::APPLY_VERIFY_PROFILE),
+    text(text_key::APPLY_VERIFY_MACROS),
+    text(text_key::APPLY_VERIFY_UNREAD),
     text(text_key::UNKNOWN_KEY),
     // About box
     text(text_key::LANG_ABOUT_TITLE),

@@ -69,6 +69,9 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
 inline constexpr std::string_view APPLY_FIXED_MODE = "APPLY_FIXED_MODE";
+inline constexpr std::string_view APPLY_VERIFY_PROFILE = "APPLY_VERIFY_PROFILE";
+inline constexpr std::string_view APPLY_VERIFY_MACROS = "APPLY_VERIFY_MACROS";
+inline constexpr std::string_view APPLY_VERIFY_UNREAD = "APPLY_VERIFY_UNREAD";
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
