@@ -1,5 +1,7 @@
 #include "model/profile_sync.h"
 
+#include "common/text_format.h"
+#include "common/text_keys.h"
 #include "model/key_matrix.h"
 #include "model/macro_bank.h"
 #include "model/macro_transfer.h"
@@ -101,8 +103,30 @@ bool ProfileSync::reloadWorkingCopy() {
     auto image = loadProfileFile(workingCopyPath());
     if (!image)
         return false;
+    setApplied(*image); // the file mirrors the keyboard
     replaceWorkingConfig(std::move(*image));
     return true;
+}
+
+void ProfileSync::setApplied(const ProfileImage& image) {
+    std::scoped_lock lock(appliedMutex_);
+    applied_ = image;
+}
+
+ProfileImage ProfileSync::appliedConfigCopy() const {
+    std::scoped_lock lock(appliedMutex_);
+    return applied_;
+}
+
+ConfigurationDifferences ProfileSync::pendingDifferences() const {
+    const WorkingConfig working = workingConfigCopy();
+    std::scoped_lock lock(appliedMutex_);
+    return compareConfigurations(working, applied_);
+}
+
+WriteCheck ProfileSync::lastWriteCheck() const {
+    std::scoped_lock lock(checkMutex_);
+    return lastWriteCheck_;
 }
 
 bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
@@ -191,6 +215,7 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
     if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
         loaded = loadProfileFile(workingCopyPath());
     const bool wasLoaded = loaded.has_value();
+    setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
     configurationLoaded_ = wasLoaded;
 
@@ -269,6 +294,56 @@ ApplyResult ProfileSync::send(const ApplyPlan& plan) {
     return protocol_.endTransfer() == kStatusOk ? ApplyResult::Ok : ApplyResult::WriteFailed;
 }
 
+void ProfileSync::informVerifyFailure(const WriteCheck& check) {
+    if (check.readFailed) {
+        inform(text_key::APPLY_VERIFY_UNREAD,
+               "What was written could not be read back from the keyboard, so it is not known "
+               "whether the keyboard kept it. Press Apply to write it again.",
+               true);
+        return;
+    }
+    if (check.layersDiffer.empty()) {
+        inform(text_key::APPLY_VERIFY_MACROS,
+               "The keyboard did not keep the macros that were written. Press Apply to write "
+               "them again.",
+               true);
+        return;
+    }
+    std::string profiles; // as the profile buttons number them, from 1
+    for (const int profile : check.layersDiffer)
+        profiles += (profiles.empty() ? "" : ", ") + std::to_string(profile + 1);
+    const std::string format =
+        textOr(texts_, text_key::APPLY_VERIFY_PROFILE,
+               "Profile %s did not keep what was written to the keyboard. The keys that did not "
+               "take are not applied yet: press Apply to write them again.");
+    prompt_.inform(UserMessage{std::string(text_key::APPLY_VERIFY_PROFILE),
+                               formatText(format, {std::string_view(profiles)}), true});
+}
+
+ApplyResult ProfileSync::verifyWritten(const ApplyPlan& plan) {
+    WriteCheck check = checkWrittenImages(protocol_, {plan.macroImage, plan.profiles, plan.layers},
+                                          newMacroNamePrefix());
+    const bool ok = check.ok();
+    {
+        std::scoped_lock lock(checkMutex_);
+        lastWriteCheck_ = check;
+    }
+    if (ok)
+        return ApplyResult::Ok;
+    informVerifyFailure(check);
+    // The applied state (and the working copy that mirrors it) becomes what
+    // the keyboard really holds; the working configuration keeps the edits.
+    if (const std::optional<ProfileImage> held = readKeyboardConfiguration()) {
+        setApplied(*held);
+        std::error_code ec;
+        if (std::filesystem::exists(workingCopyPath(), ec))
+            writeProfileFile(workingCopyPath(), *held);
+    }
+    view_.setApplyEnabled(true);
+    view_.refreshKeyPictures();
+    return ApplyResult::VerifyFailed;
+}
+
 bool ProfileSync::saveSnapshotAsWorkingCopy() {
     std::error_code ec;
     if (!std::filesystem::exists(workingCopyPath(), ec))
@@ -306,9 +381,19 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
         return refusal;
     }
-    const ApplyResult result = send(*plan);
+    {
+        std::scoped_lock lock(checkMutex_);
+        lastWriteCheck_ = WriteCheck{};
+    }
+    ApplyResult result = send(*plan);
+    if (result == ApplyResult::Ok && verifyAfterWrite_)
+        result = verifyWritten(*plan);
     // The working copy mirrors the keyboard: it takes what was written, and
     // only once the keyboard took it.
+    if (result == ApplyResult::Ok) {
+        std::scoped_lock lock(applyLock_);
+        setApplied(snapshot_);
+    }
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
         *saved = saveSnapshotAsWorkingCopy();
     if (plan->namesDropped)

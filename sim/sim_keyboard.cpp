@@ -70,6 +70,16 @@ Report makeReply(const Report& frame, std::uint8_t status,
     return reply;
 }
 
+// The frame with its payload bytes inverted (and a checksum that fits them).
+Report garbled(Report frame) {
+    for (std::size_t i = kDataOffset; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint8_t>(~frame[i]);
+    ByteWriter writer(frame);
+    writer.seek(kChecksumOffset);
+    writer.writeU16(checksumOf(frame));
+    return frame;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> SimOptions::defaultModes() {
@@ -321,6 +331,7 @@ SimReply SimKeyboard::handleOutputReport(std::span<const std::uint8_t> report) {
                 updateMode_ = true;
             } else {
                 bool silent = silent_;
+                bool garble = false;
                 std::optional<std::uint8_t> status;
                 std::chrono::milliseconds delay = replyDelay_;
                 for (ActiveFault& active : faults_) {
@@ -344,6 +355,9 @@ SimReply SimKeyboard::handleOutputReport(std::span<const std::uint8_t> report) {
                     case SimFault::Action::Delay:
                         delay += f.delay;
                         break;
+                    case SimFault::Action::Garble:
+                        garble = true;
+                        break;
                     }
                 }
                 if (!silent) {
@@ -354,7 +368,7 @@ SimReply SimKeyboard::handleOutputReport(std::span<const std::uint8_t> report) {
                     } else if (status) {
                         reply = makeReply(frame, *status);
                     } else {
-                        reply = answer(frame, replyWanted);
+                        reply = answer(garble ? garbled(frame) : frame, replyWanted);
                     }
                     if (replyWanted) {
                         result.report = reply;

@@ -113,6 +113,7 @@ struct SimFault {
         Status, // reply with `status` in byte 7 and no data; the frame has no other effect
         Silent, // no reply; the frame has no other effect
         Delay,  // normal reply, `delay` later
+        Garble, // a write is acknowledged, but its bytes are stored inverted
     };
     Action action = Action::Status;
     int command = -1;

@@ -256,6 +256,26 @@ TEST(SimFaultTest, SilenceDelayAndOpenEndedFaults) {
     EXPECT_EQ(keyboard.handleOutputReport(commandFrame(0x03, 44, 0)).delay, 0ms);
 }
 
+TEST(SimFaultTest, GarbleAcknowledgesAWriteButStoresOtherBytes) {
+    SimKeyboard keyboard;
+    keyboard.addFault({.action = SimFault::Action::Garble, .command = 0x08, .nth = 2, .count = 1});
+    const Bytes data(56, 0x11);
+    std::vector<int> statuses;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        statuses.push_back(statusOf(roundTrip(
+            keyboard, commandFrame(0x08, 56, static_cast<std::uint16_t>(chunk * 56), data))));
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{1, 1, 1})); // every write is acknowledged
+    const Bytes layer0 = keyboard.keyMatrixLayer(0);
+    EXPECT_EQ(layer0[0], 0x11);
+    EXPECT_EQ(layer0[56], 0xEE) << "the second chunk is stored inverted";
+    EXPECT_EQ(layer0[111], 0xEE);
+    EXPECT_EQ(layer0[112], 0x11);
+    // Reads are not changed by it.
+    keyboard.addFault({.action = SimFault::Action::Garble, .command = -1, .nth = 1, .count = 0});
+    EXPECT_EQ(readChunked(keyboard, 0x07, 0, 112), Bytes(layer0.begin(), layer0.begin() + 112));
+}
+
 TEST(SimFaultTest, UnpluggedKeyboardAnswersNothing) {
     SimKeyboard keyboard;
     std::vector<bool> changes;

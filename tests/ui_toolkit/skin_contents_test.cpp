@@ -142,6 +142,10 @@ TEST(ShippedSkin, DialogIniFilesHaveEveryLayoutEntry) {
               "FUNC_KEY_RADIO_KB "
               "FUNC_KEY_RADIO_KB_STATIC FUNC_KEY_RADIO_MOU FUNC_KEY_RADIO_MOU_STATIC "
               "FUNC_KEY_COMBO_MOU"));
+    expectEntries(QStringLiteral("AppProfiles.ini"), "BUTTONINFO",
+                  words("CONTROL_TITLE APP_ENABLED APP_RULE_LIST APP_CLASS_EDIT APP_PROFILE_COMBO "
+                        "FUNC_ADD FUNC_DELETE FUNC_PICK APP_FALLBACK_LABEL APP_FALLBACK_COMBO "
+                        "APP_NOTE CONTROL_OK CONTROL_CANCEL"));
     expectEntries(
         QStringLiteral("UpdateDlg.ini"), "BUTTONINFO",
         words("CONTROL_CUPButton CONTROL_UPButton CONTROL_OPENButton CONTROL_BACKUPButton "
@@ -163,6 +167,7 @@ TEST(ShippedSkin, StatePicturesCoverTheirWindows) {
          "media_normal.jpg media_over.jpg media_down.jpg function_normal.jpg function_over.jpg "
          "function_down.jpg"},
         {"Profile.ini", "Profile_normal.jpg Profile_over.jpg Profile_down.jpg"},
+        {"AppProfiles.ini", "AppProfiles_normal.jpg AppProfiles_over.jpg AppProfiles_down.jpg"},
         {"UpdateDlg.ini", "update_normal.jpg update_over.jpg"},
     };
     for (const Set& set : sets) {

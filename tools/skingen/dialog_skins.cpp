@@ -199,6 +199,40 @@ void addProfileSkin(SkinFiles& files) {
                              {State::Down, State::Down, State::Down});
 }
 
+// --- Profiles by application ---------------------------------------------------
+
+void addAppProfilesSkin(SkinFiles& files) {
+    DialogSkin skin;
+    skin.size = QSize(600, 488);
+    skin.screen = {{QStringLiteral("Main"), QStringLiteral("AppProfiles_bg.jpg")},
+                   {QStringLiteral("Mask"), QStringLiteral("AppProfiles_mask.bmp")}};
+    auto& c = skin.controls;
+    // The dialog draws the title, the labels and every button caption from
+    // its language texts.
+    c.push_back({QStringLiteral("CONTROL_TITLE"), R(62, 14, 500, 34)});
+    c.push_back({QStringLiteral("APP_ENABLED"), R(20, 60, 560, 24)});
+    c.push_back({QStringLiteral("APP_RULE_LIST"), R(20, 92, 560, 180), Kind::Field});
+    c.push_back({QStringLiteral("APP_CLASS_EDIT"), R(20, 284, 262, 34)});
+    c.push_back({QStringLiteral("APP_PROFILE_COMBO"), R(290, 284, 110, 34)});
+    c.push_back({QStringLiteral("FUNC_ADD"), R(408, 283, 84, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_DELETE"), R(496, 283, 84, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_PICK"), R(20, 330, 180, 36), Kind::Push});
+    c.push_back({QStringLiteral("APP_FALLBACK_LABEL"), R(208, 331, 184, 34)});
+    c.push_back({QStringLiteral("APP_FALLBACK_COMBO"), R(400, 331, 180, 34)});
+    c.push_back({QStringLiteral("APP_NOTE"), R(20, 374, 560, 58)});
+    c.push_back({QStringLiteral("CONTROL_OK"), R(392, 438, 90, 36), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_CANCEL"), R(490, 438, 90, 36), Kind::Push});
+    skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
+    files.texts[QStringLiteral("AppProfiles.ini")] = renderIni(skin);
+    files.pictures[QStringLiteral("AppProfiles_mask.bmp")] = renderMask(skin);
+    files.pictures[QStringLiteral("AppProfiles_bg.jpg")] = renderPicture(skin, {});
+    files.pictures[QStringLiteral("AppProfiles_normal.jpg")] = renderPicture(skin, {});
+    files.pictures[QStringLiteral("AppProfiles_over.jpg")] =
+        renderPicture(skin, {State::Over, State::Over, State::Over});
+    files.pictures[QStringLiteral("AppProfiles_down.jpg")] =
+        renderPicture(skin, {State::Down, State::Down, State::Down});
+}
+
 // --- Update dialog -------------------------------------------------------------
 
 void addUpdateSkin(SkinFiles& files) {

@@ -1,6 +1,7 @@
 #include "ui/main/configurator.h"
 
 #include "app/app_log.h"
+#include "settings/setting_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +50,7 @@ Configurator::Configurator(app::AppShell& shell, std::unique_ptr<device::HidBack
                                  prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
                                  [this] { return session_.interfaceRefusal(); }}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
+    sync_.setVerifyAfterWrite(settings::ProfileSettings(shell.profileStore()).verifyAfterWrite());
     if (!window_.skinLoaded()) {
         return;
     }
