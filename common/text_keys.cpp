@@ -210,6 +210,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MACRO_EDITOR_TITLE),
     text(text_key::MACRO_EDITOR_SUBTITLE),
     text(text_key::KEY_CAPTURE_NO_GRAB),
+    text(text_key::KEY_CAPTURE_ACTIVE),
     text(text_key::MACRO_ERR_COMMIT),
     light(light_key::Other),
     light(light_key::WriteFailed),

@@ -3,7 +3,7 @@
 #include "ui/dialogs/profile_file_name.h"
 #include "ui/dialogs/profile_menu.h"
 #include "ui/dialogs/update_program.h"
-#include "ui/dialogs/web_address.h"
+#include "ui/toolkit/web_address.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,21 +99,27 @@ TEST_F(UpdateProgramTest, RegularExecutableFilesOnlyAndWhereTheyLie) {
     ASSERT_TRUE(QFile::link(outside, link));
     QDir().mkpath(dir.filePath(QStringLiteral("Package/folder.exe")));
 
-    EXPECT_EQ(checkUpdateProgram(inside, package()), UpdateProgramCheck::Accepted);
-    EXPECT_EQ(checkUpdateProgram(outside, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(sibling, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(link, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(notExecutable, package()), UpdateProgramCheck::NotExecutable);
-    EXPECT_EQ(checkUpdateProgram(dir.filePath(QStringLiteral("Package/folder.exe")), package()),
+    EXPECT_EQ(resolveUpdateProgram(inside, package()).check, UpdateProgramCheck::Accepted);
+    EXPECT_EQ(resolveUpdateProgram(outside, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(sibling, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(link, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(notExecutable, package()).check,
+              UpdateProgramCheck::NotExecutable);
+    EXPECT_EQ(
+        resolveUpdateProgram(dir.filePath(QStringLiteral("Package/folder.exe")), package()).check,
+        UpdateProgramCheck::NotRegularFile);
+    EXPECT_EQ(resolveUpdateProgram(QStringLiteral("/dev/null"), package()).check,
               UpdateProgramCheck::NotRegularFile);
-    EXPECT_EQ(checkUpdateProgram(QStringLiteral("/dev/null"), package()),
-              UpdateProgramCheck::NotRegularFile);
-    EXPECT_EQ(checkUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package()),
-              UpdateProgramCheck::Missing);
-    EXPECT_EQ(checkUpdateProgram(QString(), package()), UpdateProgramCheck::Missing);
-    // The started path is absolute and free of links.
-    EXPECT_EQ(updateProgramStartPath(link), QFileInfo(outside).canonicalFilePath());
-    EXPECT_TRUE(QDir::isAbsolutePath(updateProgramStartPath(inside)));
+    EXPECT_EQ(
+        resolveUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package()).check,
+        UpdateProgramCheck::Missing);
+    EXPECT_EQ(resolveUpdateProgram(QString(), package()).check, UpdateProgramCheck::Missing);
+    // The started path is absolute and free of links; nothing for a missing file.
+    EXPECT_EQ(resolveUpdateProgram(link, package()).resolved,
+              QFileInfo(outside).canonicalFilePath());
+    EXPECT_TRUE(QDir::isAbsolutePath(resolveUpdateProgram(inside, package()).resolved));
+    EXPECT_TRUE(resolveUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package())
+                    .resolved.isEmpty());
 }
 
 TEST(ProfileFileName, FoldersAsTheUserWritesThem) {

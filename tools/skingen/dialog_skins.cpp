@@ -146,15 +146,15 @@ DialogSkin compositeSkin(Page page) {
 
 void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withDisabled) {
     const DialogSkin skin = compositeSkin(page);
-    files.pictures[prefix + QStringLiteral("_normal.jpg")] =
-        renderPicture(skin, {State::Normal, State::Normal, State::Normal});
-    files.pictures[prefix + QStringLiteral("_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[prefix + QStringLiteral("_down.jpg")] =
-        renderPicture(skin, {State::Down, State::Down, State::Down});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_normal.jpg"), skin,
+                             {State::Normal, State::Normal, State::Normal});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
     if (withDisabled)
-        files.pictures[prefix + QStringLiteral("_disable.jpg")] =
-            renderPicture(skin, {State::Disabled, State::Disabled, State::Disabled});
+        addPictureWithDoubleSize(files, prefix + QStringLiteral("_disable.jpg"), skin,
+                                 {State::Disabled, State::Disabled, State::Disabled});
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withD
 void addCompositeSkin(SkinFiles& files) {
     const DialogSkin face = compositeSkin(Page::Key);
     files.texts[QStringLiteral("Composite.ini")] = renderIni(face);
-    files.pictures[QStringLiteral("composite_bg.jpg")] = renderPicture(face, {});
+    addPictureWithDoubleSize(files, QStringLiteral("composite_bg.jpg"), face, {});
     files.pictures[QStringLiteral("composite_mask.bmp")] = renderMask(face);
     addComposite(files, QStringLiteral("key"), Page::Key, false);
     addComposite(files, QStringLiteral("macro"), Page::Macro, true);
@@ -191,12 +191,12 @@ void addProfileSkin(SkinFiles& files) {
     skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
     files.texts[QStringLiteral("Profile.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("Profile_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("Profile_bg.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("Profile_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("Profile_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("Profile_down.jpg")] =
-        renderPicture(skin, {State::Down, State::Down, State::Down});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_bg.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_normal.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
 }
 
 // --- Profiles by application ---------------------------------------------------
@@ -254,10 +254,10 @@ void addUpdateSkin(SkinFiles& files) {
     skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("update")); };
     files.texts[QStringLiteral("UpdateDlg.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("update_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("update_bg.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("update_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("update_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("update_bg.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("update_normal.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("update_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
 }
 
 } // namespace qv71t::skingen
