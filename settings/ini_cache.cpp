@@ -43,7 +43,7 @@ struct KeptFile {
 } // namespace
 
 struct IniCache::State {
-    std::mutex mutex; // guards files and useCount
+    std::mutex mutex;                  // guards files and useCount
     std::map<QString, KeptFile> files; // a few files: a tree is enough
     std::uint64_t useCount = 0;
     std::atomic<std::uint64_t> fileReads{0};
