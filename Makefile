@@ -2,7 +2,8 @@
 #   make run   installs what is missing, builds and starts the configurator
 #              (with a simulated keyboard when no real one is attached)
 #   make test  installs what is missing, builds and runs every test
-.PHONY: deps build run test clean
+#   make fuzz  runs every fuzz target for FUZZ_SECONDS (300) each, corpus kept
+.PHONY: deps build run test fuzz clean
 
 BUILD ?= build/release
 
@@ -19,6 +20,11 @@ run: build
 
 test: deps
 	scripts/test.sh
+
+FUZZ_SECONDS ?= 300
+
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "app/configurator.h"
 
 #include "app/app_log.h"
+#include "settings/setting_names.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,7 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
                                  prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
                                  [this] { return session_.interfaceRefusal(); }}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
+    sync_.setVerifyAfterWrite(settings::ProfileSettings(shell.profileStore()).verifyAfterWrite());
     if (!window_.skinLoaded()) {
         return;
     }

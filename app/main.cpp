@@ -2,9 +2,14 @@
 #include "app/app_shell.h"
 #include "app/configurator.h"
 #include "app/termination_signal.h"
+#include "focus/desktop_session.h"
+#include "focus/switch_clock.h"
+#include "focus/x11_focus_source.h"
+#include "focus/x11_window_picker.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
+#include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/lighting_part.h"
@@ -13,6 +18,7 @@
 #include "ui/toolkit/tooltip_colours.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -58,6 +64,16 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    // Profiles by application: the focused window as far as the desktop tells it.
+    const qv71t::focus::FocusSupport focusSupport =
+        qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
+    qv71t::focus::X11FocusSource focusSource(focusSupport);
+    qv71t::focus::X11WindowPicker windowPicker(focusSupport);
+    qv71t::focus::SteadySwitchClock switchClock;
+    qv71t::ui::AppProfilesPart appProfilesPart(
+        {shell.appKey(), shell.texts(), prompt, shell.paths().dataDir + QStringLiteral("Skins/"),
+         focusSource, windowPicker, switchClock,
+         QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
     qv71t::app::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
                                           keyDialog);
     if (!configurator.skinLoaded()) {
@@ -74,6 +90,8 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    appProfilesPart.addToTray(configurator.tray());
+    configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,
                      &configurator.window(),
                      [&sideFunctionsPart] { sideFunctionsPart.showAbout(); });

@@ -2,11 +2,10 @@
 
 #include "app/app_log.h"
 #include "app/command_line.h"
+#include "app/companion_program.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 namespace qv71t::app {
@@ -134,19 +133,6 @@ void SingleInstance::release() {
 
 bool SingleInstance::holdsLock() const {
     return lock_ && lock_->isLocked();
-}
-
-void startCompanionProgram(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return;
-    }
-    QProcess process;
-    process.setProgram(path);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    const bool started = process.startDetached();
-    qCInfo(lcApp) << "companion: started" << started;
 }
 
 } // namespace qv71t::app

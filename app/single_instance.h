@@ -70,8 +70,4 @@ private:
     InstanceServer server_;
 };
 
-// Starts the companion program detached, with no arguments and its standard
-// streams closed, when the file exists; the result is not looked at.
-void startCompanionProgram(const QString& path);
-
 } // namespace qv71t::app

@@ -121,6 +121,9 @@ std::string applyOption(OptionBit bit, const std::string& value, Invocation& inv
     case OPT_REPORT_RATE:
         inv.light.reportRate = parseIntInRange(value, 0, 3);
         return inv.light.reportRate ? "" : bad("0-3");
+    case OPT_VERIFY:
+        inv.verify = true;
+        return "";
     }
     return "unknown option";
 }
@@ -201,6 +204,10 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         const OptionSpec* option = findOption(name);
         if (!option)
             return UsageError{"unknown option --" + name};
+        if (!option->takesValue && value)
+            return UsageError{"--" + name + " takes no value"};
+        if (!option->takesValue)
+            value = std::string();
         if (!value) {
             if (i + 1 >= args.size())
                 return UsageError{"--" + name + " needs a value"};

@@ -1,23 +1,19 @@
 #include "cli/command_context.h"
 
 #include "cli/json_output.h"
+#include "cli/terminal_text.h"
 
 namespace qv71t::cli {
 
 int CommandContext::fail(const std::string& message, int status) const {
-    std::string line = message;
-    // One line whatever the text holds.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    err << "qv71tctl: " << line << '\n';
+    // One line whatever the text holds, and no control character reaches the terminal.
+    err << "qv71tctl: " << terminalSafe(message) << '\n';
     err.flush();
     return status;
 }
 
 void CommandContext::print(const QJsonObject& json, const std::string& text) const {
-    out << (invocation.json ? jsonText(json) : text);
+    out << (invocation.json ? jsonText(json) : terminalSafe(text, Newlines::Kept));
     out.flush();
 }
 

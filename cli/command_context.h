@@ -33,9 +33,11 @@ struct CommandContext {
     // What `doctor` explains: the system's interfaces and the access rule.
     std::function<DoctorFindings()> doctorFindings;
 
-    // One error line on stderr ("qv71tctl: <message>"); returns `status`.
+    // One error line on stderr ("qv71tctl: <message>", control characters
+    // escaped); returns `status`.
     int fail(const std::string& message, int status) const;
-    // The result: `json` with --json, else `text`.
+    // The result: `json` with --json, else `text` with its control characters
+    // (but its line ends) escaped.
     void print(const QJsonObject& json, const std::string& text) const;
     // The language text of `key` with one argument, or `fallback` when the
     // language files do not have it.

@@ -17,8 +17,9 @@ constexpr std::array kCommands{
     CommandSpec{CommandId::Backup, "backup", "FILE", 1, 1, 0,
                 "save the keyboard's three key layers and its macros to a profile file",
                 "qv71tctl backup ~/keyboard.kbp"},
-    CommandSpec{CommandId::Restore, "restore", "FILE", 1, 1, 0,
-                "check a profile file, then write its three profiles and macros to the keyboard",
+    CommandSpec{CommandId::Restore, "restore", "FILE", 1, 1, OPT_VERIFY,
+                "check a profile file, then write its three profiles and macros to the keyboard "
+                "(--verify: read them back and compare)",
                 "qv71tctl restore ~/keyboard.kbp"},
     CommandSpec{CommandId::Profile, "profile", "[N]", 0, 1, 0,
                 "show the active profile, or switch to profile N (0-2)", "qv71tctl profile 1"},
@@ -33,10 +34,10 @@ constexpr std::array kCommands{
     CommandSpec{CommandId::Keys, "keys", "", 0, 0, OPT_PROFILE,
                 "list every assigned key of a profile (default: the active one)",
                 "qv71tctl keys --profile 2"},
-    CommandSpec{CommandId::KeySet, "key set", "KEY ASSIGNMENT", 2, 2, OPT_PROFILE,
+    CommandSpec{CommandId::KeySet, "key set", "KEY ASSIGNMENT", 2, 2, OPT_PROFILE | OPT_VERIFY,
                 "assign KEY (a key name, G1-G9 or slot:N) to default, disabled, key:NAME, "
                 "mouse:left|right|middle|wheel-up|wheel-down, media:0-17, function:0-10, "
-                "macro:ID or stop-macro",
+                "macro:ID or stop-macro (--verify: read the keys back and compare)",
                 "qv71tctl key set --profile 0 \"Caps Lock\" key:Esc"},
     CommandSpec{CommandId::Macros, "macros", "", 0, 0, 0,
                 "list the macros on the keyboard (name, id, cycles, actions)",
@@ -48,6 +49,11 @@ constexpr std::array kCommands{
     CommandSpec{CommandId::FileCheck, "file check", "FILE", 1, 1, 0,
                 "check a profile file without a keyboard and say which check failed",
                 "qv71tctl file check my.kbp"},
+    CommandSpec{CommandId::Diff, "diff", "FILE [FILE2]", 1, 2, 0,
+                "compare the keyboard's three key layers and macros with a profile file, or two "
+                "files without a keyboard: one line per difference, exit status 3 when they "
+                "differ",
+                "qv71tctl diff ~/keyboard.kbp"},
     CommandSpec{
         CommandId::Doctor, "doctor", "", 0, 0, 0,
         "explain whether this user can use the keyboard, and print the commands that fix it",
@@ -59,7 +65,7 @@ constexpr std::array kOptions{
     OptionSpec{OPT_BRIGHTNESS, "brightness"},   OptionSpec{OPT_SPEED, "speed"},
     OptionSpec{OPT_DIRECTION, "direction"},     OptionSpec{OPT_COLOUR, "colour"},
     OptionSpec{OPT_MULTICOLOUR, "multicolour"}, OptionSpec{OPT_COLOUR_CHOICE, "colour-choice"},
-    OptionSpec{OPT_REPORT_RATE, "report-rate"},
+    OptionSpec{OPT_REPORT_RATE, "report-rate"}, OptionSpec{OPT_VERIFY, "verify", false},
 };
 
 } // namespace

@@ -22,10 +22,12 @@ enum class CommandId {
     Export,
     Import,
     FileCheck,
+    Diff,
     Doctor,
 };
 
-// Options that take a value; global flags (--json, --help, --version) are not listed here.
+// Command options; all take a value except --verify. Global flags (--json, --help,
+// --version) are not listed here.
 enum OptionBit : unsigned {
     OPT_PROFILE = 1u << 0,
     OPT_MODE = 1u << 1,
@@ -36,11 +38,13 @@ enum OptionBit : unsigned {
     OPT_MULTICOLOUR = 1u << 6,
     OPT_COLOUR_CHOICE = 1u << 7,
     OPT_REPORT_RATE = 1u << 8,
+    OPT_VERIFY = 1u << 9, // a flag: read back what was written and compare
 };
 
 struct OptionSpec {
     OptionBit bit;
     std::string_view name; // without the leading "--"
+    bool takesValue = true;
 };
 
 struct CommandSpec {

@@ -17,6 +17,7 @@ int runMacros(const CommandContext& context);
 int runExport(const CommandContext& context);
 int runImport(const CommandContext& context);
 int runFileCheck(const CommandContext& context);
+int runDiff(const CommandContext& context);
 int runDoctor(const CommandContext& context);
 
 } // namespace qv71t::cli

@@ -45,6 +45,28 @@ std::string shellWord(const std::string& text) {
     return quoted + "'";
 }
 
+enum class RuleOwner { Root, ThisUser, Others, Unknown };
+
+// Who could have changed the shipped rule before it is installed as root.
+RuleOwner ruleOwner(const DoctorFindings& findings) {
+    if (!findings.shippedRuleOwnership) {
+        return RuleOwner::Unknown;
+    }
+    const FileOwnership& file = *findings.shippedRuleOwnership;
+    const bool othersMayWrite = (file.mode & 022u) != 0;
+    if (othersMayWrite || (file.owner != 0 && file.owner != findings.user)) {
+        return RuleOwner::Others;
+    }
+    return file.owner == 0 ? RuleOwner::Root : RuleOwner::ThisUser;
+}
+
+std::string ownershipText(const FileOwnership& file) {
+    char text[48];
+    std::snprintf(text, sizeof text, "owner uid %u, mode %04o", static_cast<unsigned>(file.owner),
+                  static_cast<unsigned>(file.mode & 07777u));
+    return text;
+}
+
 } // namespace
 
 DoctorReport diagnose(const DoctorFindings& findings) {
@@ -88,7 +110,19 @@ DoctorReport diagnose(const DoctorFindings& findings) {
 
     report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;
-    if (!findings.accessRule) {
+    std::string ruleNote;
+    const RuleOwner owner = ruleOwner(findings);
+    if (!findings.accessRule && owner == RuleOwner::Others) {
+        ruleNote = "The rule file " + findings.shippedRule.string() +
+                   " can be changed by other users (" +
+                   ownershipText(*findings.shippedRuleOwnership) +
+                   "), so it is not offered for installing as root: install the package's rule,\n"
+                   "or copy the file, read it and install the copy.\n";
+    } else if (!findings.accessRule) {
+        if (owner == RuleOwner::ThisUser) {
+            ruleNote = "The rule file " + findings.shippedRule.string() +
+                       " is this user's own file, not root's: read it before installing it.\n";
+        }
         fixes.push_back("sudo install -m 0644 " + shellWord(findings.shippedRule.string()) +
                         " /etc/udev/rules.d/");
         fixes.push_back("sudo udevadm control --reload-rules");
@@ -125,6 +159,7 @@ DoctorReport diagnose(const DoctorFindings& findings) {
         out += "The keyboard is plugged in, but an interface cannot be opened for another reason;\n"
                "replug the keyboard and run this check again.\n";
     }
+    out += ruleNote;
     for (const auto& fix : fixes) {
         if (report.usable && findings.accessRule) {
             break;

@@ -7,6 +7,7 @@
 #include "cli/doctor_session.h"
 #include "platform/hid/hidraw_nodes.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,12 +15,23 @@
 
 namespace qv71t::cli {
 
+// Who may change a file: its owner's user id and its permission bits.
+struct FileOwnership {
+    std::uint32_t owner = 0;
+    std::uint32_t mode = 0;
+};
+
 struct DoctorFindings {
     std::vector<platform::HidrawNode> nodes; // every hidraw node shown, the keyboard's or not
     // The installed udev rule that gives access to the keyboard, if any.
     std::optional<std::filesystem::path> accessRule;
     // The rule file shipped with the program, to install when none is.
     std::filesystem::path shippedRule;
+    // Its owner and mode (unknown when it could not be looked at) and this
+    // user's id: a file that other users can change is not offered for
+    // installing as root.
+    std::optional<FileOwnership> shippedRuleOwnership;
+    std::uint32_t user = 0;
     // Who asks, and from which kind of session: the seat rule reaches only some.
     SessionFacts session;
     std::string userName;

@@ -24,6 +24,8 @@ std::string helpText() {
         }
         if (spec.options & OPT_PROFILE)
             text += " [--profile N]";
+        if (spec.options & OPT_VERIFY)
+            text += " [--verify]";
         text += "\n      ";
         text += spec.summary;
         text += "\n      example: ";
@@ -36,7 +38,8 @@ std::string helpText() {
             "  --help       show this help\n"
             "  --version    show the program version\n"
             "\n"
-            "Exit status: 0 success, 1 device or file failure, 2 usage error.\n";
+            "Exit status: 0 success, 1 device or file failure (also a --verify mismatch),\n"
+            "2 usage error; diff: 0 the same, 3 different.\n";
     return text;
 }
 

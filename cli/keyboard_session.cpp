@@ -14,6 +14,8 @@ bool KeyboardSession::open(const CommandContext& context, bool needsKeyIdentitie
     }
     sync = std::make_unique<model::ProfileSync>(keyboard->protocol(), keyboard->prompt(),
                                                 context.texts, view, context.dataFolder());
+    // Reading back what was written costs a read of each layer: only on request.
+    sync->setVerifyAfterWrite(context.invocation.verify);
     // The read at connection may have failed; the sync tries once more.
     if (needsKeyIdentities && !sync->ensureDefaultMatrix()) {
         status =

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,6 +88,11 @@ int main(int argc, char** argv) {
         cli::readSessionAndRuleFiles(findings, systemRoot, ruleFolders, cli::processEnvironment);
         findings.shippedRule =
             std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules";
+        struct stat rule {};
+        if (::stat(findings.shippedRule.c_str(), &rule) == 0) {
+            findings.shippedRuleOwnership = cli::FileOwnership{rule.st_uid, rule.st_mode};
+        }
+        findings.user = ::getuid();
         return findings;
     };
     return cli::runCli(args, std::cout, std::cerr, services);

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
+#include "cli/terminal_text.h"
 
 #include <exception>
 #include <new>
@@ -37,6 +38,8 @@ int dispatch(CommandId id, const CommandContext& context) {
         return runImport(context);
     case CommandId::FileCheck:
         return runFileCheck(context);
+    case CommandId::Diff:
+        return runDiff(context);
     case CommandId::Doctor:
         return runDoctor(context);
     }
@@ -49,7 +52,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
            const CliServices& services) {
     ParseResult parsed = parseArguments(args);
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        err << "qv71tctl: " << usage->message << " (see qv71tctl --help)\n";
+        err << "qv71tctl: " << terminalSafe(usage->message) << " (see qv71tctl --help)\n";
         return EXIT_USAGE;
     }
     const Invocation& invocation = std::get<Invocation>(parsed);

@@ -18,5 +18,11 @@ function(qv71t_warnings target)
         -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
     if(QV71T_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        # GCC 12's warnings that come from the optimizer's flow analysis give
+        # false positives inside Qt and the standard library at -O2/-O3 (a
+        # null `this` in inlined containers, impossible memcpy sizes). They
+        # still print; they do not stop an optimised build.
+        target_compile_options(${target} PRIVATE
+            $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=null-dereference;-Wno-error=restrict;-Wno-error=array-bounds;-Wno-error=stringop-overflow;-Wno-error=stringop-overread;-Wno-error=maybe-uninitialized>)
     endif()
 endfunction()

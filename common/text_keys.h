@@ -69,6 +69,9 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
 inline constexpr std::string_view APPLY_FIXED_MODE = "APPLY_FIXED_MODE";
+inline constexpr std::string_view APPLY_VERIFY_PROFILE = "APPLY_VERIFY_PROFILE";
+inline constexpr std::string_view APPLY_VERIFY_MACROS = "APPLY_VERIFY_MACROS";
+inline constexpr std::string_view APPLY_VERIFY_UNREAD = "APPLY_VERIFY_UNREAD";
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
@@ -146,6 +149,7 @@ inline constexpr std::string_view COMPOSITE_SUBTITLE = "COMPOSITE_SUBTITLE";
 inline constexpr std::string_view MACRO_EDITOR_TITLE = "MACRO_EDITOR_TITLE";
 inline constexpr std::string_view MACRO_EDITOR_SUBTITLE = "MACRO_EDITOR_SUBTITLE";
 inline constexpr std::string_view KEY_CAPTURE_NO_GRAB = "KEY_CAPTURE_NO_GRAB";
+inline constexpr std::string_view KEY_CAPTURE_ACTIVE = "KEY_CAPTURE_ACTIVE";
 inline constexpr std::string_view MACRO_ERR_COMMIT = "MACRO_ERR_COMMIT";
 // Profiles and profile files
 inline constexpr std::string_view RESTORE_WRITE_FAILED = "RESTORE_WRITE_FAILED";
@@ -187,6 +191,27 @@ inline constexpr std::string_view UPDATE_PROMPT_RUN_FAILED = "UPDATE_PROMPT_RUN_
 inline constexpr std::string_view UPDATE_PROMPT_BACKUP_OK = "UPDATE_PROMPT_BACKUP_OK";
 inline constexpr std::string_view UPDATE_PROMPT_BACKUP_FAILED = "UPDATE_PROMPT_BACKUP_FAILED";
 inline constexpr std::string_view UPDATE_PROMPT_OUTSIDE_PACKAGE = "UPDATE_PROMPT_OUTSIDE_PACKAGE";
+// Profiles by application
+inline constexpr std::string_view MENU_APP_PROFILES = "MENU_APP_PROFILES";
+inline constexpr std::string_view APP_PROFILES_TITLE = "APP_PROFILES_TITLE";
+inline constexpr std::string_view APP_PROFILES_ENABLED = "APP_PROFILES_ENABLED";
+inline constexpr std::string_view APP_PROFILES_COLUMN_APP = "APP_PROFILES_COLUMN_APP";
+inline constexpr std::string_view APP_PROFILES_COLUMN_PROFILE = "APP_PROFILES_COLUMN_PROFILE";
+inline constexpr std::string_view APP_PROFILES_CLASS_HINT = "APP_PROFILES_CLASS_HINT";
+inline constexpr std::string_view APP_PROFILES_ADD = "APP_PROFILES_ADD";
+inline constexpr std::string_view APP_PROFILES_REMOVE = "APP_PROFILES_REMOVE";
+inline constexpr std::string_view APP_PROFILES_PICK = "APP_PROFILES_PICK";
+inline constexpr std::string_view APP_PROFILES_FALLBACK = "APP_PROFILES_FALLBACK";
+inline constexpr std::string_view APP_PROFILES_LEAVE = "APP_PROFILES_LEAVE";
+inline constexpr std::string_view APP_PROFILES_OK = "APP_PROFILES_OK";
+inline constexpr std::string_view APP_PROFILES_CANCEL = "APP_PROFILES_CANCEL";
+inline constexpr std::string_view APP_PROFILES_NOTE_X11 = "APP_PROFILES_NOTE_X11";
+inline constexpr std::string_view APP_PROFILES_NOTE_XWAYLAND = "APP_PROFILES_NOTE_XWAYLAND";
+inline constexpr std::string_view APP_PROFILES_NOTE_NONE = "APP_PROFILES_NOTE_NONE";
+inline constexpr std::string_view APP_PROFILES_PICKING = "APP_PROFILES_PICKING";
+inline constexpr std::string_view APP_PROFILES_PICK_FAILED = "APP_PROFILES_PICK_FAILED";
+inline constexpr std::string_view APP_PROFILES_BAD_CLASS = "APP_PROFILES_BAD_CLASS";
+inline constexpr std::string_view APP_PROFILES_SAVE_FAILED = "APP_PROFILES_SAVE_FAILED";
 } // namespace text_key
 
 // Keys of section "LIGHT".

@@ -38,6 +38,16 @@ bool fitsAddress(std::size_t address) {
 CommandProtocol::CommandProtocol(HidDevice& commandDevice, ConnectionState& state)
     : device_(commandDevice), state_(state) {}
 
+void CommandProtocol::setTiming(const ProtocolTiming& timing) {
+    readTimeoutMs_ = timing.readTimeoutMs;
+    lateReplyGraceMs_ = timing.lateReplyGraceMs;
+    endTransferPauseMs_ = timing.endTransferPauseMs;
+}
+
+ProtocolTiming CommandProtocol::timing() const {
+    return {readTimeoutMs_.load(), lateReplyGraceMs_.load(), endTransferPauseMs_.load()};
+}
+
 std::unique_lock<std::mutex> CommandProtocol::lockForCommand() {
 #ifdef QV71T_CHECK_UI_THREAD
     // Checked before the lock: waiting for it is waiting on the keyboard too.
@@ -71,10 +81,15 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
         const auto written = Clock::now();
         ++owedReplies_;
         std::size_t received = 0;
-        const TransferResult result = device_.readReport(reply, received, kReadTimeoutMs);
+        const TransferResult result = device_.readReport(reply, received, readTimeoutMs_.load());
         if (result == TransferResult::Ok) {
             // A reply to an earlier attempt of this same request answers it as well.
             --owedReplies_;
+            if (owedReplies_ > 0) {
+                // Then this attempt's own reply may still come: it is awaited
+                // from this attempt's write on, not from the earlier one's.
+                lastUnansweredAttempt_ = written;
+            }
             if (received == kReportBytes) {
                 return STATUS_OK;
             }
@@ -102,7 +117,8 @@ bool CommandProtocol::settleOwedReplies() {
     }
     Report stale{};
     std::size_t received = 0;
-    const auto drainEnd = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
+    const int readTimeoutMs = readTimeoutMs_.load();
+    const auto drainEnd = Clock::now() + std::chrono::milliseconds(readTimeoutMs);
     std::size_t drained = 0;
     while (device_.readReport(stale, received, 0) == TransferResult::Ok) {
         owedReplies_ -= owedReplies_ > 0 ? 1 : 0;
@@ -111,8 +127,8 @@ bool CommandProtocol::settleOwedReplies() {
             return false;
         }
     }
-    const auto waitEnd =
-        lastUnansweredAttempt_ + std::chrono::milliseconds(kReadTimeoutMs + kLateReplyGraceMs);
+    const auto waitEnd = lastUnansweredAttempt_ +
+                         std::chrono::milliseconds(readTimeoutMs + lateReplyGraceMs_.load());
     while (owedReplies_ > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(waitEnd - Clock::now());
@@ -156,7 +172,7 @@ int CommandProtocol::beginTransfer() {
 }
 
 int CommandProtocol::endTransfer() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kEndTransferPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(endTransferPauseMs_.load()));
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_END_TRANSFER, 0, 0), reply);

@@ -54,6 +54,15 @@ Report buildCommandFrame(std::uint8_t command, std::uint8_t length, std::uint16_
                          std::span<const std::uint8_t> payload = {});
 std::uint16_t frameChecksum(const Report& frame);
 
+// The waits of the protocol that a test may shorten (the defaults are the
+// keyboard's): a run that injects hundreds of lost and late replies would
+// otherwise spend most of its time waiting.
+struct ProtocolTiming {
+    int readTimeoutMs = 300;
+    int lateReplyGraceMs = 300;
+    int endTransferPauseMs = 10;
+};
+
 class CommandProtocol {
 public:
     CommandProtocol(HidDevice& commandDevice, ConnectionState& state);
@@ -78,6 +87,9 @@ public:
 
     ConnectionState& state() { return state_; }
 
+    void setTiming(const ProtocolTiming& timing);
+    ProtocolTiming timing() const;
+
     // An exchange may wait seconds for a keyboard that does not answer, so the
     // thread that runs the windows must never make one. The program names that
     // thread here (the configurator's device session, which the windows' thread
@@ -89,12 +101,14 @@ public:
     // Timing of one exchange.
     static constexpr int kAttempts = 4;
     static constexpr int kWriteTimeoutMs = 1000;
-    static constexpr int kReadTimeoutMs = 300;
-    static constexpr int kEndTransferPauseMs = 10;
-    // How long past its own timeout the reply of an unanswered attempt is still
-    // waited for before the next request is written: an unanswered attempt costs
-    // its 300 ms, the request after it at most this much more.
-    static constexpr int kLateReplyGraceMs = 300;
+    static constexpr int kReadTimeoutMs = ProtocolTiming{}.readTimeoutMs;
+    static constexpr int kEndTransferPauseMs = ProtocolTiming{}.endTransferPauseMs;
+    // How long past its own timeout the reply of an attempt is still waited for
+    // before the next request is written: an unanswered attempt costs its
+    // 300 ms, the request after it at most this much more. When an exchange
+    // was answered while earlier attempts' replies were still owed, the answer
+    // may have been one of those, so the window runs from its last attempt.
+    static constexpr int kLateReplyGraceMs = ProtocolTiming{}.lateReplyGraceMs;
     // Reports found waiting before a request are late replies, at most one per
     // earlier attempt. A keyboard that sends far more than that, or keeps
     // sending for longer than a read timeout, floods and is treated as failed.
@@ -114,6 +128,9 @@ private:
 
     HidDevice& device_;
     ConnectionState& state_;
+    std::atomic<int> readTimeoutMs_{kReadTimeoutMs};
+    std::atomic<int> lateReplyGraceMs_{kLateReplyGraceMs};
+    std::atomic<int> endTransferPauseMs_{kEndTransferPauseMs};
     // Held across a whole exchange (write, read and retries) and across a whole
     // chunked transfer, so that every reply is taken by the request that caused it.
     // Lock order: protocolLock_, then HidDevice's own lock (taken briefly inside

@@ -156,7 +156,9 @@ void ConnectionMonitor::checkPresence() {
     if (state_.deviceConnected.load() == 0) {
         return;
     }
-    if (backend_.isPresent(connectedPath())) {
+    // A connection that found its device gone stays dead even when the
+    // device is back under the same path (replugged between two checks).
+    if (backend_.isPresent(connectedPath()) && !device_.connectionLost()) {
         return;
     }
     state_.deviceConnected = 0;

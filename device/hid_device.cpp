@@ -100,7 +100,24 @@ bool HidDevice::open(const std::string& path, const OpenMode& mode) {
         return false;
     }
     ++openGeneration_;
+    connectionLost_ = false;
     return true;
+}
+
+TransferResult HidDevice::noteResult(const std::shared_ptr<HidConnection>& used,
+                                     TransferResult result) {
+    if (result == TransferResult::Gone) {
+        std::scoped_lock lock(mutex_);
+        if (connection_ == used) {
+            connectionLost_ = true;
+        }
+    }
+    return result;
+}
+
+bool HidDevice::connectionLost() const {
+    std::scoped_lock lock(mutex_);
+    return connectionLost_;
 }
 
 bool HidDevice::readInformation(const HidInterfaceInfo& info, const std::string& path) {
@@ -144,6 +161,7 @@ void HidDevice::close() {
         std::scoped_lock lock(mutex_);
         closing = std::move(connection_);
         connection_.reset();
+        connectionLost_ = false;
         clearInformation();
     }
     if (closing) {
@@ -175,7 +193,7 @@ TransferResult HidDevice::readReport(std::span<std::uint8_t> buffer, std::size_t
         std::size_t received = 0;
         const TransferResult result = conn->read(buffer, received, remaining);
         if (result != TransferResult::Ok) {
-            return result;
+            return noteResult(conn, result);
         }
         // An interface node can carry the reports of several top-level
         // collections; a report of another collection is not ours.
@@ -203,7 +221,7 @@ TransferResult HidDevice::writeReport(std::span<const std::uint8_t> report, int 
     if (!conn) {
         return TransferResult::Failed;
     }
-    return conn->write(report, timeoutMs);
+    return noteResult(conn, conn->write(report, timeoutMs));
 }
 
 bool HidDevice::read(std::span<std::uint8_t> buffer, std::size_t* bytesRead, int timeoutMs) {

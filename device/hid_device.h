@@ -86,6 +86,10 @@ public:
     std::string devicePath() const;
     // Changes at every successful open, so that users can tell connections apart.
     std::uint64_t openGeneration() const;
+    // A transfer on the connection now open found its device gone. The device
+    // may be back under the same path by now (a quick replug): this
+    // connection stays dead all the same, and only a new open serves it.
+    bool connectionLost() const;
     std::uint16_t vendorId() const;
     std::uint16_t productId() const;
     std::uint16_t version() const;
@@ -99,6 +103,8 @@ public:
 
 private:
     std::shared_ptr<HidConnection> connection() const;
+    // Notes a Gone result of a transfer on `used` (when it is still the one open).
+    TransferResult noteResult(const std::shared_ptr<HidConnection>& used, TransferResult result);
     bool readInformation(const HidInterfaceInfo& info, const std::string& path);
     void clearInformation();
 
@@ -115,6 +121,7 @@ private:
     std::uint32_t interfaceNumber_ = 0;
     std::uint32_t collectionNumber_ = 0;
     std::uint64_t openGeneration_ = 0;
+    bool connectionLost_ = false;
     std::array<std::vector<HidDataItem>, kReportTypeCount> dataItems_;
 };
 

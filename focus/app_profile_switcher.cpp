@@ -59,11 +59,6 @@ void AppProfileSwitcher::keyboardProfileChanged(int profile) {
     act();
 }
 
-void AppProfileSwitcher::setEditsPending(bool pending) {
-    editsPending_ = pending;
-    act();
-}
-
 void AppProfileSwitcher::switchFinished(int activeProfile) {
     switching_ = false;
     keyboard_ = activeProfile;
@@ -102,7 +97,7 @@ void AppProfileSwitcher::act() {
         state_ = State::Idle;
         return;
     }
-    if (editsPending_) {
+    if (editsPending_ && editsPending_()) {
         state_ = State::WaitingForEdits;
         return;
     }

@@ -55,8 +55,14 @@ public:
     void focusChanged(const std::optional<settings::WindowClass>& window);
     // The keyboard's active profile as last read; -1 when not known.
     void keyboardProfileChanged(int profile);
-    // Whether the main window holds unapplied edits.
-    void setEditsPending(bool pending);
+    // Asked before each switch: whether the main window holds unapplied
+    // edits (or anything else a switch would need a question for). The
+    // switch then waits; call recheck() when that may have changed.
+    void setEditsCheck(std::function<bool()> editsPending) {
+        editsPending_ = std::move(editsPending);
+    }
+    // Edits were applied or dropped: a waiting switch goes on.
+    void recheck() { act(); }
     // The requested switch is over; `activeProfile` is the keyboard's now (-1: not known).
     void switchFinished(int activeProfile);
 
@@ -74,7 +80,7 @@ private:
     QString ownClass_;
     std::optional<std::optional<settings::WindowClass>> focus_; // outer: reported at all
     int keyboard_ = -1;
-    bool editsPending_ = false;
+    std::function<bool()> editsPending_;
     bool switching_ = false;
     bool pending_ = false;
     int target_ = -1;

@@ -1,5 +1,7 @@
 #include "model/profile_sync.h"
 
+#include "common/text_format.h"
+#include "common/text_keys.h"
 #include "model/key_matrix.h"
 #include "model/macro_bank.h"
 #include "model/macro_transfer.h"
@@ -47,24 +49,25 @@ int ProfileSync::activeProfile() {
     return profile;
 }
 
-void ProfileSync::setActiveProfile(int index) {
+bool ProfileSync::setActiveProfile(int index) {
     if (index < 0)
-        return;
+        return false;
     device::DeviceInfo info;
     if (protocol_.readDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
-        return;
+        return false;
     }
     info.setActiveProfile(static_cast<std::uint8_t>(std::min(index, 0xFF)));
     if (protocol_.writeDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
-        return;
+        return false;
     }
     {
         std::scoped_lock lock(deviceInfoMutex_);
         lastDeviceInfo_ = info.bytes;
     }
     currentProfileIndex_ = index;
+    return true;
 }
 
 std::array<std::uint8_t, device::kDeviceInfoBytes> ProfileSync::lastDeviceInfo() const {
@@ -101,8 +104,30 @@ bool ProfileSync::reloadWorkingCopy() {
     auto image = loadProfileFile(workingCopyPath());
     if (!image)
         return false;
+    setApplied(*image); // the file mirrors the keyboard
     replaceWorkingConfig(std::move(*image));
     return true;
+}
+
+void ProfileSync::setApplied(const ProfileImage& image) {
+    std::scoped_lock lock(appliedMutex_);
+    applied_ = image;
+}
+
+ProfileImage ProfileSync::appliedConfigCopy() const {
+    std::scoped_lock lock(appliedMutex_);
+    return applied_;
+}
+
+ConfigurationDifferences ProfileSync::pendingDifferences() const {
+    const WorkingConfig working = workingConfigCopy();
+    std::scoped_lock lock(appliedMutex_);
+    return compareConfigurations(working, applied_);
+}
+
+WriteCheck ProfileSync::lastWriteCheck() const {
+    std::scoped_lock lock(checkMutex_);
+    return lastWriteCheck_;
 }
 
 bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
@@ -191,8 +216,11 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
     if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
         loaded = loadProfileFile(workingCopyPath());
     const bool wasLoaded = loaded.has_value();
+    setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
     configurationLoaded_ = wasLoaded;
+    if (wasLoaded)
+        layersInDoubt_ = 0; // the working copy holds what the keyboard holds now
 
     view_.refreshKeyPictures();
     if (!keepApplyEnabled)
@@ -203,7 +231,8 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
 // ---- Apply ------------------------------------------------------------------
 
 std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                          ApplyResult* refusal) {
+                                                          ApplyResult* refusal,
+                                                          const ProfileImage* confirmed) {
     device::ConnectionState& state = protocol_.state();
     const MatrixGeometry geometry{state.keyCount,
                                   std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
@@ -231,6 +260,30 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
         plan.layers.push_back(buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)],
                                                defaultMatrix, geometry, slots));
     }
+    // A macro commit repairs or moves the macro references of every profile: a
+    // layer of another profile that still named the old macro slots would play
+    // other macros. Such layers are written too; so are the other profiles'
+    // edits still pending, and layers that a failed write may have left half
+    // written, so that the working copy, which takes the whole snapshot, holds
+    // what the keyboard holds.
+    if (confirmed != nullptr) {
+        const MacroSlotLookup confirmedSlots = [confirmed](std::uint32_t id) {
+            return macroSlotOf(confirmed->macros, id);
+        };
+        for (int profile = 0; profile < kProfileCount; ++profile) {
+            if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end())
+                continue;
+            const auto table = static_cast<std::size_t>(profile);
+            std::vector<std::uint8_t> layer =
+                buildMatrixLayer(snapshot_.tables[table], defaultMatrix, geometry, slots);
+            const bool inDoubt = (layersInDoubt_.load() & (1u << profile)) != 0;
+            if (!inDoubt && layer == buildMatrixLayer(confirmed->tables[table], defaultMatrix,
+                                                      geometry, confirmedSlots))
+                continue;
+            plan.profiles.push_back(profile);
+            plan.layers.push_back(std::move(layer));
+        }
+    }
     return plan;
 }
 
@@ -250,7 +303,9 @@ std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* r
         }
         profiles = {profile};
     }
-    return takeSnapshotAndPlan(profiles, refusal);
+    const std::optional<ProfileImage> confirmed =
+        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
+    return takeSnapshotAndPlan(profiles, refusal, confirmed ? &*confirmed : nullptr);
 }
 
 ApplyResult ProfileSync::send(const ApplyPlan& plan) {
@@ -267,6 +322,56 @@ ApplyResult ProfileSync::send(const ApplyPlan& plan) {
         if (protocol_.writeKeyMatrix(plan.layers[i], plan.profiles[i]) != kStatusOk)
             return failed();
     return protocol_.endTransfer() == kStatusOk ? ApplyResult::Ok : ApplyResult::WriteFailed;
+}
+
+void ProfileSync::informVerifyFailure(const WriteCheck& check) {
+    if (check.readFailed) {
+        inform(text_key::APPLY_VERIFY_UNREAD,
+               "What was written could not be read back from the keyboard, so it is not known "
+               "whether the keyboard kept it. Press Apply to write it again.",
+               true);
+        return;
+    }
+    if (check.layersDiffer.empty()) {
+        inform(text_key::APPLY_VERIFY_MACROS,
+               "The keyboard did not keep the macros that were written. Press Apply to write "
+               "them again.",
+               true);
+        return;
+    }
+    std::string profiles; // as the profile buttons number them, from 1
+    for (const int profile : check.layersDiffer)
+        profiles += (profiles.empty() ? "" : ", ") + std::to_string(profile + 1);
+    const std::string format =
+        textOr(texts_, text_key::APPLY_VERIFY_PROFILE,
+               "Profile %s did not keep what was written to the keyboard. The keys that did not "
+               "take are not applied yet: press Apply to write them again.");
+    prompt_.inform(UserMessage{std::string(text_key::APPLY_VERIFY_PROFILE),
+                               formatText(format, {std::string_view(profiles)}), true});
+}
+
+ApplyResult ProfileSync::verifyWritten(const ApplyPlan& plan) {
+    WriteCheck check = checkWrittenImages(protocol_, {plan.macroImage, plan.profiles, plan.layers},
+                                          newMacroNamePrefix());
+    const bool ok = check.ok();
+    {
+        std::scoped_lock lock(checkMutex_);
+        lastWriteCheck_ = check;
+    }
+    if (ok)
+        return ApplyResult::Ok;
+    informVerifyFailure(check);
+    // The applied state (and the working copy that mirrors it) becomes what
+    // the keyboard really holds; the working configuration keeps the edits.
+    if (const std::optional<ProfileImage> held = readKeyboardConfiguration()) {
+        setApplied(*held);
+        std::error_code ec;
+        if (std::filesystem::exists(workingCopyPath(), ec))
+            writeProfileFile(workingCopyPath(), *held);
+    }
+    view_.setApplyEnabled(true);
+    view_.refreshKeyPictures();
+    return ApplyResult::VerifyFailed;
 }
 
 bool ProfileSync::saveSnapshotAsWorkingCopy() {
@@ -300,15 +405,37 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         }
         profiles = {profile};
     }
+    // What the keyboard last confirmed, to find the other profiles this Apply
+    // changes (without it, only the active profile's layer is written).
+    const std::optional<ProfileImage> confirmed =
+        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
     ApplyResult refusal = ApplyResult::MacrosTooLong;
-    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal);
+    const std::optional<ApplyPlan> plan =
+        takeSnapshotAndPlan(profiles, &refusal, confirmed ? &*confirmed : nullptr);
     if (!plan) {
         inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
         return refusal;
     }
-    const ApplyResult result = send(*plan);
+    {
+        std::scoped_lock lock(checkMutex_);
+        lastWriteCheck_ = WriteCheck{};
+    }
+    ApplyResult result = send(*plan);
+    if (result == ApplyResult::Ok && verifyAfterWrite_)
+        result = verifyWritten(*plan);
+    unsigned written = 0;
+    for (const int profile : plan->profiles)
+        written |= 1u << profile;
+    if (result == ApplyResult::Ok)
+        layersInDoubt_ &= ~written;
+    else
+        layersInDoubt_ |= written; // some chunks may have been taken, others not
     // The working copy mirrors the keyboard: it takes what was written, and
     // only once the keyboard took it.
+    if (result == ApplyResult::Ok) {
+        std::scoped_lock lock(applyLock_);
+        setApplied(snapshot_);
+    }
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
         *saved = saveSnapshotAsWorkingCopy();
     if (plan->namesDropped)
@@ -346,6 +473,7 @@ int ProfileSync::switchProfile(int index) {
                false);
         return 0;
     }
+    bool switched = false;
     if (view_.hasUnappliedChanges()) {
         const UserMessage question{
             "PROFILE_SELECT_PROMPT",
@@ -358,15 +486,15 @@ int ProfileSync::switchProfile(int index) {
             view_.setApplyEnabled(false);
             reloadWorkingCopy();
         }
-        setActiveProfile(index);
+        switched = setActiveProfile(index);
     } else {
-        setActiveProfile(index);
-        if (view_.profileManagerOpen())
+        switched = setActiveProfile(index);
+        if (switched && view_.profileManagerOpen())
             view_.profileManagerShowProfile(index);
     }
     view_.refreshKeyPictures();
     view_.rebuildProfileMenu();
-    return 1;
+    return switched ? 1 : 0;
 }
 
 bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {

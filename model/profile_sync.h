@@ -16,6 +16,7 @@
 #include "device/device_info.h"
 #include "model/key_table.h"
 #include "model/profile_image.h"
+#include "model/write_check.h"
 
 #include <array>
 #include <atomic>
@@ -67,6 +68,8 @@ enum class ApplyResult {
     NoDefaultMatrix, // the keyboard's default key matrix is not known
                      // ("MAIN_DEFAULT_MATRIX_PROMPT"); nothing sent
     WriteFailed,     // a command failed; nothing after it was sent but endTransfer
+    VerifyFailed,    // everything was acknowledged, but what was read back differs from what
+                     // was written (or could not be read); see lastWriteCheck()
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -92,8 +95,9 @@ public:
     // nothing is cached. -1 when the read fails (and nothing is cached).
     int activeProfile();
     // Ignored for negative indices; otherwise writes byte 10 of the block read
-    // just before (all other bytes as read) and caches the index, or -1 on failure.
-    void setActiveProfile(int index);
+    // just before (all other bytes as read) and caches the index, or -1 on
+    // failure. True when the keyboard took it.
+    bool setActiveProfile(int index);
     // Forgets the cached profile (start, disconnection).
     void forgetActiveProfile() { currentProfileIndex_ = -1; }
     // The last device information block read; all zero before the first.
@@ -112,10 +116,35 @@ public:
     // failed one: the working configuration is then empty, and writing it
     // would wipe the keyboard's keys and macros.
     bool configurationLoaded() const { return configurationLoaded_.load(); }
-    // 1 when switched, 0 when refused (composite dialog open).
+    // 1 when switched, 0 when refused (composite dialog open) or when the
+    // keyboard did not take the switch (its active profile is read again then).
     int switchProfile(int index);
-    // Writes macros and key matrix layers (the active profile's, or all three).
+    // Writes macros and key matrix layers: all three, or the active profile's
+    // and those of the other profiles whose layer differs from what the working
+    // copy (what the keyboard last confirmed) builds, such as layers whose
+    // macro references a macro commit changed, or that a failed write may have
+    // left half written (only the active profile's when the working copy
+    // cannot be read).
     ApplyResult applyConfiguration(bool allProfiles);
+
+    // Verify after writing (off until turned on; the configurator turns it on
+    // from its setting, which is on by default): every Apply, restore and
+    // reset to defaults reads back the layers and the macro image it wrote.
+    // A mismatch is a failure that names the profile; the keyboard's real
+    // state is then read again as the applied state, while the working
+    // configuration keeps the edits, which stay pending.
+    void setVerifyAfterWrite(bool on) { verifyAfterWrite_ = on; }
+    bool verifyAfterWrite() const { return verifyAfterWrite_.load(); }
+    // The read back of the last verified write (ok() when none was made).
+    WriteCheck lastWriteCheck() const;
+
+    // What the keyboard holds as far as the program knows: the configuration
+    // of the last sync, of the last write that the keyboard took, or read
+    // again after a write it did not keep. The working copy file holds it.
+    ProfileImage appliedConfigCopy() const;
+    // The profiles (0-2) whose keys in the working configuration differ from
+    // the applied state, and whether the macros do.
+    ConfigurationDifferences pendingDifferences() const;
     // The Apply button: when there are unapplied changes, applies the active
     // profile and then saves the working copy, so that the file never holds
     // what the keyboard did not take; the Apply button goes off when both worked.
@@ -162,9 +191,17 @@ public:
 
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
+    // Plans `profiles`, and with `confirmed` (what the keyboard last confirmed)
+    // also every other profile whose layer would change.
     std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                 ApplyResult* refusal);
+                                                 ApplyResult* refusal,
+                                                 const ProfileImage* confirmed = nullptr);
     ApplyResult send(const ApplyPlan& plan);
+    // After an acknowledged write: reads it back; on a mismatch says so and
+    // reads the keyboard's real state as the applied state.
+    ApplyResult verifyWritten(const ApplyPlan& plan);
+    void informVerifyFailure(const WriteCheck& check);
+    void setApplied(const ProfileImage& image);
     bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
     void informNoDefaultMatrix();
@@ -178,7 +215,13 @@ private:
     const std::filesystem::path dataFolder_;
 
     std::atomic<int> currentProfileIndex_{-1};
+    // Bit p: a write of layer p failed since the keyboard last confirmed it, so
+    // the layer may be half written; the next Apply writes it again.
+    std::atomic<unsigned> layersInDoubt_{0};
     std::atomic<bool> configurationLoaded_{false};
+    std::atomic<bool> verifyAfterWrite_{false};
+    mutable std::mutex checkMutex_; // leaf lock
+    WriteCheck lastWriteCheck_;
     mutable std::mutex deviceInfoMutex_; // leaf lock
     std::array<std::uint8_t, device::kDeviceInfoBytes> lastDeviceInfo_{};
 
@@ -186,6 +229,8 @@ private:
     WorkingConfig working_ = emptyProfileImage();
     mutable std::mutex applyLock_; // 2nd
     ApplySnapshot snapshot_ = emptyProfileImage();
+    mutable std::mutex appliedMutex_; // leaf lock
+    ProfileImage applied_ = emptyProfileImage();
 };
 
 } // namespace qv71t::model

@@ -17,7 +17,7 @@ settings: common platform
 focus: common settings
 model: common device platform settings
 sim: common device model platform
-ui/toolkit: common settings
+ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/toolkit
 ui/main: common device model settings focus ui/toolkit ui/dialogs
 app: common device model platform platform/hid settings focus ui/toolkit ui/dialogs ui/main

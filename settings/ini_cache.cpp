@@ -10,7 +10,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 namespace qv71t::settings {
 namespace {
@@ -44,8 +43,8 @@ struct KeptFile {
 } // namespace
 
 struct IniCache::State {
-    std::mutex mutex; // guards files and useCount
-    std::unordered_map<QString, KeptFile> files;
+    std::mutex mutex;                  // guards files and useCount
+    std::map<QString, KeptFile> files; // a few files: a tree is enough
     std::uint64_t useCount = 0;
     std::atomic<std::uint64_t> fileReads{0};
 

@@ -71,6 +71,16 @@ bool ProfileSettings::setFlip(bool on) {
     return writeSwitch(SettingId::Flip, fromLatin1(settingSpec(SettingId::Flip).name), on);
 }
 
+bool ProfileSettings::verifyAfterWrite() const {
+    const SettingId id = SettingId::VerifyAfterWrite;
+    return readSwitch(id, fromLatin1(settingSpec(id).name));
+}
+
+bool ProfileSettings::setVerifyAfterWrite(bool on) {
+    const SettingId id = SettingId::VerifyAfterWrite;
+    return writeSwitch(id, fromLatin1(settingSpec(id).name), on);
+}
+
 int ProfileSettings::profileCount() const {
     const SettingSpec& spec = settingSpec(SettingId::ProfileCount);
     const std::optional<std::uint32_t> count =

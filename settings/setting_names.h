@@ -20,12 +20,13 @@ enum class SettingPlace {
 };
 
 enum class SettingId {
-    LanguageId,     // chosen language id, 32-bit number
-    Flip,           // two-state display option of the main window, "0" or "1"
-    ProfileCount,   // number of rows in the profile manager's list
-    ProfilePath,    // full path of one row's profile file ("PROFILE%02d", rows from 1)
-    RecordDelay,    // record-delay option of the macro recorder, "0" or "1"
-    KeyColourCheck, // "DengCheck" of the per-key colour panel, "0" or "1"
+    LanguageId,       // chosen language id, 32-bit number
+    Flip,             // two-state display option of the main window, "0" or "1"
+    ProfileCount,     // number of rows in the profile manager's list
+    ProfilePath,      // full path of one row's profile file ("PROFILE%02d", rows from 1)
+    RecordDelay,      // record-delay option of the macro recorder, "0" or "1"
+    KeyColourCheck,   // "DengCheck" of the per-key colour panel, "0" or "1"
+    VerifyAfterWrite, // read back and compare what Apply, restore and reset wrote, "0" or "1"
 };
 
 struct SettingSpec {
@@ -39,13 +40,15 @@ struct SettingSpec {
     bool isSwitch; // only "0" and "1" are valid; anything else reads as the default
 };
 
-inline constexpr std::array<SettingSpec, 6> kSettings{{
+inline constexpr std::array<SettingSpec, 7> kSettings{{
     {SettingId::LanguageId, SettingPlace::AppKey, "", "dwLanguageId", "0", false},
     {SettingId::Flip, SettingPlace::ProfileStore, "PROFILES", "Flip", "0", true},
     {SettingId::ProfileCount, SettingPlace::ProfileStore, "PROFILES", "PROFILE%02d", "0", false},
     {SettingId::ProfilePath, SettingPlace::ProfileStore, "PROFILES", "PROFILE%02d", "", false},
     {SettingId::RecordDelay, SettingPlace::ProfileStore, "PROFILES", nullptr, "0", true},
     {SettingId::KeyColourCheck, SettingPlace::UserIni, "KEYCOLOR", "DengCheck", "0", true},
+    {SettingId::VerifyAfterWrite, SettingPlace::ProfileStore, "PROFILES", "VerifyAfterWrite", "1",
+     true},
 }};
 
 const SettingSpec& settingSpec(SettingId id);
@@ -83,6 +86,10 @@ public:
     // `valueName` is the language text of kRecordDelayNameKey in force.
     [[nodiscard]] bool recordDelay(const QString& valueName) const;
     bool setRecordDelay(const QString& valueName, bool on);
+
+    // "VerifyAfterWrite": on unless "0" is stored.
+    [[nodiscard]] bool verifyAfterWrite() const;
+    bool setVerifyAfterWrite(bool on);
 
 private:
     [[nodiscard]] bool readSwitch(SettingId id, const QString& name) const;

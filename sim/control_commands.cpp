@@ -92,6 +92,15 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
     if (command == "mute") {
         return addFault(keyboard, w, SimFault::Action::Silent);
     }
+    if (command == "cut") {
+        return addFault(keyboard, w, SimFault::Action::Short);
+    }
+    if (command == "unplug-at") {
+        return addFault(keyboard, w, SimFault::Action::Unplug);
+    }
+    if (command == "garble") {
+        return addFault(keyboard, w, SimFault::Action::Garble);
+    }
     if (command == "clear") {
         keyboard.clearFaults();
         return ok();
@@ -138,9 +147,8 @@ ControlReply runControlCommand(SimKeyboard& keyboard, VhidServer* server, std::s
         return {"ok\n", true};
     }
     if (command == "help") {
-        return ok(
-            "unplug replug notify silent delay fail delay-frame mute clear dump write traffic "
-            "clear-traffic status quit");
+        return ok("unplug replug notify silent delay fail delay-frame mute cut unplug-at garble "
+                  "clear dump write traffic clear-traffic status quit");
     }
     return error("unknown command \"" + command + "\"");
 }

@@ -70,7 +70,7 @@ public:
         // Called without mutex_: the keyboard may run listeners that take it.
         const SimReply reply = keyboard_.handleOutputReport(report);
         if (reply.report) {
-            enqueue(*reply.report, Clock::now() + reply.delay);
+            enqueue(reply.bytes(), Clock::now() + reply.delay);
         }
         std::scoped_lock lock(mutex_);
         return gone_ ? TransferResult::Gone : TransferResult::Ok;

@@ -79,7 +79,18 @@ std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action actio
         fault.delay = std::chrono::milliseconds(*ms);
         break;
     }
-    case SimFault::Action::Silent: {
+    case SimFault::Action::Short: {
+        const auto bytes = parseNumber(parts[2], kReportBytes - 1);
+        if (!bytes) {
+            error = "bad length \"" + std::string(parts[2]) + "\" (0-63 bytes of the reply)";
+            return std::nullopt;
+        }
+        fault.replyBytes = *bytes;
+        break;
+    }
+    case SimFault::Action::Silent:
+    case SimFault::Action::Unplug:
+    case SimFault::Action::Garble: {
         const auto count = parseNumber(parts[2], 1000000);
         if (!count) {
             error = "bad count \"" + std::string(parts[2]) + "\" (0 = every frame from NTH on)";

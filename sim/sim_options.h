@@ -36,7 +36,8 @@ std::string programUsage();
 // Number helpers shared with the control channel: decimal or 0x-prefixed hex,
 // within [0, max].
 std::optional<unsigned long> parseNumber(std::string_view text, unsigned long max);
-// "CMD:NTH:STATUS" (--fail), "CMD:NTH:MS" (--delay-frame), "CMD:NTH:COUNT" (--mute);
+// "CMD:NTH:STATUS" (--fail), "CMD:NTH:MS" (--delay-frame), "CMD:NTH:COUNT" (--mute,
+// and the control channel's unplug-at), "CMD:NTH:BYTES" (the control channel's cut);
 // CMD may be "any".
 std::optional<SimFault> parseFault(std::string_view spec, SimFault::Action action,
                                    std::string& error);

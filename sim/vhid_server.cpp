@@ -64,7 +64,8 @@ private:
         }
         const SimReply reply = keyboard_.handleOutputReport(report);
         if (reply.report) {
-            server_->sendTo(from, {reply.report->begin(), reply.report->end()}, reply.delay);
+            const std::span<const std::uint8_t> bytes = reply.bytes();
+            server_->sendTo(from, {bytes.begin(), bytes.end()}, reply.delay);
         }
     }
 

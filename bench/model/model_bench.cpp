@@ -10,7 +10,9 @@
 #include "model/profile_sync.h"
 #include "sim_rig.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -196,6 +198,50 @@ void BM_ApplyActiveProfile(benchmark::State& state) {
     state.counters["exchanges"] = static_cast<double>(exchanges);
 }
 BENCHMARK(BM_ApplyActiveProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Verify after writing: a full Apply (macros and three layers) against a
+// keyboard that answers every frame 2 ms late, once without and once with the
+// read back. The reported time is the read back's own; verify_over_apply is
+// its cost as a share of the Apply alone.
+void BM_VerifyAfterFullApply(benchmark::State& state) {
+    sim::SimOptions options;
+    options.macroUnits = 255;
+    testing::SimRig rig(options, "bench_verify");
+    ProfileImage image = emptyProfileImage();
+    image.macros = makeSet(static_cast<std::size_t>(state.range(0)), 40, 8);
+    rig.sync.replaceWorkingConfig(image);
+    rig.keyboard.setReplyDelay(std::chrono::milliseconds(2));
+    using Clock = std::chrono::steady_clock;
+    const auto timedApply = [&](bool verify, std::size_t& frames) {
+        rig.sync.setVerifyAfterWrite(verify);
+        rig.keyboard.clearTraffic();
+        const auto start = Clock::now();
+        if (rig.sync.applyConfiguration(true) != ApplyResult::Ok)
+            state.SkipWithError("apply failed");
+        frames = hostFrames(rig.keyboard);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double applyOnly = 0;
+    double withVerify = 0;
+    std::size_t applyFrames = 0;
+    std::size_t verifyFrames = 0;
+    for (auto _ : state) {
+        const double plain = timedApply(false, applyFrames);
+        const double checked = timedApply(true, verifyFrames);
+        applyOnly += plain;
+        withVerify += checked;
+        state.SetIterationTime(std::max(checked - plain, 0.0));
+    }
+    state.counters["verify_over_apply"] = applyOnly > 0 ? (withVerify - applyOnly) / applyOnly : 0;
+    state.counters["apply_frames"] = static_cast<double>(applyFrames);
+    state.counters["read_back_frames"] = static_cast<double>(verifyFrames - applyFrames);
+}
+BENCHMARK(BM_VerifyAfterFullApply)
+    ->Arg(0)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qv71t::model

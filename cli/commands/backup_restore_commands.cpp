@@ -1,6 +1,7 @@
 // backup FILE / restore FILE: the keyboard's key configuration to and from a
 // profile file, as the configurator's Backup/Restore menu flows do.
 #include "cli/commands.h"
+#include "cli/diff_output.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
 #include "cli/profile_file_access.h"
@@ -37,6 +38,8 @@ int runRestore(const CommandContext& context) {
     if (!session.open(context, true, status))
         return status;
     if (!session.sync->restoreFromFile(path)) {
+        if (const model::WriteCheck check = session.sync->lastWriteCheck(); !check.ok())
+            return context.fail(verifyFailureLine(check), EXIT_FAILURE_DEVICE_OR_FILE);
         for (const char* key : {"MAIN_DEFAULT_MATRIX_PROMPT", "EXTRA_MACRO_TOO_LONG",
                                 "APPLY_FIXED_MODE", "MAIN_PROMPT_INPORT"}) {
             if (std::string text = session.message(key); !text.empty()) {

@@ -1,6 +1,7 @@
 // keys [--profile N] / key set [--profile N] KEY ASSIGNMENT: the key
 // assignments of a profile, read from the keyboard and written back with Apply.
 #include "cli/commands.h"
+#include "cli/diff_output.h"
 #include "cli/exit_codes.h"
 #include "cli/key_assignment_syntax.h"
 #include "cli/keyboard_session.h"
@@ -137,6 +138,9 @@ int runKeySet(const CommandContext& context) {
     case model::ApplyResult::NotConnected:
     case model::ApplyResult::WriteFailed:
         return context.fail("the keyboard did not accept the new assignment",
+                            EXIT_FAILURE_DEVICE_OR_FILE);
+    case model::ApplyResult::VerifyFailed:
+        return context.fail(verifyFailureLine(session.sync->lastWriteCheck()),
                             EXIT_FAILURE_DEVICE_OR_FILE);
     }
     if (std::string tight = session.message("EXTRA_PROFILE_SPACE_TIGHT"); !tight.empty()) {

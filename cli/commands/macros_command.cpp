@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
+#include "cli/terminal_text.h"
 #include "model/utf16.h"
 
 #include <QJsonArray>
@@ -30,9 +31,9 @@ int runMacros(const CommandContext& context) {
         entry["cycles"] = record.cycles;
         entry["actionCount"] = static_cast<int>(actions);
         macros.append(entry);
-        text += std::to_string(record.id) + "  " + name + "  (" + std::to_string(record.cycles) +
-                (record.cycles == 1 ? " cycle, " : " cycles, ") + std::to_string(actions) +
-                " actions)\n";
+        text += std::to_string(record.id) + "  " + terminalSafe(name) + "  (" +
+                std::to_string(record.cycles) + (record.cycles == 1 ? " cycle, " : " cycles, ") +
+                std::to_string(actions) + " actions)\n";
     }
     QJsonObject json;
     json["macros"] = macros;

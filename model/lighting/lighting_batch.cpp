@@ -1,5 +1,7 @@
 #include "model/lighting/lighting_batch.h"
 
+#include "model/lighting/lighting_model.h"
+
 #include <algorithm>
 
 namespace qv71t::model {
@@ -45,6 +47,7 @@ bool LightingBatch::writesParameterByte(int address) const {
 
 int LightingBatch::sendTo(LightingLink& link) const {
     int result = kStatusOk;
+    bool anyDone = false;
     for (const LightingCommand& c : commands_) {
         int status = kStatusOk;
         switch (c.kind) {
@@ -61,10 +64,13 @@ int LightingBatch::sendTo(LightingLink& link) const {
             status = link.writeKeyColours(c.data, c.profile, c.address);
             break;
         }
+        anyDone = anyDone || status == kStatusOk;
         if (result == kStatusOk && status != kStatusOk)
             result = status;
     }
-    return result;
+    // A command without reply (0) while others were done: sent in part, a
+    // failure rather than "nothing sent".
+    return result == 0 && anyDone ? LIGHTING_PARTLY_SENT : result;
 }
 
 LightingBatch DeferredLightingLink::takeBatch() {

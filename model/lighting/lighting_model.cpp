@@ -23,6 +23,24 @@ void keepFirstFailure(int& result, int status) {
         result = status;
 }
 
+// The outcome of one begin / commands / end group sent to the keyboard: 1 when
+// every command was done, else the first failure. A command not done (0: no
+// keyboard, or no reply after every attempt) while another of the group was
+// done means the group was sent in part: that is a failure, never "nothing
+// sent".
+class CommandGroup {
+public:
+    void add(int status) {
+        anyDone_ = anyDone_ || status == kStatusOk;
+        keepFirstFailure(result_, status);
+    }
+    int result() const { return result_ == 0 && anyDone_ ? LIGHTING_PARTLY_SENT : result_; }
+
+private:
+    int result_ = kStatusOk;
+    bool anyDone_ = false;
+};
+
 // Every key of the key view that has a lighting position, with that position.
 struct ViewKey {
     int controlId;
@@ -99,12 +117,15 @@ int LightingModel::readLighting(LightingRead variant) {
         rebuildSchemeList();
         loadUserScheme(shownProfile_, true);
     }
+    bool allRead = true;
     for (int profile = 0; profile < kLightingProfileSlots; ++profile) {
         std::array<std::uint8_t, kLinkParameterBytes> reply{};
         // A failed read keeps the record read before rather than stale buffer bytes.
         if (link_.readParameters(reply, static_cast<int>(reply.size()),
                                  profile * kLightingRecordBytes) == kStatusOk) {
             records_[static_cast<std::size_t>(profile)] = LightingConfig::parse(reply);
+        } else {
+            allRead = false;
         }
     }
     link_.endTransfer();
@@ -113,7 +134,8 @@ int LightingModel::readLighting(LightingRead variant) {
     state_.lightingView =
         settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
     modeIndex_.rebuild(modeList_);
-    return 0;
+    // A record kept from before may not be what the keyboard holds now.
+    return allRead ? 0 : LIGHTING_READ_FAILED;
 }
 
 LightingReadout readLightingFromKeyboard(LightingLink& link) {
@@ -144,15 +166,19 @@ int LightingModel::applyReadout(const LightingReadout& readout, LightingRead var
         rebuildSchemeList();
         loadUserScheme(shownProfile_, true);
     }
+    bool allRead = true;
     for (std::size_t profile = 0; profile < records_.size(); ++profile) {
         if (readout.recordRead[profile])
             records_[profile] = readout.records[profile];
+        else
+            allRead = false;
     }
     decodeLightingRecord(record(shownProfile_), state_);
     state_.lightingView =
         settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
     modeIndex_.rebuild(modeList_);
-    return 0;
+    // A record kept from before may not be what the keyboard holds now.
+    return allRead ? 0 : LIGHTING_READ_FAILED;
 }
 
 void LightingModel::takeRecordBytes(int profile, int offset, std::span<const std::uint8_t> bytes) {
@@ -176,15 +202,15 @@ int LightingModel::writeLightingGroup(std::initializer_list<LightingBytes> field
             return LIGHTING_BAD_ARGUMENT;
     }
     LightingConfig& cached = records_[static_cast<std::size_t>(shownProfile_)];
-    int result = link_.beginTransfer();
+    CommandGroup group;
+    group.add(link_.beginTransfer());
     for (const LightingBytes& field : fields) {
         std::copy(field.bytes.begin(), field.bytes.end(), cached.bytes.begin() + field.offset);
-        keepFirstFailure(result,
-                         link_.writeParameters(field.bytes, shownProfile_ * kLightingRecordBytes +
-                                                                field.offset));
+        group.add(link_.writeParameters(field.bytes,
+                                        shownProfile_ * kLightingRecordBytes + field.offset));
     }
-    keepFirstFailure(result, link_.endTransfer());
-    return result;
+    group.add(link_.endTransfer());
+    return group.result();
 }
 
 int LightingModel::selectMode(int listPosition) {
@@ -285,16 +311,15 @@ int LightingModel::sendKeyColours(int profile) {
     // keyCount / 18 + 1 frames; never more than the 512-byte block holds.
     const int lastFrame = std::clamp(link_.keyCount() / kKeysPerColourFrame, 0,
                                      kKeyColourBlockBytes / kColourFrameBytes - 1);
-    int result = link_.beginTransfer();
+    CommandGroup group;
+    group.add(link_.beginTransfer());
     for (int frame = 0; frame <= lastFrame; ++frame) {
-        keepFirstFailure(
-            result,
-            link_.writeKeyColours(block.subspan(static_cast<std::size_t>(frame * kColourFrameBytes),
-                                                kColourFrameBytes),
-                                  profile, frame * kKeysPerColourFrame));
+        group.add(link_.writeKeyColours(
+            block.subspan(static_cast<std::size_t>(frame * kColourFrameBytes), kColourFrameBytes),
+            profile, frame * kKeysPerColourFrame));
     }
-    keepFirstFailure(result, link_.endTransfer());
-    return result;
+    group.add(link_.endTransfer());
+    return group.result();
 }
 
 void LightingModel::rebuildSchemeList() {
@@ -338,9 +363,11 @@ int LightingModel::paintKey(int controlId) {
     if (view_)
         view_->showKeyColour(controlId, entry.colour);
     const std::uint8_t rgb[] = {entry.colour.red, entry.colour.green, entry.colour.blue};
-    int result = link_.beginTransfer();
-    keepFirstFailure(result, link_.writeKeyColours(rgb, shownProfile_, position));
-    keepFirstFailure(result, link_.endTransfer());
+    CommandGroup group;
+    group.add(link_.beginTransfer());
+    group.add(link_.writeKeyColours(rgb, shownProfile_, position));
+    group.add(link_.endTransfer());
+    int result = group.result();
     keyColours_.setColour(shownProfile_, position, entry.colour);
     baseFlags_.set(shownProfile_, position, entry.followsBase);
     if (!userFile(shownProfile_).writeKeyEntry(state_.userSlot, position, entry))

@@ -8,9 +8,10 @@
 //
 // Operations return 1 when everything was done, 0 when nothing was sent (value
 // unchanged, or no keyboard), a negative device status when a command failed
-// (the new state is kept all the same), LIGHTING_BAD_ARGUMENT for a value out of
-// range (nothing changes) and LIGHTING_FILE_FAILED when a user lighting file
-// could not be written.
+// (the new state is kept all the same), LIGHTING_PARTLY_SENT when a command got
+// no reply while others of its group were done, LIGHTING_BAD_ARGUMENT for a
+// value out of range (nothing changes) and LIGHTING_FILE_FAILED when a user
+// lighting file could not be written.
 #pragma once
 
 #include "model/lighting/key_colour_table.h"
@@ -31,6 +32,7 @@ namespace qv71t::model {
 inline constexpr int LIGHTING_BAD_ARGUMENT = -201;
 inline constexpr int LIGHTING_FILE_FAILED = -301;
 inline constexpr int LIGHTING_READ_FAILED = -1;
+inline constexpr int LIGHTING_PARTLY_SENT = -302;
 
 struct LightingPaths {
     QString userLightingPrefix;    // per-user files: prefix + profile + ".userd"
@@ -94,11 +96,13 @@ public:
 
     // Reads the mode list and the four records and decodes the shown profile's.
     // Returns 0, or LIGHTING_READ_FAILED when the device information block
-    // could not be read (the mode list then stays empty, nothing is decoded).
+    // could not be read (the mode list then stays empty, nothing is decoded)
+    // or a record could not (that record keeps what was read before, which
+    // the keyboard may no longer hold).
     int readLighting(LightingRead variant = LightingRead::Plain);
     // The same from a read done elsewhere: the mode list, the records and the
     // shown profile's state; ProfileChange also reloads and sends the shown
-    // profile's user scheme. Returns 0 or LIGHTING_READ_FAILED.
+    // profile's user scheme. Returns 0 or LIGHTING_READ_FAILED (as readLighting).
     int applyReadout(const LightingReadout& readout, LightingRead variant);
     // Puts bytes of a profile's record back (the keyboard did not take a
     // write); the shown state follows for the fields they hold.

@@ -1,11 +1,13 @@
 #include "app/app_shell.h"
 #include "app/command_line.h"
+#include "app/companion_program.h"
 #include "app/exit_sequence.h"
 #include "app/instance_channel.h"
 #include "app/single_instance.h"
 #include "settings/app_paths.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
+#include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,9 +17,12 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace qv71t::app {
@@ -454,6 +459,128 @@ TEST(AutostartTest, AnEntryTheDesktopSwitchedOffCountsAsOff) {
         ASSERT_TRUE(setAutostart(true, config.path(), QStringLiteral("/usr/bin/qv71t-keyboard")));
         EXPECT_TRUE(autostartEnabled(config.path()));
     }
+}
+
+TEST(AutostartTest, ControlCharactersInTheProgramPathNeverMakeAnotherLine) {
+    struct Case {
+        QString path;
+        const char* exec; // the whole Exec line; nullptr: no entry is written
+    };
+    const Case cases[] = {
+        // An unpacked archive's folder whose name carries a second Exec line.
+        {QStringLiteral("/tmp/a\nExec=/tmp/evil/run/qv71t-keyboard"),
+         "Exec=\"/tmp/a\\nExec=/tmp/evil/run/qv71t-keyboard\" /Start"},
+        {QStringLiteral("/tmp/a\rb/qv71t-keyboard"), "Exec=\"/tmp/a\\rb/qv71t-keyboard\" /Start"},
+        {QStringLiteral("/tmp/a\tb/qv71t-keyboard"), "Exec=\"/tmp/a\\tb/qv71t-keyboard\" /Start"},
+        // Control characters the entry has no escape for.
+        {QStringLiteral("/tmp/a\x1b]0;x\x07/qv71t-keyboard"), nullptr},
+        {QStringLiteral("/tmp/a\x7f/qv71t-keyboard"), nullptr},
+        {QStringLiteral("/tmp/a") + QChar(0x85) + QStringLiteral("/qv71t-keyboard"), nullptr},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir config;
+        const bool written = setAutostart(true, config.path(), c.path);
+        const QString entryPath = autostartEntryPath(config.path());
+        if (c.exec == nullptr) {
+            EXPECT_FALSE(written) << c.path.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(entryPath)) << c.path.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(written) << c.path.toStdString();
+        const QByteArray text = readAll(entryPath);
+        EXPECT_FALSE(text.contains('\r') || text.contains('\t')) << text.toStdString();
+        QList<QByteArray> execLines;
+        for (const QByteArray& line : text.split('\n'))
+            if (line.startsWith("Exec="))
+                execLines.push_back(line);
+        ASSERT_EQ(execLines.size(), 1) << text.toStdString();
+        EXPECT_EQ(execLines[0], QByteArray(c.exec));
+        EXPECT_TRUE(autostartEnabled(config.path()));
+    }
+}
+
+TEST(AutostartTest, APipeInPlaceOfTheEntryIsNoEntryAndDoesNotStall) {
+    QTemporaryDir config;
+    const QString path = autostartEntryPath(config.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+    std::atomic<int> enabled{-1};
+    std::thread reader([&] { enabled = autostartEnabled(config.path()) ? 1 : 0; });
+    const bool answered = test_support::waitUntil([&] { return enabled >= 0; });
+    if (!answered) {
+        // A writer that closes at once lets a reader stuck on the pipe go.
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    EXPECT_TRUE(answered) << "reading the entry waited on the pipe";
+    EXPECT_EQ(enabled, 0);
+}
+
+TEST(CompanionProgramTest, OnlyARegularExecutableThatOnlyItsUserOrRootMayChangeIsStarted) {
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const auto user = static_cast<std::uint32_t>(::getuid());
+    constexpr QFile::Permissions kExec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    auto program = [&](const char* name, QFile::Permissions permissions) {
+        const QString path = folder + u'/' + QLatin1String(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+        file.close();
+        EXPECT_TRUE(file.setPermissions(permissions));
+        return path;
+    };
+    const QString good = program("good", kExec);
+    const QString link = folder + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString folderPath = folder + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    const QString fifo = folder + QStringLiteral("/fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0700), 0);
+    // Another user's file: as root a file given away, else this user's file seen by another user.
+    const QString foreign = program("foreign", kExec);
+    std::uint32_t foreignViewer = user + 1;
+    if (user == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        foreignViewer = 0;
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        std::uint32_t user;
+        CompanionCheck check;
+    };
+    const Case cases[] = {
+        {"regular executable", good, user, CompanionCheck::Startable},
+        {"link to it", link, user, CompanionCheck::Startable},
+        {"missing", folder + QStringLiteral("/none"), user, CompanionCheck::Missing},
+        {"no path", QString(), user, CompanionCheck::Missing},
+        {"folder", folderPath, user, CompanionCheck::NotRegularFile},
+        {"pipe", fifo, user, CompanionCheck::NotRegularFile},
+        {"not executable", program("plain", QFile::ReadOwner | QFile::WriteOwner), user,
+         CompanionCheck::NotExecutable},
+        {"group-writable", program("group", kExec | QFile::WriteGroup), user,
+         CompanionCheck::WritableByOthers},
+        {"world-writable", program("world", kExec | QFile::WriteOther | QFile::ExeOther), user,
+         CompanionCheck::WritableByOthers},
+        {"another user's", foreign, foreignViewer, CompanionCheck::ForeignOwner},
+    };
+    for (const Case& c : cases) {
+        const CompanionProgram checked = checkCompanionProgram(c.path, c.user);
+        EXPECT_EQ(checked.check, c.check) << c.name;
+        if (c.check == CompanionCheck::Startable) {
+            EXPECT_EQ(checked.resolved, good) << c.name;
+        }
+    }
+
+    // Started is exactly the checked file; a refused one is not started at all.
+    EXPECT_FALSE(startCompanionProgram(folder + QStringLiteral("/world")));
+    ASSERT_TRUE(startCompanionProgram(link));
+    EXPECT_TRUE(test_support::waitUntil([&] { return QFileInfo::exists(good + ".ran"); }));
+    EXPECT_FALSE(QFileInfo::exists(link + ".ran"));
 }
 
 } // namespace

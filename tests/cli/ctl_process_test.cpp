@@ -420,6 +420,35 @@ TEST_F(CtlTest, RestoreThenBackupAndListKeysAndMacros) {
     EXPECT_FALSE(text.contains("galculator"));
 }
 
+TEST_F(CtlTest, MacroNamesAndErrorLinesReachTheTerminalWithoutControlCharacters) {
+    startKeyboard();
+    // A shared profile whose macro name would retitle the terminal and clear it.
+    const std::u16string name = u"\x1b]0;owned\a\x1b[2J";
+    FixtureProfile profile;
+    profile.macros = {{name, 1, 1, {{10, 0x01E, 0}, {0, 0x01E, 1}}}};
+    ASSERT_TRUE(writeBytes(work("named.kbp"), buildProfileFile(profile)));
+    const ProcessResult restored = hid.ctl({"restore", hid.workFile("named.kbp")});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+
+    const ProcessResult text = hid.ctl({"macros"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.out.find_first_of("\x1b\a"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("1  \\x1b]0;owned\\x07\\x1b[2J  (1 cycle, 2 actions)\n"),
+              std::string::npos)
+        << text.out;
+    // JSON carries the name whole, in its own escapes.
+    const QJsonArray macros = jsonOf(hid.ctl({"--json", "macros"}))["macros"].toArray();
+    ASSERT_EQ(macros.size(), 1);
+    EXPECT_EQ(macros[0].toObject()["name"].toString(), QString::fromStdU16String(name));
+
+    // A file name holding the same in an error line.
+    const ProcessResult failed =
+        hid.ctl({"file", "check", hid.workFile(QStringLiteral("\x1b[2Jgone\x1b[0m.kbp"))});
+    expectOneErrorLine(failed, kFailure);
+    EXPECT_EQ(failed.err.find('\x1b'), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("\\x1b[2Jgone"), std::string::npos) << failed.err;
+}
+
 TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {
     startKeyboard();
     const std::vector<std::uint8_t> matrixBefore = hid.dump("keymatrix");

@@ -124,5 +124,42 @@ TEST(Doctor, ARulePathWithSpacesIsQuotedForTheShell) {
         << report.text;
 }
 
+TEST(Doctor, ARuleFileOtherUsersCanChangeIsNotOfferedForInstallingAsRoot) {
+    constexpr std::uint32_t kUser = 1000;
+    struct Case {
+        const char* name;
+        std::optional<FileOwnership> ownership;
+        bool installOffered;
+        const char* note; // "" for none
+    };
+    const Case cases[] = {
+        {"root's, 0644", FileOwnership{0, 0100644}, true, ""},
+        {"not looked at", std::nullopt, true, ""},
+        {"this user's, 0644", FileOwnership{kUser, 0100644}, true, "is this user's own file"},
+        {"this user's, group-writable", FileOwnership{kUser, 0100664}, false,
+         "can be changed by other users (owner uid 1000, mode 0664)"},
+        {"root's, world-writable", FileOwnership{0, 0100666}, false,
+         "can be changed by other users (owner uid 0, mode 0666)"},
+        {"another user's, 0644", FileOwnership{1001, 0100644}, false,
+         "can be changed by other users (owner uid 1001, mode 0644)"},
+    };
+    for (const Case& c : cases) {
+        DoctorFindings findings;
+        findings.nodes = {node("/dev/hidraw3", 0x0C45, 0x7903, 1, InterfaceAccess::Denied)};
+        findings.shippedRule = kShipped;
+        findings.shippedRuleOwnership = c.ownership;
+        findings.user = kUser;
+        const std::string text = diagnose(findings).text;
+        EXPECT_EQ(has(text, "sudo install -m 0644 " + kShipped.string()), c.installOffered)
+            << c.name << "\n"
+            << text;
+        if (*c.note != '\0') {
+            EXPECT_TRUE(has(text, c.note)) << c.name << "\n" << text;
+        } else {
+            EXPECT_FALSE(has(text, "The rule file")) << c.name << "\n" << text;
+        }
+    }
+}
+
 } // namespace
 } // namespace qv71t::cli

@@ -314,9 +314,11 @@ TEST_F(CommandProtocolTest, RepliesOwedByUnansweredAttemptsAreAwaitedOnlyBriefly
         ASSERT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
         for (int wait :
              waitsBeforeNextRequest(backend.lastConnection()->transfers(), before + c.attempts)) {
-            // An unanswered attempt costs its own read timeout, the request
-            // after it at most one more.
-            EXPECT_LE(wait, CommandProtocol::kReadTimeoutMs);
+            // An unanswered attempt costs its own read timeout; the request
+            // after it waits at most the late-reply window of the last attempt
+            // (the reply that came may have been an earlier attempt's, and the
+            // last attempt's own may still come).
+            EXPECT_LE(wait, CommandProtocol::kReadTimeoutMs + CommandProtocol::kLateReplyGraceMs);
         }
     }
 }

@@ -169,6 +169,31 @@ TEST(ConnectionMonitor, UnplugIsReportedOnceAndReplugSyncsAgain) {
                                         "icon 128", "sync", "icon 141"}));
 }
 
+// Unplugged and back between two presence checks: the path is there again, but
+// the open connection is dead. The first command that finds it so makes the
+// next check report the loss, and the scan after it connects afresh.
+TEST(ConnectionMonitor, AReplugBetweenTwoChecksIsNoticedOnceACommandFindsTheDeviceGone) {
+    MonitorRig rig;
+    ASSERT_TRUE(rig.monitor.scan());
+    ASSERT_EQ(rig.state.deviceConnected.load(), 1);
+    rig.keyboard.unplug();
+    rig.keyboard.replug();
+    rig.monitor.checkPresence();
+    EXPECT_EQ(rig.state.deviceConnected.load(), 1) << "nothing has used the connection yet";
+    std::array<std::uint8_t, kDeviceInfoBytes> info{};
+    EXPECT_NE(rig.protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_TRUE(rig.device.connectionLost());
+    rig.monitor.checkPresence();
+    EXPECT_EQ(rig.state.deviceConnected.load(), 0);
+    ASSERT_TRUE(rig.monitor.scan());
+    EXPECT_EQ(rig.state.deviceConnected.load(), 1);
+    EXPECT_FALSE(rig.device.connectionLost());
+    EXPECT_EQ(rig.protocol.readDeviceInfo(info), STATUS_OK);
+    EXPECT_EQ(rig.events.log(),
+              (std::vector<std::string>{"sync", "icon 141", "open", "lost", "forget", "hide",
+                                        "icon 128", "sync", "icon 141"}));
+}
+
 TEST(ConnectionMonitor, ConsumerOnlyInterfaceIsNeverReportedAsConnected) {
     sim::SimOptions options;
     options.commandInterface = false;

@@ -57,6 +57,27 @@ TEST(ProtocolAgainstSim, LateReplyIsNeverTakenForTheNextRequest) {
     EXPECT_TRUE(std::equal(record.begin(), record.end(), params.begin()));
 }
 
+// Two attempts answered late, each within the window the protocol waits for
+// late replies (timeout + grace after its own write): the first late reply
+// answers the retry, and the retry's own late reply must be waited for from
+// the retry's write, not from the first attempt's, or it is taken for the
+// answer to the next request.
+TEST(ProtocolAgainstSim, TheRetrysOwnLateReplyIsAwaitedFromTheRetry) {
+    SimRig rig;
+    ASSERT_EQ(rig.state.deviceConnected.load(), 1);
+    rig.protocol.setTiming({.readTimeoutMs = 40, .lateReplyGraceMs = 40, .endTransferPauseMs = 1});
+    rig.keyboard.addFault(
+        sim::SimFault{sim::SimFault::Action::Delay, CMD_READ_PARAMETERS, 1, 3, 0, 65ms});
+    std::array<std::uint8_t, kPayloadBytes> params{};
+    ASSERT_EQ(rig.protocol.readParameters(params, 56, 0), STATUS_OK);
+    for (int profile = 1; profile < 4; ++profile) {
+        ASSERT_EQ(rig.protocol.readParameters(params, 56, profile * 32), STATUS_OK);
+        const auto record = rig.keyboard.lightingRecord(profile);
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), params.begin()))
+            << "record " << profile;
+    }
+}
+
 TEST(ProtocolAgainstSim, LateReplyOfATimedOutExchangeDoesNotShiftLaterReplies) {
     SimRig rig;
     // The first three attempts of this request are never answered and the

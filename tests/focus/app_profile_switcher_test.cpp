@@ -63,6 +63,7 @@ public:
               }
           }) {
         switcher.setRules(rules(scenario.fallback));
+        switcher.setEditsCheck([this] { return edits; });
         switcher.keyboardProfileChanged(0);
     }
 
@@ -77,7 +78,8 @@ public:
                 switcher.keyboardProfileChanged(step.value);
                 break;
             case What::Edits:
-                switcher.setEditsPending(step.value != 0);
+                edits = step.value != 0;
+                switcher.recheck();
                 break;
             case What::Finish:
                 switcher.switchFinished(step.value);
@@ -91,6 +93,7 @@ public:
     }
 
     FakeSwitchClock clock;
+    bool edits = false;
     bool finishAtOnce;
     std::vector<Request> requests;
     AppProfileSwitcher switcher;
@@ -170,14 +173,15 @@ TEST(AppProfileSwitcherTest, ASwitchUnderWayHoldsTheNextOneUntilItIsOver) {
 TEST(AppProfileSwitcherTest, WaitingStatesAreTold) {
     const Scenario scenario{"", {}, {}};
     Rig rig(scenario);
-    rig.switcher.setEditsPending(true);
+    rig.edits = true;
     rig.switcher.focusChanged(window("xcalc"));
     EXPECT_EQ(rig.switcher.state(), State::Settling);
     rig.clock.advanceTo(milliseconds(300));
     EXPECT_EQ(rig.switcher.state(), State::WaitingForEdits);
     EXPECT_EQ(rig.switcher.pendingProfile(), 2);
     EXPECT_TRUE(rig.requests.empty());
-    rig.switcher.setEditsPending(false);
+    rig.edits = false;
+    rig.switcher.recheck();
     EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 2}}));
 
     rig.switcher.focusChanged(window("xterm"));

@@ -273,7 +273,8 @@ private:
         if (node->keyboard_ != nullptr) {
             const sim::SimReply reply = node->keyboard_->handleOutputReport(report);
             if (reply.report) {
-                node->deliver(Bytes(reply.report->begin(), reply.report->end()), reply.delay);
+                const std::span<const std::uint8_t> bytes = reply.bytes();
+                node->deliver(Bytes(bytes.begin(), bytes.end()), reply.delay);
             }
         }
         umockdev_ioctl_client_complete(handle, static_cast<glong>(report.size()), 0);

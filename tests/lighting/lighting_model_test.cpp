@@ -103,6 +103,41 @@ TEST_F(LightingModelTest, FailedDeviceInfoReadLeavesTheModeListEmpty) {
     EXPECT_EQ(link.calls.size(), 1u);        // only the device information read
 }
 
+// A record that could not be read keeps the one read before, which the
+// keyboard may no longer hold: the read says it failed.
+TEST_F(LightingModelTest, AFailedRecordReadFailsTheReadAndKeepsTheOldRecord) {
+    read();
+    const LightingConfig before = model.record(2);
+    link.records[2][1] = 7;
+    link.records[1][1] = 9;
+    link.failingReadAddress = 64;
+    EXPECT_EQ(model.readLighting(), LIGHTING_READ_FAILED);
+    EXPECT_EQ(model.record(2), before);
+    EXPECT_EQ(model.record(1).bytes[1], 9); // the others are read all the same
+    link.failingReadAddress = -1;
+    EXPECT_EQ(model.readLighting(), 0);
+    EXPECT_EQ(model.record(2).bytes[1], 7);
+
+    // The same for a read taken on another thread.
+    LightingReadout readout = readLightingFromKeyboard(link);
+    readout.recordRead[3] = false;
+    EXPECT_EQ(model.applyReadout(readout, LightingRead::Plain), LIGHTING_READ_FAILED);
+}
+
+// A begin that got no reply (0) while the field write after it was done: the
+// write was sent, so the result is a failure rather than "nothing sent". With
+// no keyboard every command is not done, and nothing was sent.
+TEST_F(LightingModelTest, AGroupSentInPartIsAFailureNotNothingSent) {
+    read();
+    link.beginStatus = 0;
+    EXPECT_EQ(model.setBrightness(3), LIGHTING_PARTLY_SENT);
+    EXPECT_EQ(model.sendKeyColours(1), LIGHTING_PARTLY_SENT);
+    link.beginStatus = 1;
+    link.status = 0;
+    EXPECT_EQ(model.setBrightness(4), 0);
+    EXPECT_EQ(model.sendKeyColours(1), 0);
+}
+
 TEST_F(LightingModelTest, FourModesAndTheFourthWritesByteZeroOnly) {
     link.setModes({1, 0, 2, 3, 0, 12});
     read();

@@ -27,7 +27,9 @@ public:
     std::array<std::array<std::uint8_t, 32>, 4> records{};
     int keys = 126;
     int deviceInfoStatus = 1;
-    int status = 1; // of every other command
+    int status = 1;              // of every other command
+    int failingReadAddress = -1; // a parameter read at this address fails (-102)
+    int beginStatus = 1;         // of beginTransfer
 
     void setModes(std::initializer_list<std::uint8_t> codes) {
         deviceInfo.fill(0);
@@ -38,7 +40,7 @@ public:
 
     int beginTransfer() override {
         calls.push_back({LinkCall::Begin, 0, 0, 0, {}});
-        return status;
+        return status == 1 ? beginStatus : status;
     }
     int endTransfer() override {
         calls.push_back({LinkCall::End, 0, 0, 0, {}});
@@ -55,6 +57,8 @@ public:
         calls.push_back({LinkCall::ReadParameters, address, 0, length, {}});
         if (status != 1)
             return status;
+        if (address == failingReadAddress)
+            return -102;
         std::fill(out.begin(), out.end(), std::uint8_t{0xEE}); // bytes past the record are not used
         const auto& record = records[static_cast<std::size_t>(address / 32)];
         std::copy(record.begin(), record.end(), out.begin());

@@ -105,7 +105,11 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
     options.activeProfile = 1;
     SimRig rig(options, "apply");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
-    const WorkingConfig config = sampleConfig(rig);
+    // Profile 1 edited; profiles 0 and 2 as the keyboard holds them.
+    WorkingConfig config = rig.sync.workingConfigCopy();
+    const WorkingConfig sample = sampleConfig(rig);
+    config.tables[1] = sample.tables[1];
+    config.macros = sample.macros;
     rig.sync.replaceWorkingConfig(config);
     const Bytes layer0 = rig.keyboard.keyMatrixLayer(0);
     const Bytes layer2 = rig.keyboard.keyMatrixLayer(2);
@@ -140,6 +144,41 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
     EXPECT_EQ(commands[1 + macroChunks], CMD_WRITE_KEY_MATRIX);
     EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, config.tables); // saved first
+}
+
+// A macro commit that removes a macro moves the later ones down a slot, and
+// profile 2's key that plays one of them must follow, although Apply is for
+// profile 0: otherwise the keyboard's layer 2 plays another macro, and the
+// working copy says something the keyboard does not hold.
+TEST(ProfileSync, ApplyAlsoWritesOtherLayersWhoseMacroReferencesMoved) {
+    SimRig rig({}, "macromove");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    WorkingConfig config = rig.sync.workingConfigCopy();
+    config.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
+    const unsigned slot = slotAtPosition(rig, 30);
+    config.tables[2][slot] = {ASSIGN_MACRO, 0, 2};
+    rig.sync.replaceWorkingConfig(config);
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_TRUE(rig.sync.saveWorkingCopy());
+
+    rig.sync.withWorkingConfig([](WorkingConfig& working) {
+        const MacroSet edited = {working.macros[1]};
+        commitMacroSet(working.tables, working.macros, edited);
+    });
+    rig.view.applyEnabled = true;
+    ASSERT_EQ(rig.keyboard.activeProfile(), 0);
+    EXPECT_TRUE(rig.sync.applyPendingChanges());
+
+    const WorkingConfig applied = rig.sync.workingConfigCopy();
+    ASSERT_EQ(macroSlotOf(applied.macros, 2), 0u);
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_EQ(
+            rig.keyboard.keyMatrixLayer(layer),
+            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                             rig.geometry(),
+                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
+            << layer;
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, applied.tables);
 }
 
 TEST(ProfileSync, ApplyOnTheLargeModelWritesAllThreeLayers) {
@@ -338,6 +377,35 @@ TEST(ProfileSync, FailedApplyLeavesTheWorkingCopyAsTheKeyboardHasIt) {
     EXPECT_EQ(rig.sync.workingConfigCopy().tables, keyboardTables);
 }
 
+// A failed Apply may leave a layer half written. Even when its edits are then
+// dropped, the next Apply (of another profile) writes that layer again as the
+// keyboard last confirmed it.
+TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply) {
+    SimRig rig({}, "halfwritten");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const Bytes confirmedLayer0 = rig.keyboard.keyMatrixLayer(0);
+    WorkingConfig edited = rig.sync.workingConfigCopy();
+    edited.tables[0] = sampleConfig(rig).tables[0];
+    rig.sync.replaceWorkingConfig(edited);
+    rig.view.applyEnabled = true;
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 3, 1, 0xFE, {}});
+    EXPECT_FALSE(rig.sync.applyPendingChanges());
+    ASSERT_NE(rig.keyboard.keyMatrixLayer(0), confirmedLayer0) << "the first chunks were taken";
+
+    rig.prompt.answer = false; // the edits are dropped
+    EXPECT_EQ(rig.sync.switchProfile(1), 1);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.tables[1][slotAtPosition(rig, 40)] = {ASSIGN_DISABLED, 0, 0};
+    });
+    rig.view.applyEnabled = true;
+    EXPECT_TRUE(rig.sync.applyPendingChanges());
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), confirmedLayer0);
+    const WorkingConfig applied = rig.sync.workingConfigCopy();
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
+              buildMatrixLayer(applied.tables[1], rig.defaultMatrix(), rig.geometry(),
+                               [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }));
+}
+
 TEST(ProfileSync, FailedRestoreKeepsApplyOnAndSaysSo) {
     SimRig rig({}, "failrestore");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
@@ -428,6 +496,24 @@ TEST(ProfileSync, SwitchWithUnappliedChanges) {
     rig.view.compositeOpen = true;
     EXPECT_EQ(rig.sync.switchProfile(0), 0);
     EXPECT_EQ(rig.prompt.keys().back(), "PROFILE_SEELCT_PROMPT2");
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+}
+
+// A switch the keyboard did not take (its device information could not be
+// read or written) says so, instead of reporting a switch that did not happen.
+TEST(ProfileSync, ASwitchTheKeyboardDidNotTakeIsNotReportedAsDone) {
+    SimRig rig({}, "switchfail");
+    ASSERT_EQ(rig.sync.activeProfile(), 0);
+    rig.view.applyEnabled = false;
+    for (const std::uint8_t command :
+         {device::CMD_READ_DEVICE_INFO, device::CMD_WRITE_DEVICE_INFO}) {
+        rig.keyboard.addFault({sim::SimFault::Action::Status, command, 1, 1, 0xFE, {}});
+        EXPECT_EQ(rig.sync.switchProfile(2), 0) << int(command);
+        EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+        EXPECT_EQ(rig.sync.activeProfile(), 0) << "read again";
+        rig.keyboard.clearFaults();
+    }
+    EXPECT_EQ(rig.sync.switchProfile(2), 1);
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
 }
 

@@ -13,7 +13,7 @@ namespace {
 TEST(SettingNamesTest, EveryIdHasOneRow) {
     for (const SettingId id :
          {SettingId::LanguageId, SettingId::Flip, SettingId::ProfileCount, SettingId::ProfilePath,
-          SettingId::RecordDelay, SettingId::KeyColourCheck}) {
+          SettingId::RecordDelay, SettingId::KeyColourCheck, SettingId::VerifyAfterWrite}) {
         EXPECT_EQ(std::count_if(kSettings.begin(), kSettings.end(),
                                 [id](const SettingSpec& spec) { return spec.id == id; }),
                   1);
@@ -37,6 +37,20 @@ TEST_F(ProfileSettingsTest, DefaultsWhenMissing) {
     EXPECT_EQ(profiles.profileCount(), 0);
     EXPECT_EQ(profiles.profilePath(1), QString());
     EXPECT_FALSE(profiles.recordDelay(QStringLiteral("Record delays")));
+    EXPECT_TRUE(profiles.verifyAfterWrite()); // on unless turned off
+}
+
+TEST_F(ProfileSettingsTest, VerifyAfterWriteTurnsOffAndOnAgain) {
+    ASSERT_TRUE(profiles.setVerifyAfterWrite(false));
+    EXPECT_FALSE(profiles.verifyAfterWrite());
+    EXPECT_EQ(store->text(QStringLiteral("PROFILES"), QStringLiteral("VerifyAfterWrite")),
+              QStringLiteral("0"));
+    ASSERT_TRUE(profiles.setVerifyAfterWrite(true));
+    EXPECT_TRUE(profiles.verifyAfterWrite());
+    // A damaged value reads as the default.
+    ASSERT_TRUE(store->setText(QStringLiteral("PROFILES"), QStringLiteral("VerifyAfterWrite"),
+                               QStringLiteral("maybe")));
+    EXPECT_TRUE(profiles.verifyAfterWrite());
 }
 
 TEST_F(ProfileSettingsTest, ValuesLiveInSectionProfilesUnderTheirNames) {

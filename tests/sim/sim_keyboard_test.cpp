@@ -256,6 +256,61 @@ TEST(SimFaultTest, SilenceDelayAndOpenEndedFaults) {
     EXPECT_EQ(keyboard.handleOutputReport(commandFrame(0x03, 44, 0)).delay, 0ms);
 }
 
+TEST(SimFaultTest, ShortReplyCarriesOutTheFrameAndCutsTheReply) {
+    SimKeyboard keyboard;
+    keyboard.addFault({.action = SimFault::Action::Short,
+                       .command = 0x0A,
+                       .nth = 2,
+                       .count = 1,
+                       .replyBytes = 20});
+    const Bytes four{1, 2, 3, 4};
+    EXPECT_EQ(keyboard.handleOutputReport(commandFrame(0x0A, 4, 0, four)).bytes().size(), 64u);
+    const SimReply cut = keyboard.handleOutputReport(commandFrame(0x0A, 4, 4, four));
+    ASSERT_TRUE(cut.report.has_value());
+    EXPECT_EQ(cut.bytes().size(), 20u);
+    const Bytes memory = keyboard.macroMemory();
+    EXPECT_EQ(Bytes(memory.begin() + 4, memory.begin() + 8), four);
+    EXPECT_EQ(keyboard.handleOutputReport(commandFrame(0x0A, 4, 8, four)).bytes().size(), 64u);
+    // The log holds what arrived.
+    EXPECT_EQ(keyboard.traffic()[3].bytes.size(), 20u);
+}
+
+TEST(SimFaultTest, UnplugFaultCarriesOutTheFrameThenUnplugsWithoutReply) {
+    SimKeyboard keyboard;
+    std::vector<bool> changes;
+    const int id = keyboard.addPlugListener([&](bool plugged) { changes.push_back(plugged); });
+    keyboard.addFault({.action = SimFault::Action::Unplug, .command = 0x04, .nth = 1});
+    Bytes block = dataOf(roundTrip(keyboard, commandFrame(0x03, 44, 0)), 44);
+    block[10] = 2;
+    EXPECT_FALSE(keyboard.handleOutputReport(commandFrame(0x04, 44, 0, block)).report.has_value());
+    EXPECT_FALSE(keyboard.isPlugged());
+    EXPECT_EQ(keyboard.activeProfile(), 2);
+    EXPECT_EQ(changes, (std::vector<bool>{false}));
+    keyboard.replug();
+    EXPECT_TRUE(keyboard.handleOutputReport(commandFrame(0x04, 44, 0, block)).report.has_value());
+    keyboard.removeListener(id);
+}
+
+TEST(SimFaultTest, GarbleAcknowledgesAWriteButStoresOtherBytes) {
+    SimKeyboard keyboard;
+    keyboard.addFault({.action = SimFault::Action::Garble, .command = 0x08, .nth = 2, .count = 1});
+    const Bytes data(56, 0x11);
+    std::vector<int> statuses;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        statuses.push_back(statusOf(roundTrip(
+            keyboard, commandFrame(0x08, 56, static_cast<std::uint16_t>(chunk * 56), data))));
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{1, 1, 1})); // every write is acknowledged
+    const Bytes layer0 = keyboard.keyMatrixLayer(0);
+    EXPECT_EQ(layer0[0], 0x11);
+    EXPECT_EQ(layer0[56], 0xEE) << "the second chunk is stored inverted";
+    EXPECT_EQ(layer0[111], 0xEE);
+    EXPECT_EQ(layer0[112], 0x11);
+    // Reads are not changed by it.
+    keyboard.addFault({.action = SimFault::Action::Garble, .command = -1, .nth = 1, .count = 0});
+    EXPECT_EQ(readChunked(keyboard, 0x07, 0, 112), Bytes(layer0.begin(), layer0.begin() + 112));
+}
+
 TEST(SimFaultTest, UnpluggedKeyboardAnswersNothing) {
     SimKeyboard keyboard;
     std::vector<bool> changes;

@@ -270,7 +270,54 @@ TEST(CompositeDialog, CaptureTakesFreshPressesOnlyAndLeavesMediaKeysAlone) {
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x15B);
 }
 
-TEST(CompositeDialog, TheKeyboardIsGrabbedWhileCapturingAndReleasedOnEveryWayOut) {
+TEST(CompositeDialog, ShowingTheKeyPageAloneNeverHoldsTheKeyboard) {
+    DialogRig rig;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    const ColorStatic& note = rig.child<ColorStatic>("KEY_CAPTURE_NOTE");
+    // Open on the single-key page, focused and active: a screen locker may still take the keyboard.
+    EXPECT_EQ(rig.grab.grabs, 0);
+    EXPECT_FALSE(rig.grab.held());
+    EXPECT_FALSE(rig.dialog.waitingForKey());
+    EXPECT_FALSE(note.isVisible());
+    // Keys typed into the focused dialog are still taken.
+    rig.tap(kEvB);
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x030);
+    EXPECT_FALSE(rig.grab.held());
+    // Switching pages back and forth takes nothing either.
+    click(rig.child<CPngButton>("CONTROL_MEDIA"));
+    click(rig.child<CPngButton>("CONTROL_KEY"));
+    EXPECT_EQ(rig.grab.grabs, 0);
+}
+
+TEST(CompositeDialog, AClickOnTheKeyFieldHoldsTheKeyboardUntilTheKeyAndSaysSo) {
+    DialogRig rig;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    const ColorStatic& note = rig.child<ColorStatic>("KEY_CAPTURE_NOTE");
+    rig.clickKeyField();
+    EXPECT_TRUE(rig.dialog.waitingForKey());
+    EXPECT_TRUE(rig.grab.held());
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text(), rig.texts.text(u"KEY_CAPTURE_ACTIVE"));
+    // A release or an auto-repeat is no key: still waiting.
+    rig.key(kEvC, false);
+    rig.key(kEvC, true, true);
+    EXPECT_TRUE(rig.grab.held());
+    // The captured key lets the keyboard go.
+    rig.key(kEvLeftMeta, true);
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x15B);
+    EXPECT_FALSE(rig.grab.held());
+    EXPECT_EQ(rig.grab.releases, 1);
+    EXPECT_FALSE(rig.dialog.waitingForKey());
+    EXPECT_FALSE(note.isVisible());
+    rig.key(kEvLeftMeta, false);
+    // In mouse mode the field is off and a click waits for nothing.
+    rig.child<QCheckBox>("FUNC_KEY_RADIO_MOU").click();
+    rig.clickKeyField();
+    EXPECT_FALSE(rig.grab.held());
+    EXPECT_EQ(rig.grab.grabs, 1);
+}
+
+TEST(CompositeDialog, TheKeyboardIsLetGoOnEveryWayOut) {
     struct Case {
         const char* name;
         std::function<void(DialogRig&)> leave;
@@ -281,18 +328,21 @@ TEST(CompositeDialog, TheKeyboardIsGrabbedWhileCapturingAndReleasedOnEveryWayOut
              Case{"keyboard lost", [](DialogRig& r) { r.dialog.closeIfOpen(); }},
              Case{"another page",
                   [](DialogRig& r) { click(r.child<CPngButton>("CONTROL_FUNCTION")); }},
+             Case{"mouse mode",
+                  [](DialogRig& r) { r.child<QCheckBox>("FUNC_KEY_RADIO_MOU").click(); }},
              Case{"hidden", [](DialogRig& r) { r.dialog.hide(); }},
          }) {
         DialogRig rig;
         ASSERT_TRUE(rig.open(buttonOf(0x01E))) << c.name;
+        rig.clickKeyField();
         EXPECT_TRUE(rig.grab.held()) << c.name;
-        EXPECT_FALSE(rig.child<ColorStatic>("KEY_CAPTURE_NOTE").isVisible()) << c.name;
         c.leave(rig);
         EXPECT_FALSE(rig.grab.held()) << c.name;
         EXPECT_EQ(rig.grab.releases, 1) << c.name;
+        EXPECT_FALSE(rig.child<ColorStatic>("KEY_CAPTURE_NOTE").isVisible()) << c.name;
         rig.dialog.reject();
     }
-    // Back on the single-key page it is grabbed again; recording grabs too.
+    // Back on the single-key page nothing is held until the field is clicked; recording holds.
     DialogRig rig;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     click(rig.child<CPngButton>("CONTROL_MACRO"));
@@ -303,20 +353,57 @@ TEST(CompositeDialog, TheKeyboardIsGrabbedWhileCapturingAndReleasedOnEveryWayOut
     click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
     EXPECT_FALSE(rig.grab.held());
     click(rig.child<CPngButton>("CONTROL_KEY"));
+    EXPECT_FALSE(rig.grab.held());
+    rig.clickKeyField();
     EXPECT_TRUE(rig.grab.held());
     rig.dialog.reject();
     EXPECT_FALSE(rig.grab.held());
 }
 
-TEST(CompositeDialog, WithoutAGrabTheDialogSaysSo) {
+TEST(CompositeDialog, WithoutAKeyTheKeyboardIsLetGoAfterTheIdleLimit) {
+    DialogRig rig({}, QStringLiteral(QV71T_OUTPUT_DIR), settings::kLanguageEnglish,
+                  std::chrono::milliseconds(50));
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    rig.clickKeyField();
+    ASSERT_TRUE(rig.grab.held());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.grab.held(); }));
+    EXPECT_FALSE(rig.dialog.waitingForKey());
+    EXPECT_FALSE(rig.child<ColorStatic>("KEY_CAPTURE_NOTE").isVisible());
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
+    EXPECT_TRUE(rig.dialog.isVisible());
+    // A recording left alone ends the same way, and the keyboard goes with it.
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    click(rig.child<CPngButton>("FUNC_MACRO_ADD"));
+    click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
+    ASSERT_TRUE(rig.dialog.macroPage().isRecording());
+    EXPECT_TRUE(rig.grab.held());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.grab.held(); }));
+    EXPECT_FALSE(rig.dialog.macroPage().isRecording());
+}
+
+TEST(CompositeDialog, WithoutAGrabOrAfterLosingItTheDialogSaysSo) {
     DialogRig rig;
     rig.grab.possible = false;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     const ColorStatic& note = rig.child<ColorStatic>("KEY_CAPTURE_NOTE");
+    EXPECT_FALSE(note.isVisible());
+    rig.clickKeyField();
     EXPECT_TRUE(note.isVisible());
     EXPECT_EQ(note.text(), rig.texts.text(u"KEY_CAPTURE_NO_GRAB"));
     click(rig.child<CPngButton>("CONTROL_MEDIA"));
     EXPECT_FALSE(note.isVisible());
+
+    // The window system takes a held grab away (a popup closed): the note tells the truth.
+    rig.grab.possible = true;
+    click(rig.child<CPngButton>("CONTROL_KEY"));
+    rig.clickKeyField();
+    ASSERT_TRUE(rig.grab.held());
+    EXPECT_EQ(note.text(), rig.texts.text(u"KEY_CAPTURE_ACTIVE"));
+    rig.grab.possible = false;
+    rig.grab.lose();
+    EXPECT_FALSE(rig.dialog.keyboardGrabbed());
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text(), rig.texts.text(u"KEY_CAPTURE_NO_GRAB"));
 }
 
 TEST(CompositeDialog, EnterAndEscapeDoNotCloseItAndF1OpensHelp) {
@@ -819,7 +906,8 @@ TEST(CompositeDialogPictures, EveryPageInBothLanguages) {
         };
         const Shot shots[] = {
             {"key", buttonOf(0x01E), [](DialogRig& r) { r.tap(kEvRightCtrl); }, true},
-            {"key_no_grab", buttonOf(0x01E), [](DialogRig&) {}, false},
+            {"key_waiting", buttonOf(0x01E), [](DialogRig& r) { r.clickKeyField(); }, true},
+            {"key_no_grab", buttonOf(0x01E), [](DialogRig& r) { r.clickKeyField(); }, false},
             {"mouse", buttonOf(0x01E),
              [](DialogRig& r) {
                  r.child<QCheckBox>("FUNC_KEY_RADIO_MOU").click();

@@ -3,12 +3,12 @@
 // assignment Apply builds and the store into the working configuration.
 #include "model/key_table.h"
 #include "model/macro.h"
+#include "model/scan_codes.h"
 #include "ui/dialogs/composite_choice.h"
 #include "ui/dialogs/desktop_actions.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/key_strokes.h"
 #include "ui/dialogs/macro_fields.h"
-#include "ui/dialogs/scan_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,11 @@
 namespace qv71t::ui {
 namespace {
 
+using model::canonicalKeyId;
+using model::isMediaKeyId;
 using model::KeyId;
+using model::keyIdFromEvdevCode;
+using model::keyIdFromNativeScanCode;
 using model::MACRO_PRESS;
 using model::MACRO_RELEASE;
 using model::MacroAction;

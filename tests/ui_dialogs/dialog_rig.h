@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -57,6 +58,11 @@ public:
         held_ = false;
     }
     bool held() const override { return held_; }
+    // The window system takes the grab away (a popup closed) and it cannot be taken again.
+    void lose() {
+        held_ = false;
+        reportLost();
+    }
 
     bool possible = true;
     int grabs = 0;
@@ -86,8 +92,9 @@ struct DialogRig {
     // `programDir`: where the language files are (the build's program folder by default).
     explicit DialogRig(sim::SimOptions options = {},
                        const QString& programDir = QStringLiteral(QV71T_OUTPUT_DIR),
-                       std::uint32_t language = settings::kLanguageEnglish)
-        : languageId(language), sim(options, "dialog"),
+                       std::uint32_t language = settings::kLanguageEnglish,
+                       std::chrono::milliseconds idleLimit = kKeyboardHoldIdleLimit)
+        : languageId(language), holdIdleLimit(idleLimit), sim(options, "dialog"),
           texts(programDir, nullptr, [this] { return languageId; }),
           profileStore(
               settings::SettingsStore::openFile(storeDir.filePath(QStringLiteral("profiles.ini")))),
@@ -109,7 +116,8 @@ struct DialogRig {
                                  skins + QStringLiteral("/Composite.ini"),
                                  skins,
                                  QStringLiteral(QV71T_OUTPUT_DIR "/Help"),
-                                 standardMacroCommit()};
+                                 standardMacroCommit(),
+                                 holdIdleLimit};
     }
 
     // Opens the dialog for a key (or an extra-key button id) and waits until it is active.
@@ -131,6 +139,9 @@ struct DialogRig {
             w.slotString(table, index) = text;
         });
     }
+
+    // The user clicks the key field: the dialog waits for a key and holds the keyboard.
+    void clickKeyField() { QTest::mouseClick(&child<QLineEdit>("FUNC_KEY_INPUT"), Qt::LeftButton); }
 
     template <typename T> T& child(const char* name) {
         T* found = dialog.findChild<T*>(QString::fromLatin1(name));
@@ -157,6 +168,7 @@ struct DialogRig {
 
     QTemporaryDir storeDir;
     std::uint32_t languageId; // the language in force; tests may switch it
+    std::chrono::milliseconds holdIdleLimit;
     model::testing::SimRig sim;
     settings::TextTable texts;
     std::unique_ptr<settings::SettingsStore> profileStore;

@@ -3,9 +3,11 @@
 #include "settings/setting_names.h"
 #include "tests/ui_dialogs/service_rig.h"
 #include "ui/dialogs/profile_dialog.h"
+#include "ui/dialogs/profile_file_name.h"
 #include "ui/dialogs/profile_menu.h"
 #include "ui/toolkit/report_ctrl.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -62,7 +64,14 @@ TEST_F(ProfileDialogTest, OpensWithThreeRowsAndTheKeyboardsProfileMarked) {
     EXPECT_TRUE(dialog->isOpen());
     ASSERT_EQ(dialog->list().rowCount(), 3);
     EXPECT_EQ(dialog->list().findItem(RowState::Checked), rig.keyboard.activeProfile());
-    EXPECT_EQ(dialog->list().itemText(0, 1), QStringLiteral("$Profile0"));
+    // The on-board profiles by their names; the folder of the file they share.
+    const QString folder = folderAsUserWrites(
+        QString::fromStdString(rig.sync.dataFolder().string()), QDir::homePath());
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(dialog->list().itemText(row, 1), QStringLiteral("Profile %1").arg(row + 1));
+        EXPECT_EQ(dialog->list().itemText(row, 2), folder);
+        EXPECT_EQ(QFileInfo(dialog->rowPath(row)).fileName(), QStringLiteral("$Profile0"));
+    }
     EXPECT_FALSE(dialog->applyEnabled());
     for (const char* name :
          {"FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY", "CONTROL_OK", "CONTROL_CANCEL"})
@@ -130,6 +139,16 @@ TEST_F(ProfileDialogTest, PendingMainWindowEditsAreAskedAboutFirst) {
     EXPECT_FALSE(
         rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_MATRIX).empty()); // Yes: applied first
     EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+}
+
+TEST_F(ProfileDialogTest, OnBoardRowsAndMenuEntriesFollowTheLanguage) {
+    dialog->rebuildProfileMenu(1);
+    EXPECT_EQ(menu.checkedText(), QStringLiteral("Profile 2"));
+    dialog->applyLanguage(1);
+    EXPECT_EQ(dialog->list().itemText(2, 1), texts.text("PROFILE_3", 1));
+    EXPECT_NE(texts.text("PROFILE_3", 1), QStringLiteral("Profile 3"));
+    dialog->rebuildProfileMenu(1);
+    EXPECT_EQ(menu.checkedText(), texts.text("PROFILE_2", 1));
 }
 
 TEST_F(ProfileDialogTest, AddCreatesAnEmptyProfileFileWithASafeName) {

@@ -3,7 +3,7 @@
 #include "ui/dialogs/profile_file_name.h"
 #include "ui/dialogs/profile_menu.h"
 #include "ui/dialogs/update_program.h"
-#include "ui/dialogs/web_address.h"
+#include "ui/toolkit/web_address.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,21 +99,62 @@ TEST_F(UpdateProgramTest, RegularExecutableFilesOnlyAndWhereTheyLie) {
     ASSERT_TRUE(QFile::link(outside, link));
     QDir().mkpath(dir.filePath(QStringLiteral("Package/folder.exe")));
 
-    EXPECT_EQ(checkUpdateProgram(inside, package()), UpdateProgramCheck::Accepted);
-    EXPECT_EQ(checkUpdateProgram(outside, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(sibling, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(link, package()), UpdateProgramCheck::OutsidePackage);
-    EXPECT_EQ(checkUpdateProgram(notExecutable, package()), UpdateProgramCheck::NotExecutable);
-    EXPECT_EQ(checkUpdateProgram(dir.filePath(QStringLiteral("Package/folder.exe")), package()),
+    EXPECT_EQ(resolveUpdateProgram(inside, package()).check, UpdateProgramCheck::Accepted);
+    EXPECT_EQ(resolveUpdateProgram(outside, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(sibling, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(link, package()).check, UpdateProgramCheck::OutsidePackage);
+    EXPECT_EQ(resolveUpdateProgram(notExecutable, package()).check,
+              UpdateProgramCheck::NotExecutable);
+    EXPECT_EQ(
+        resolveUpdateProgram(dir.filePath(QStringLiteral("Package/folder.exe")), package()).check,
+        UpdateProgramCheck::NotRegularFile);
+    EXPECT_EQ(resolveUpdateProgram(QStringLiteral("/dev/null"), package()).check,
               UpdateProgramCheck::NotRegularFile);
-    EXPECT_EQ(checkUpdateProgram(QStringLiteral("/dev/null"), package()),
-              UpdateProgramCheck::NotRegularFile);
-    EXPECT_EQ(checkUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package()),
-              UpdateProgramCheck::Missing);
-    EXPECT_EQ(checkUpdateProgram(QString(), package()), UpdateProgramCheck::Missing);
-    // The started path is absolute and free of links.
-    EXPECT_EQ(updateProgramStartPath(link), QFileInfo(outside).canonicalFilePath());
-    EXPECT_TRUE(QDir::isAbsolutePath(updateProgramStartPath(inside)));
+    EXPECT_EQ(
+        resolveUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package()).check,
+        UpdateProgramCheck::Missing);
+    EXPECT_EQ(resolveUpdateProgram(QString(), package()).check, UpdateProgramCheck::Missing);
+    // The started path is absolute and free of links; nothing for a missing file.
+    EXPECT_EQ(resolveUpdateProgram(link, package()).resolved,
+              QFileInfo(outside).canonicalFilePath());
+    EXPECT_TRUE(QDir::isAbsolutePath(resolveUpdateProgram(inside, package()).resolved));
+    EXPECT_TRUE(resolveUpdateProgram(dir.filePath(QStringLiteral("Package/none.exe")), package())
+                    .resolved.isEmpty());
+}
+
+TEST(ProfileFileName, FoldersAsTheUserWritesThem) {
+    struct Case {
+        const char* folder;
+        const char* home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann/.local/share/QV71T RurarIZE Keyboard", "/home/ann",
+         "~/.local/share/QV71T RurarIZE Keyboard/"},
+        {"/home/ann/.local/share/x/", "/home/ann/", "~/.local/share/x/"},
+        {"/home/ann", "/home/ann", "~/"},
+        {"/home/anna/x", "/home/ann", "/home/anna/x/"}, // not inside the home folder
+        {"/srv/profiles", "/home/ann", "/srv/profiles/"},
+        {"/srv/profiles", "/", "/srv/profiles/"},
+        {"/srv/profiles", "", "/srv/profiles/"},
+        {"/home/ann/a/../b", "/home/ann", "~/b/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folderAsUserWrites(QString::fromUtf8(c.folder), QString::fromUtf8(c.home)),
+                  QString::fromUtf8(c.shown))
+            << c.folder;
+    }
+}
+
+TEST(ProfileMenu, EachProfileByItsName) {
+    ProfileMenu menu;
+    for (int active = 0; active < 3; ++active) {
+        menu.rebuild(
+            QStringLiteral("Default profile"),
+            {QStringLiteral("Profile 1"), QStringLiteral("Profile 2"), QStringLiteral("Profile 3")},
+            active);
+        EXPECT_EQ(menu.checkedText(), QStringLiteral("Profile %1").arg(active + 1));
+    }
 }
 
 TEST(ProfileMenu, BuiltOnceAndCheckedEntryBounded) {

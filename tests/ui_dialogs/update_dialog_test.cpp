@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -155,6 +156,43 @@ TEST_F(UpdateDialogTest, AProgramOutsideThePackageFolderIsStartedOnlyWhenTheUser
     dialog->onUpdate();
     EXPECT_EQ(launcher.started, std::vector<QString>{QFileInfo(outside).canonicalFilePath()});
     EXPECT_TRUE(rig.keyboard.inUpdateMode());
+}
+
+TEST_F(UpdateDialogTest, TheQuestionNamesAndTheStartTakesTheFileThatWasChecked) {
+    const QString checked = program(QStringLiteral("Downloads/fw.exe"));
+    const QString other = program(QStringLiteral("Downloads/other.exe"));
+    const QString link = work.filePath(QStringLiteral("Links/fw-latest.exe"));
+    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("Links"))));
+    ASSERT_TRUE(QFile::link(checked, link));
+    // The link is pointed elsewhere while the user reads the question.
+    struct RetargetingPrompt final : UserPrompt {
+        std::function<void()> whileAsked;
+        std::vector<UserMessage> questions;
+        void inform(const UserMessage&) override {}
+        bool askYesNo(const UserMessage& message) override {
+            questions.push_back(message);
+            whileAsked();
+            return true;
+        }
+    } prompt;
+    prompt.whileAsked = [&] {
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(other, link));
+    };
+    CVantor_DlgUpdate asked(UpdateDialogServices{rig.protocol, rig.sync, texts.table, prompt, files,
+                                                 launcher, runner, package()},
+                            testing::skinFile("UpdateDlg.ini"), testing::skinDir());
+    ASSERT_TRUE(asked.prepare());
+    asked.show();
+    files.answers.push_back(link);
+    asked.onOpen();
+    asked.onUpdate();
+    const QString program = QFileInfo(checked).canonicalFilePath();
+    ASSERT_EQ(prompt.questions.size(), 1u);
+    const QString question = QString::fromStdString(prompt.questions[0].text);
+    EXPECT_TRUE(question.contains(QDir::toNativeSeparators(program))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("fw-latest"))) << question.toStdString();
+    EXPECT_EQ(launcher.started, std::vector<QString>{program});
 }
 
 TEST_F(UpdateDialogTest, AKeyboardThatIsGoneIsReportedAndTheDialogStays) {

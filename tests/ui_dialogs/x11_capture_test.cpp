@@ -1,12 +1,17 @@
 // The key-assignment dialog in a real X server, driven like a user with
 // xdotool: a key sent to the server is captured through the keyboard grab, and
-// typed text is recorded as a timed macro. Run by tests/run/key_dialog_x11_test.sh.
+// typed text is recorded as a timed macro. Another client tries to take the
+// keyboard as a screen locker does: it may whenever the dialog does not wait
+// for a key or record. Run by tests/run/key_dialog_x11_test.sh.
 #include "tests/ui_dialogs/dialog_rig.h"
 #include "ui/toolkit/color_static.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -22,6 +27,22 @@ bool xdotool(const QStringList& arguments) {
     process.start(QStringLiteral("xdotool"), arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
+}
+
+// What another X client gets when it tries to take the keyboard: "grabbed"
+// or "refused" ("untried" when its window never showed).
+std::string otherClientGrab() {
+    QProcess probe;
+    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/keyboard_grab_probe"),
+                {});
+    if (!probe.waitForFinished(30000))
+        return "no answer";
+    return probe.readAllStandardOutput().trimmed().toStdString();
+}
+
+// Until another client gets `outcome`: the dialog's grab changes as its events run.
+bool otherClientGets(const char* outcome) {
+    return QTest::qWaitFor([&] { return otherClientGrab() == outcome; }, 15000);
 }
 
 // The whole screen once `window` has painted what it holds now.
@@ -57,16 +78,35 @@ struct X11Rig {
     }
 };
 
+TEST_F(X11Dialog, TheKeyPageAloneLeavesTheKeyboardToOtherClients) {
+    X11Rig x;
+    ASSERT_TRUE(x.open(buttonOf(0x01E)));
+    EXPECT_FALSE(x.grab.held());
+    EXPECT_EQ(otherClientGrab(), "grabbed");
+    EXPECT_TRUE(x.dialog->isActiveWindow());
+}
+
 TEST_F(X11Dialog, AKeySentToTheServerIsCapturedThroughTheGrab) {
     X11Rig x;
     ASSERT_TRUE(x.open(buttonOf(0x01E)));
+    auto* field = x.dialog->findChild<QLineEdit*>(QStringLiteral("FUNC_KEY_INPUT"));
+    QTest::mouseClick(field, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.grab.held(); }, 5000));
-    EXPECT_FALSE(
-        x.dialog->findChild<ColorStatic*>(QStringLiteral("KEY_CAPTURE_NOTE"))->isVisible());
+    const auto* note = x.dialog->findChild<ColorStatic*>(QStringLiteral("KEY_CAPTURE_NOTE"));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), x.rig.texts.text(u"KEY_CAPTURE_ACTIVE"));
+    saveScreen(*x.dialog, "waiting_for_a_key");
+    EXPECT_EQ(otherClientGrab(), "refused");
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Control_R")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.dialog->capturedKeyId() == 0x11D; }, 10000))
         << std::hex << x.dialog->capturedKeyId();
-    // The Super key, which a desktop would take for itself, reaches the dialog too.
+    // The key is there: the keyboard is free again.
+    EXPECT_FALSE(x.grab.held());
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(otherClientGets("grabbed"));
+    // The Super key, which a desktop would take for itself, reaches the waiting dialog too.
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.grab.held(); }, 5000));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return x.dialog->capturedKeyId() == 0x15B; }, 10000))
         << std::hex << x.dialog->capturedKeyId();
@@ -77,6 +117,30 @@ TEST_F(X11Dialog, AKeySentToTheServerIsCapturedThroughTheGrab) {
         x.rig.slot(static_cast<std::size_t>(x.rig.host.profile), model::keyIdToRow(0x01E));
     EXPECT_EQ(stored.type, model::ASSIGN_KEY);
     EXPECT_EQ(stored.value, 0x15Bu);
+}
+
+TEST_F(X11Dialog, AfterAPopupClosesTheRecordingHoldsTheKeyboardAgain) {
+    X11Rig x;
+    ASSERT_TRUE(x.open(buttonOf(0x01E)));
+    x.dialog->findChild<CPngButton*>(QStringLiteral("CONTROL_MACRO"))->click();
+    x.dialog->findChild<CPngButton*>(QStringLiteral("FUNC_MACRO_ADD"))->click();
+    x.dialog->findChild<CPngButton*>(QStringLiteral("FUNC_MACRO_ADD"))->click();
+    x.dialog->findChild<CPngButton*>(QStringLiteral("FUNC_MACRO_RECORD"))->click();
+    ASSERT_TRUE(x.dialog->macroPage().isRecording());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.grab.held(); }, 5000));
+    EXPECT_EQ(otherClientGrab(), "refused");
+    // The macro list's popup takes the keyboard over and lets it go as it closes.
+    auto* list = x.dialog->findChild<QComboBox*>(QStringLiteral("FUNC_MACRO_LIST"));
+    list->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    list->hidePopup();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    // The grab is what it says: held, and another client is refused.
+    EXPECT_TRUE(x.grab.held());
+    EXPECT_TRUE(otherClientGets("refused"));
+    x.dialog->findChild<CPngButton*>(QStringLiteral("FUNC_MACRO_RECORD"))->click();
+    EXPECT_FALSE(x.grab.held());
+    EXPECT_TRUE(otherClientGets("grabbed"));
 }
 
 TEST_F(X11Dialog, TypedTextIsRecordedAsATimedMacro) {

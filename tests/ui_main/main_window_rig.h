@@ -5,6 +5,7 @@
 
 #include "app/app_shell.h"
 #include "app/configurator.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
@@ -53,6 +54,8 @@ struct RigOptions {
     // Wraps the backend over the simulated keyboard (e.g. to refuse access).
     std::function<std::unique_ptr<device::HidBackend>(std::unique_ptr<device::HidBackend>)>
         wrapBackend{};
+    // The "VerifyAfterWrite" setting at start (on unless turned off).
+    bool verifyAfterWrite = true;
 };
 
 // The in-process backend, refusing what a test tells it to (as a virtual HID
@@ -78,6 +81,8 @@ public:
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("appkey.ini"))),
             settings::SettingsStore::openFile(dir.filePath(QStringLiteral("profiles.ini"))));
         shell->initUserData(dir.filePath(QStringLiteral("data")));
+        if (!options.verifyAfterWrite)
+            settings::ProfileSettings(shell->profileStore()).setVerifyAfterWrite(false);
         std::unique_ptr<device::HidBackend> backend =
             std::make_unique<RefusingBackend>(keyboard, refusal);
         if (options.wrapBackend)

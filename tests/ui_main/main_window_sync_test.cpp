@@ -1,6 +1,7 @@
 // The main window's keyboard work against the in-process simulated keyboard:
 // sync, Apply, OK, profile switching, the keyboard's timers, device loss, and
 // the failure cases (pending edits at a re-read, a failed read, a failed Apply).
+#include "common/text_format.h"
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
@@ -72,13 +73,57 @@ TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
     const auto commands = rig.sentCommands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
-    EXPECT_EQ(commands.back(), CMD_END_TRANSFER);
     EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), commands.end());
+    // Verify after writing is on by default: after the transfer, only the read back.
+    const auto end = std::find(commands.begin(), commands.end(), CMD_END_TRANSFER);
+    ASSERT_NE(end, commands.end());
+    ASSERT_NE(end + 1, commands.end());
+    for (auto it = end + 1; it != commands.end(); ++it)
+        EXPECT_TRUE(*it == CMD_READ_KEY_MATRIX || *it == device::CMD_READ_MACRO_MEMORY) << int(*it);
     EXPECT_NE(rig.keyboard.keyMatrixLayer(1), before1);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), untouched0);
     EXPECT_FALSE(rig.window().applyEnabled());
     QCoreApplication::processEvents();
     EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+// A keyboard that acknowledges the layer but keeps other bytes: Apply fails,
+// names the profile, stays on, and the working configuration keeps the edit.
+TEST(MainWindowSync, ApplyThatTheKeyboardDidNotKeepIsAFailureNamingTheProfile) {
+    for (const bool verify : {true, false}) {
+        SCOPED_TRACE(verify ? "verify on (default)" : "verify turned off");
+        MainWindowRig rig({.keyboard = {.activeProfile = 2}, .verifyAfterWrite = verify});
+        rig.startAndWaitForSync();
+        editKeyA(rig, 2);
+        rig.keyboard.addFault({.action = sim::SimFault::Action::Garble,
+                               .command = CMD_WRITE_KEY_MATRIX,
+                               .nth = 1,
+                               .count = 1});
+        bool ok = !verify;
+        ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
+        QCoreApplication::processEvents();
+        // The message names profile 2 as its button does: the third.
+        const std::string expected =
+            formatText(rig.shell->texts().text(u"APPLY_VERIFY_PROFILE").toStdString(), {"3"});
+        const auto told = [&] {
+            return std::any_of(rig.prompt.messages.begin(), rig.prompt.messages.end(),
+                               [&](const UserMessage& m) { return m.text == expected; });
+        };
+        if (!verify) {
+            EXPECT_TRUE(ok); // nothing read back: the fault goes unseen
+            rig.waitForWorker();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(told());
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(QTest::qWaitFor(told, 20000)) << expected;
+        EXPECT_TRUE(rig.window().applyEnabled());
+        EXPECT_TRUE(rig.button("CONTROL2_APPLY")->isEnabled());
+        EXPECT_EQ(keyA(rig, 2).type, model::ASSIGN_KEY);
+        EXPECT_EQ(rig.window().sync().pendingDifferences().profilesWithKeyDifferences(),
+                  std::vector<int>{2});
+    }
 }
 
 TEST(MainWindowSync, OkHidesOnlyWhenApplyWorked) {

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -87,6 +88,49 @@ TEST(EncodedPicture, MissingOrNonPictureFilesAreRefusedAndSayWhich) {
         EXPECT_TRUE(encoded.isNull());
         EXPECT_TRUE(encoded.decode().isNull());
     }
+}
+
+TEST(SkinPicture, FilesAndPicturesBeyondTheBoundsAreRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"too_large.png",
+         [](const QString& path) {
+             // Sparse: a file that claims more bytes than a picture may have costs nothing.
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) &&
+                    file.resize(static_cast<qint64>(kMaxPictureFileBytes) + 1);
+         },
+         "too large"},
+        {"too_wide.png",
+         [](const QString& path) {
+             return testing::solidImage(kMaxPictureSide + 1, 2, Qt::black).save(path);
+         },
+         "8193 x 2 pixels"},
+        {"too_many_pixels.png",
+         [](const QString& path) { return testing::solidImage(5000, 4000, Qt::black).save(path); },
+         "5000 x 4000 pixels"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.make(path)) << c.name;
+        QString error;
+        EXPECT_TRUE(loadPictureFile(path, &error).isNull()) << c.name;
+        EXPECT_TRUE(error.contains(c.reason) && error.contains(path)) << error.toStdString();
+        EncodedPicture encoded;
+        error.clear();
+        EXPECT_FALSE(encoded.read(path, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(encoded.isNull());
+    }
+    // The largest picture within the bounds still loads.
+    const QString fits = dir.filePath(QStringLiteral("fits.png"));
+    ASSERT_TRUE(testing::solidImage(kMaxPictureSide, 2, Qt::black).save(fits));
+    EXPECT_EQ(loadPictureFile(fits).size(), QSize(kMaxPictureSide, 2));
 }
 
 class BaseDialogTest : public ::testing::Test {

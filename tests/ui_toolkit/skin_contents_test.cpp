@@ -4,8 +4,10 @@
 #include "settings/ini_file.h"
 #include "settings/layout_entry.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRect>
 #include <QStringList>
@@ -140,6 +142,10 @@ TEST(ShippedSkin, DialogIniFilesHaveEveryLayoutEntry) {
               "FUNC_KEY_RADIO_KB "
               "FUNC_KEY_RADIO_KB_STATIC FUNC_KEY_RADIO_MOU FUNC_KEY_RADIO_MOU_STATIC "
               "FUNC_KEY_COMBO_MOU"));
+    expectEntries(QStringLiteral("AppProfiles.ini"), "BUTTONINFO",
+                  words("CONTROL_TITLE APP_ENABLED APP_RULE_LIST APP_CLASS_EDIT APP_PROFILE_COMBO "
+                        "FUNC_ADD FUNC_DELETE FUNC_PICK APP_FALLBACK_LABEL APP_FALLBACK_COMBO "
+                        "APP_NOTE CONTROL_OK CONTROL_CANCEL"));
     expectEntries(
         QStringLiteral("UpdateDlg.ini"), "BUTTONINFO",
         words("CONTROL_CUPButton CONTROL_UPButton CONTROL_OPENButton CONTROL_BACKUPButton "
@@ -161,6 +167,7 @@ TEST(ShippedSkin, StatePicturesCoverTheirWindows) {
          "media_normal.jpg media_over.jpg media_down.jpg function_normal.jpg function_over.jpg "
          "function_down.jpg"},
         {"Profile.ini", "Profile_normal.jpg Profile_over.jpg Profile_down.jpg"},
+        {"AppProfiles.ini", "AppProfiles_normal.jpg AppProfiles_over.jpg AppProfiles_down.jpg"},
         {"UpdateDlg.ini", "update_normal.jpg update_over.jpg"},
     };
     for (const Set& set : sets) {
@@ -243,6 +250,54 @@ TEST(ShippedSkin, HelpPageIsBesideThePrograms) {
     const QByteArray page = help.readAll();
     EXPECT_TRUE(page.contains("<html"));
     EXPECT_TRUE(page.contains("Lighting"));
+}
+
+} // namespace
+} // namespace qv71t::ui
+
+namespace qv71t::ui {
+namespace {
+
+TEST(ShippedSkin, EveryWindowFaceHasASharpDoubleSizePicture) {
+    for (const char* ini : {"Main.ini", "Composite.ini", "Profile.ini", "UpdateDlg.ini"}) {
+        const QString face = value(QString::fromLatin1(ini), "SCREEN", QStringLiteral("Main"));
+        const QSize single = pictureSize(face);
+        ASSERT_TRUE(single.isValid()) << ini;
+        const QImage sharp = loadPictureFile(skinPath(doubleSizePicturePath(face)));
+        ASSERT_FALSE(sharp.isNull()) << ini << ": no @2x face";
+        EXPECT_EQ(sharp.size(), single * 2) << ini;
+    }
+    // Every @2x picture is exactly twice its 1x picture, which the loader demands.
+    const QStringList doubles =
+        QDir(kOutputDir + QStringLiteral("/Skins")).entryList({QStringLiteral("*@2x.*")});
+    EXPECT_GE(doubles.size(), 30);
+    for (const QString& name : doubles) {
+        QString single = name;
+        single.replace(QStringLiteral("@2x."), QStringLiteral("."));
+        EXPECT_EQ(pictureSize(name), pictureSize(single) * 2) << name.toStdString();
+    }
+}
+
+TEST(ShippedSkin, TrayIconsComeInThePanelSizesAndTwiceThose) {
+    for (int id : {128, 141, 142}) {
+        for (int size : {16, 22, 24, 32, 48}) {
+            const QString name = QStringLiteral("icon%1-%2.png").arg(id).arg(size);
+            EXPECT_EQ(pictureSize(name), QSize(size, size)) << name.toStdString();
+            EXPECT_EQ(pictureSize(doubleSizePicturePath(name)), QSize(2 * size, 2 * size))
+                << name.toStdString();
+        }
+    }
+}
+
+TEST(ShippedSkin, TheInstalledDataStaysUnderFortyMegabytes) {
+    qint64 bytes = 0;
+    for (const char* folder : {"Skins", "Help"}) {
+        QDirIterator files(QDir(kOutputDir).filePath(QString::fromLatin1(folder)), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            bytes += QFileInfo(files.next()).size();
+    }
+    EXPECT_LT(bytes, 40LL * 1024 * 1024);
 }
 
 } // namespace

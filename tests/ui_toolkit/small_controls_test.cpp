@@ -6,6 +6,7 @@
 #include "ui/toolkit/skin_color_btn.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,6 +48,49 @@ TEST(HyperLink, SuccessMarksTheLinkVisitedAndOpensOnlyTheAddress) {
     EXPECT_TRUE(link.isVisited());
     EXPECT_EQ(link.currentColour(), colourFromRef(0x8B1A55));
     EXPECT_TRUE(prompt.messages.empty());
+}
+
+// Stands in for the desktop's handler of the schemes it is given.
+class DesktopHandler : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST(HyperLink, ByDefaultOnlyWebAddressesReachTheDesktop) {
+    DesktopHandler desktop;
+    const QString schemes[] = {QStringLiteral("http"), QStringLiteral("https"),
+                               QStringLiteral("file"), QStringLiteral("smb"),
+                               QStringLiteral("ftp"),  QStringLiteral("mailto")};
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    struct Case {
+        QString url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {QStringLiteral("https://example.org/page?a=1"), true},
+        {QStringLiteral("http://example.org/"), true},
+        {QUrl::fromLocalFile(QCoreApplication::applicationFilePath()).toString(), false},
+        {QStringLiteral("smb://server/share/run.exe"), false},
+        {QStringLiteral("ftp://example.org/file"), false},
+        {QStringLiteral("mailto:someone@example.org"), false},
+        {QStringLiteral("https://user:secret@example.org/"), false},
+    };
+    for (const Case& c : cases) {
+        CHyperLink link;
+        RecordingPrompt prompt;
+        link.setUserPrompt(&prompt);
+        link.setURL(c.url);
+        desktop.opened.clear();
+        EXPECT_EQ(link.followLink(), c.opened) << c.url.toStdString();
+        EXPECT_EQ(desktop.opened.size(), c.opened ? 1u : 0u) << c.url.toStdString();
+        EXPECT_EQ(prompt.messages.size(), c.opened ? 0u : 1u) << c.url.toStdString();
+    }
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
 }
 
 TEST(HyperLink, ReasonTexts) {
@@ -131,3 +175,5 @@ TEST(ColorStatic, DrawsTextInItsColourOverWhatIsBehind) {
 
 } // namespace
 } // namespace qv71t::ui
+
+#include "small_controls_test.moc"

@@ -146,15 +146,15 @@ DialogSkin compositeSkin(Page page) {
 
 void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withDisabled) {
     const DialogSkin skin = compositeSkin(page);
-    files.pictures[prefix + QStringLiteral("_normal.jpg")] =
-        renderPicture(skin, {State::Normal, State::Normal, State::Normal});
-    files.pictures[prefix + QStringLiteral("_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[prefix + QStringLiteral("_down.jpg")] =
-        renderPicture(skin, {State::Down, State::Down, State::Down});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_normal.jpg"), skin,
+                             {State::Normal, State::Normal, State::Normal});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, prefix + QStringLiteral("_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
     if (withDisabled)
-        files.pictures[prefix + QStringLiteral("_disable.jpg")] =
-            renderPicture(skin, {State::Disabled, State::Disabled, State::Disabled});
+        addPictureWithDoubleSize(files, prefix + QStringLiteral("_disable.jpg"), skin,
+                                 {State::Disabled, State::Disabled, State::Disabled});
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withD
 void addCompositeSkin(SkinFiles& files) {
     const DialogSkin face = compositeSkin(Page::Key);
     files.texts[QStringLiteral("Composite.ini")] = renderIni(face);
-    files.pictures[QStringLiteral("composite_bg.jpg")] = renderPicture(face, {});
+    addPictureWithDoubleSize(files, QStringLiteral("composite_bg.jpg"), face, {});
     files.pictures[QStringLiteral("composite_mask.bmp")] = renderMask(face);
     addComposite(files, QStringLiteral("key"), Page::Key, false);
     addComposite(files, QStringLiteral("macro"), Page::Macro, true);
@@ -191,11 +191,45 @@ void addProfileSkin(SkinFiles& files) {
     skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
     files.texts[QStringLiteral("Profile.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("Profile_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("Profile_bg.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("Profile_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("Profile_over.jpg")] =
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_bg.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_normal.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("Profile_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
+}
+
+// --- Profiles by application ---------------------------------------------------
+
+void addAppProfilesSkin(SkinFiles& files) {
+    DialogSkin skin;
+    skin.size = QSize(600, 488);
+    skin.screen = {{QStringLiteral("Main"), QStringLiteral("AppProfiles_bg.jpg")},
+                   {QStringLiteral("Mask"), QStringLiteral("AppProfiles_mask.bmp")}};
+    auto& c = skin.controls;
+    // The dialog draws the title, the labels and every button caption from
+    // its language texts.
+    c.push_back({QStringLiteral("CONTROL_TITLE"), R(62, 14, 500, 34)});
+    c.push_back({QStringLiteral("APP_ENABLED"), R(20, 60, 560, 24)});
+    c.push_back({QStringLiteral("APP_RULE_LIST"), R(20, 92, 560, 180), Kind::Field});
+    c.push_back({QStringLiteral("APP_CLASS_EDIT"), R(20, 284, 262, 34)});
+    c.push_back({QStringLiteral("APP_PROFILE_COMBO"), R(290, 284, 110, 34)});
+    c.push_back({QStringLiteral("FUNC_ADD"), R(408, 283, 84, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_DELETE"), R(496, 283, 84, 36), Kind::Push});
+    c.push_back({QStringLiteral("FUNC_PICK"), R(20, 330, 180, 36), Kind::Push});
+    c.push_back({QStringLiteral("APP_FALLBACK_LABEL"), R(208, 331, 184, 34)});
+    c.push_back({QStringLiteral("APP_FALLBACK_COMBO"), R(400, 331, 180, 34)});
+    c.push_back({QStringLiteral("APP_NOTE"), R(20, 374, 560, 58)});
+    c.push_back({QStringLiteral("CONTROL_OK"), R(392, 438, 90, 36), Kind::Push});
+    c.push_back({QStringLiteral("CONTROL_CANCEL"), R(490, 438, 90, 36), Kind::Push});
+    skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
+    files.texts[QStringLiteral("AppProfiles.ini")] = renderIni(skin);
+    files.pictures[QStringLiteral("AppProfiles_mask.bmp")] = renderMask(skin);
+    files.pictures[QStringLiteral("AppProfiles_bg.jpg")] = renderPicture(skin, {});
+    files.pictures[QStringLiteral("AppProfiles_normal.jpg")] = renderPicture(skin, {});
+    files.pictures[QStringLiteral("AppProfiles_over.jpg")] =
         renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("Profile_down.jpg")] =
+    files.pictures[QStringLiteral("AppProfiles_down.jpg")] =
         renderPicture(skin, {State::Down, State::Down, State::Down});
 }
 
@@ -220,10 +254,10 @@ void addUpdateSkin(SkinFiles& files) {
     skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("update")); };
     files.texts[QStringLiteral("UpdateDlg.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("update_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("update_bg.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("update_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("update_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("update_bg.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("update_normal.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("update_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
 }
 
 } // namespace qv71t::skingen

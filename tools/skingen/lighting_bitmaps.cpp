@@ -302,20 +302,20 @@ void addMainSkin(SkinFiles& files) {
     const DialogSkin skin = mainSkin();
     files.texts[QStringLiteral("Main.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("main_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("main_normal.jpg")] =
-        renderPicture(skin, {State::Normal, State::Normal, State::Normal});
-    files.pictures[QStringLiteral("main_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("main_down.jpg")] =
-        renderPicture(skin, {State::Down, State::Down, State::Down});
+    addPictureWithDoubleSize(files, QStringLiteral("main_normal.jpg"), skin,
+                             {State::Normal, State::Normal, State::Normal});
+    addPictureWithDoubleSize(files, QStringLiteral("main_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("main_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
     // Keys use this picture for their selected (assigned) state, check buttons
     // for their checked state, the other buttons for their disabled state.
-    files.pictures[QStringLiteral("main_disable.jpg")] =
-        renderPicture(skin, {State::Selected, State::Disabled, State::Selected});
-    files.pictures[QStringLiteral("main_color0.jpg")] =
-        renderPicture(skin, {State::Marked0, State::Normal, State::Normal});
-    files.pictures[QStringLiteral("main_color1.jpg")] =
-        renderPicture(skin, {State::Marked1, State::Normal, State::Normal});
+    addPictureWithDoubleSize(files, QStringLiteral("main_disable.jpg"), skin,
+                             {State::Selected, State::Disabled, State::Selected});
+    addPictureWithDoubleSize(files, QStringLiteral("main_color0.jpg"), skin,
+                             {State::Marked0, State::Normal, State::Normal});
+    addPictureWithDoubleSize(files, QStringLiteral("main_color1.jpg"), skin,
+                             {State::Marked1, State::Normal, State::Normal});
     files.pictures[QStringLiteral("Arrow.jpg")] = mainArrowPicture(skin);
 }
 

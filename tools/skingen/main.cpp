@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         addLightingBitmaps(files);
         addCompositeSkin(files);
         addProfileSkin(files);
+        addAppProfilesSkin(files);
         addUpdateSkin(files);
         addUserLightingTemplate(files);
         addTrayIcons(files);

@@ -17,6 +17,7 @@ void addMainSkin(SkinFiles& files);
 void addLightingBitmaps(SkinFiles& files);
 void addCompositeSkin(SkinFiles& files);
 void addProfileSkin(SkinFiles& files);
+void addAppProfilesSkin(SkinFiles& files);
 void addUpdateSkin(SkinFiles& files);
 void addUserLightingTemplate(SkinFiles& files);
 // "icon128.png", "icon141.png", "icon142.png": the tray icons.

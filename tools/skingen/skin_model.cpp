@@ -12,10 +12,25 @@ const Control* findControl(const DialogSkin& skin, const QString& name) {
     return nullptr;
 }
 
-QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe) {
-    QImage image(skin.size, QImage::Format_RGB32);
+QString doubleSizeName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name + QStringLiteral("@2x")
+                   : name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
+}
+
+void addPictureWithDoubleSize(SkinFiles& files, const QString& name, const DialogSkin& skin,
+                              const PictureRecipe& recipe) {
+    files.pictures[name] = renderPicture(skin, recipe);
+    files.pictures[doubleSizeName(name)] = renderPicture(skin, recipe, 2);
+}
+
+QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe, int scale) {
+    QImage image(skin.size * scale, QImage::Format_RGB32);
     image.fill(QColor(255, 255, 255));
     QPainter p(&image);
+    // Drawn in the 1x picture's coordinates: every shape and legend is vector
+    // work, so the double-size picture is as sharp as the screen.
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     drawWindowFrame(p, skin.size, skin.radius);

@@ -4,6 +4,7 @@
 // never disagree.
 #pragma once
 
+#include "skin_files.h"
 #include "skin_style.h"
 
 #include <QImage>
@@ -56,7 +57,14 @@ struct DialogSkin {
     std::vector<std::pair<QString, QString>> screen; // "SCREEN" values
 };
 
-QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe);
+// `scale` 2 draws the same picture at twice the size, for scaled screens.
+QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe, int scale = 1);
+// Stores the picture under `name` and, drawn at twice the size, under
+// "<name>@2x.<ext>", which the program takes on screens scaled above 100 %.
+void addPictureWithDoubleSize(SkinFiles& files, const QString& name, const DialogSkin& skin,
+                              const PictureRecipe& recipe);
+// "main_normal.jpg" -> "main_normal@2x.jpg".
+QString doubleSizeName(const QString& name);
 // Outline picture: white outside the rounded window, black inside.
 QImage renderMask(const DialogSkin& skin);
 // The INI text: "SCREEN" first, then the layout sections in order of first use.

@@ -2,8 +2,8 @@
 
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
-#include "ui/dialogs/web_address.h"
 #include "ui/toolkit/hyper_link.h"
+#include "ui/toolkit/web_address.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -2,6 +2,7 @@
 
 #include "model/lighting/key_positions.h"
 #include "model/media_keys.h"
+#include "model/scan_codes.h"
 #include "settings/layout_entry.h"
 #include "settings/text_keys.h"
 #include "settings/text_table.h"
@@ -10,7 +11,6 @@
 #include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/keyboard_grab.h"
 #include "ui/dialogs/macro_page.h"
-#include "ui/dialogs/scan_codes.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
@@ -85,7 +85,8 @@ QRect entryRect(const QString& ini, QStringView key) {
 
 CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host, QWidget* parent)
     : CBaseDialog(parent, services.skinIni, services.skinDir), services_(std::move(services)),
-      host_(host) {
+      host_(host),
+      hold_(new KeyboardHold(services_.grab, *this, services_.keyboardHoldIdleLimit, this)) {
     setObjectName(QStringLiteral("compositeDialog"));
     setModal(true);
     setStyleSheet(QString::fromLatin1(kControlStyle));
@@ -170,12 +171,17 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
     connect(cancel_, &QAbstractButton::clicked, this, &CompositeDialog::reject);
     connect(macroPage_, &MacroPage::modified, this, [this] { setModified(true); });
     connect(macroPage_, &MacroPage::recordingChanged, this, [this] { updateKeyboardGrab(); });
+    connect(hold_, &KeyboardHold::changed, this, &CompositeDialog::showCaptureNote);
+    connect(hold_, &KeyboardHold::idleLimitReached, this, [this] {
+        macroPage_->stopRecording();
+        capture_.reset();
+    });
 }
 
 CompositeDialog::~CompositeDialog() {
     if (filterInstalled_)
         qApp->removeEventFilter(this);
-    services_.grab.release();
+    delete hold_; // lets the keyboard go
 }
 
 QString CompositeDialog::text(const char* key) const {
@@ -184,6 +190,10 @@ QString CompositeDialog::text(const char* key) const {
 
 bool CompositeDialog::keyboardGrabbed() const {
     return services_.grab.held();
+}
+
+bool CompositeDialog::waitingForKey() const {
+    return hold_->waiting();
 }
 
 // --- pictures and placement --------------------------------------------------------
@@ -545,6 +555,8 @@ void CompositeDialog::switchPage(int type) {
 }
 
 void CompositeDialog::chooseKeyboardKey(bool keyboard) {
+    if (!keyboard)
+        hold_->setWaiting(false);
     keyField_->setEnabled(keyboard);
     mouseList_->setEnabled(!keyboard);
     keyboardRadio_->setChecked(keyboard);
@@ -599,16 +611,14 @@ void CompositeDialog::openHelp() {
 // --- keys ------------------------------------------------------------------------
 
 void CompositeDialog::updateKeyboardGrab() {
-    const bool wanted = isVisible() && !closing_ && isActiveWindow() &&
-                        (capturePageShown() || macroPage_->isRecording());
-    bool held = services_.grab.held();
-    if (wanted && !held)
-        held = services_.grab.grab(*this);
-    else if (!wanted && held)
-        services_.grab.release();
-    // Where the window system offers no grab, the desktop may keep some keys.
-    grabNote_->setVisible(isVisible() && !closing_ && capturePageShown() && !held);
-    const bool needFilter = isVisible() && !closing_;
+    // The whole keyboard only while the user waits for a key or records.
+    const bool shown = isVisible() && !closing_;
+    if (!shown || !capturePageShown())
+        hold_->setWaiting(false);
+    hold_->setRecording(shown && macroPage_->isRecording());
+    hold_->setWindowReady(shown && isActiveWindow());
+    showCaptureNote();
+    const bool needFilter = shown;
     if (needFilter != filterInstalled_) {
         if (needFilter)
             qApp->installEventFilter(this);
@@ -618,8 +628,17 @@ void CompositeDialog::updateKeyboardGrab() {
     }
 }
 
+void CompositeDialog::showCaptureNote() {
+    // While the key field waits, the dialog says that it holds the keyboard,
+    // or, where the window system offers no grab, that the desktop may keep some keys.
+    const bool waiting = isVisible() && !closing_ && capturePageShown() && hold_->waiting();
+    grabNote_->setText(text(hold_->held() ? "KEY_CAPTURE_ACTIVE" : "KEY_CAPTURE_NO_GRAB"));
+    grabNote_->setVisible(waiting);
+}
+
 bool CompositeDialog::handleKeyEvent(QKeyEvent& event) {
     const KeyStroke stroke = keyStrokeOf(event);
+    hold_->keyArrived();
     if (macroPage_->isRecording())
         return macroPage_->recordKey(stroke);
     if (entryType_ == kPageMacro || entryType_ == kPageMedia || entryType_ == kPageFunction)
@@ -630,12 +649,17 @@ bool CompositeDialog::handleKeyEvent(QKeyEvent& event) {
         entryType_ = kPageKey;
         showCapturedKey();
         setModified(true);
+        hold_->setWaiting(false); // the key is there: the keyboard goes back to the desktop
     }
     return outcome.swallow;
 }
 
 bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // A click on the key field starts the wait for a key: only then is the keyboard held.
+    if (type == QEvent::MouseButtonPress && watched == keyField_ && keyField_->isEnabled() &&
+        openCount_ > 0)
+        hold_->setWaiting(true);
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return CBaseDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -648,7 +672,7 @@ bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::ShortcutOverride) {
         // No shortcut or mnemonic acts while keys are captured; the key event follows.
         const KeyStroke stroke = keyStrokeOf(*key);
-        if (stroke.id != 0 && !isMediaKeyId(stroke.id)) {
+        if (stroke.id != 0 && !model::isMediaKeyId(stroke.id)) {
             key->accept();
             return true;
         }
@@ -727,7 +751,7 @@ void CompositeDialog::applyLanguage() {
     singleCaption_->setText(text("SINGLE_STATIC"));
     mediaCaption_->setText(text("MEDIA_EDIT_TISHI"));
     functionCaption_->setText(text("FUNCTION_TISHI"));
-    grabNote_->setText(text("KEY_CAPTURE_NO_GRAB"));
+    showCaptureNote();
     fillLists();
     showCapturedKey();
     if (macroEditorMode_) {
@@ -802,7 +826,8 @@ void CompositeDialog::done(int result) {
         return;
     }
     closing_ = true;
-    services_.grab.release();
+    hold_->setWaiting(false);
+    hold_->setRecording(false);
     macroPage_->stopRecording();
     macroPage_->unload();
     capture_.reset();

@@ -10,6 +10,7 @@
 #include "model/profile_sync.h"
 #include "ui/dialogs/composite_choice.h"
 #include "ui/dialogs/key_strokes.h"
+#include "ui/dialogs/keyboard_hold.h"
 #include "ui/toolkit/base_dialog.h"
 #include "ui/toolkit/png_button.h"
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QRect>
 #include <array>
+#include <chrono>
 #include <cstddef>
 
 class QCheckBox;
@@ -52,6 +54,8 @@ struct CompositeServices {
     QString skinDir; // folder of its pictures
     QString helpDir; // folder of "index.html"
     MacroCommit commitMacros = standardMacroCommit();
+    // How long the keyboard is held while no key arrives (tests use a short one).
+    std::chrono::milliseconds keyboardHoldIdleLimit = kKeyboardHoldIdleLimit;
 };
 
 // What the dialog needs from the window whose key was clicked.
@@ -109,6 +113,8 @@ public:
     bool macroEditorMode() const { return macroEditorMode_; }
     model::KeyId capturedKeyId() const { return capturedKeyId_; }
     bool keyboardGrabbed() const;
+    // The key field waits for a key, after the user clicked it.
+    bool waitingForKey() const;
     MacroPage& macroPage() { return *macroPage_; }
 
 protected:
@@ -136,6 +142,7 @@ private:
     void openHelp();
     void setModified(bool modified);
     void updateKeyboardGrab();
+    void showCaptureNote();
     bool capturePageShown() const;
     void showCapturedKey();
     bool handleKeyEvent(QKeyEvent& event);
@@ -145,6 +152,7 @@ private:
 
     CompositeServices services_;
     CompositeHost& host_;
+    KeyboardHold* hold_; // the keyboard grab: while waiting for a key or recording
 
     // Page pictures: key, macro, macro2 (macro editor), media, function.
     bool picturesLoaded_ = false;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/key_strokes.h"
 
-#include "ui/dialogs/scan_codes.h"
+#include "model/scan_codes.h"
 
 #include <QKeyEvent>
 #include <algorithm>
@@ -9,7 +9,7 @@ namespace qv71t::ui {
 
 KeyStroke keyStrokeOf(const QKeyEvent& event) {
     KeyStroke stroke;
-    stroke.id = keyIdFromNativeScanCode(event.nativeScanCode());
+    stroke.id = model::keyIdFromNativeScanCode(event.nativeScanCode());
     stroke.press = event.type() == QEvent::KeyPress;
     stroke.autoRepeat = event.isAutoRepeat();
     stroke.timestampMs = event.timestamp();
@@ -17,12 +17,12 @@ KeyStroke keyStrokeOf(const QKeyEvent& event) {
 }
 
 CaptureOutcome KeyCapture::handle(const KeyStroke& k, bool keyboardKeyChosen) {
-    if (k.id == 0 || isMediaKeyId(k.id))
+    if (k.id == 0 || model::isMediaKeyId(k.id))
         return {}; // the system keeps these
     CaptureOutcome out;
     out.swallow = true;
     bool take = k.press && !k.autoRepeat;
-    if (k.id == kPrintScreenKeyId) {
+    if (k.id == model::kPrintScreenKeyId) {
         // Some systems deliver only its release: that release stands for the press.
         if (k.press) {
             printScreenDown_ = true;
@@ -31,7 +31,7 @@ CaptureOutcome KeyCapture::handle(const KeyStroke& k, bool keyboardKeyChosen) {
             printScreenDown_ = false;
         }
     }
-    if (take && (keyboardKeyChosen || isSystemKeyId(k.id)))
+    if (take && (keyboardKeyChosen || model::isSystemKeyId(k.id)))
         out.captured = k.id;
     return out;
 }
@@ -58,7 +58,7 @@ std::int32_t MacroRecorder::pauseUntil(std::uint64_t nowMs, bool measuredPauses)
 }
 
 RecordOutcome MacroRecorder::handle(const KeyStroke& k, bool measuredPauses, std::size_t rowCount) {
-    if (k.id == 0 || isMediaKeyId(k.id))
+    if (k.id == 0 || model::isMediaKeyId(k.id))
         return {};
     RecordOutcome out;
     out.swallow = true;

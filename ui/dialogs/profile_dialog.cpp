@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <array>
 #include <memory>
 
 namespace qv71t::ui {
@@ -24,17 +25,17 @@ namespace {
 
 const QString kButtons = QStringLiteral("BUTTONINFO");
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kOnBoardRole = Qt::UserRole + 2; // the row of an on-board profile: its number
 constexpr int kColumnActive = 0;
 constexpr int kColumnName = 1;
 constexpr int kColumnFolder = 2;
 
 QString folderText(const QFileInfo& info) {
-    QString folder = QDir::toNativeSeparators(info.absolutePath());
-    if (!folder.endsWith(QDir::separator())) {
-        folder += QDir::separator();
-    }
-    return folder;
+    return folderAsUserWrites(info.absolutePath(), QDir::homePath());
 }
+
+// Names of the keyboard's on-board profiles.
+constexpr std::array<const char*, 3> kOnBoardNames{"PROFILE_1", "PROFILE_2", "PROFILE_3"};
 
 } // namespace
 
@@ -150,6 +151,7 @@ void CVantor_DlgProfile::applyLanguage(int index) {
     header->setText(kColumnName, text("PROFILE_COLUMN_NAME"));
     header->setText(kColumnFolder, text("PROFILE_COLUMN_PATH"));
     setWindowTitle(title_->text());
+    nameOnBoardRows();
     for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
         button->redraw();
     }
@@ -159,20 +161,36 @@ void CVantor_DlgProfile::fillRows(int activeProfile) {
     fillingRows_ = true;
     list_->deleteAllItems();
     const QString workingCopy = QString::fromStdString(services_.sync.workingCopyPath().string());
+    // The on-board profiles share the working copy file: each row carries the
+    // profile's own name instead of that file's.
     for (int i = 0; i < model::ProfileSync::profileCount(); ++i) {
-        appendRow(workingCopy);
+        const int row = appendRow(workingCopy);
+        list_->topLevelItem(row)->setData(kColumnActive, kOnBoardRole, i);
     }
+    nameOnBoardRows();
     markRow(activeProfile);
     fillingRows_ = false;
     setApplyEnabled(false);
 }
 
-void CVantor_DlgProfile::appendRow(const QString& path) {
+int CVantor_DlgProfile::appendRow(const QString& path) {
     const QFileInfo info(path);
     const int row = list_->insertItem(list_->rowCount(), QString());
     list_->setItemText(row, kColumnName, info.completeBaseName());
     list_->setItemText(row, kColumnFolder, folderText(info));
     list_->topLevelItem(row)->setData(kColumnActive, kPathRole, info.absoluteFilePath());
+    return row;
+}
+
+void CVantor_DlgProfile::nameOnBoardRows() {
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        const QVariant profile = list_->topLevelItem(row)->data(kColumnActive, kOnBoardRole);
+        const int index = profile.isValid() ? profile.toInt() : -1;
+        if (index >= 0 && index < static_cast<int>(kOnBoardNames.size())) {
+            list_->setItemText(row, kColumnName,
+                               text(kOnBoardNames[static_cast<std::size_t>(index)]));
+        }
+    }
 }
 
 QString CVantor_DlgProfile::rowPath(int row) const {
@@ -331,10 +349,9 @@ void CVantor_DlgProfile::setButtonsEnabled(bool on) {
 }
 
 void CVantor_DlgProfile::rebuildProfileMenu(int activeProfile) {
-    const QString name =
-        QFileInfo(QString::fromStdString(services_.sync.workingCopyPath().string()))
-            .completeBaseName();
-    services_.menu.rebuild(text("DEFAULT_PROFILE_NAME"), name, activeProfile);
+    services_.menu.rebuild(text("DEFAULT_PROFILE_NAME"),
+                           {text(kOnBoardNames[0]), text(kOnBoardNames[1]), text(kOnBoardNames[2])},
+                           activeProfile);
     if (host_.profileMenuRebuilt) {
         host_.profileMenuRebuilt();
     }

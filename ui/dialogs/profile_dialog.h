@@ -99,7 +99,10 @@ private:
     void placeControls();
     void fillRows(int activeProfile);
     void setButtonsEnabled(bool on);
-    void appendRow(const QString& path);
+    // Appends a row for the file at `path`; returns its index.
+    int appendRow(const QString& path);
+    // The on-board profiles' rows read "Profile 1" ... in the language in force.
+    void nameOnBoardRows();
     void markRow(int row);
     int markedRow() const;
     void setApplyEnabled(bool on);

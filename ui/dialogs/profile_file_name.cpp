@@ -34,4 +34,20 @@ QString newProfilePath(const QString& folder, const QString& text) {
     return QDir(folder).filePath(safeProfileFileName(text) + QStringLiteral(".kbp"));
 }
 
+QString folderAsUserWrites(const QString& folder, const QString& home) {
+    QString shown = QDir::cleanPath(folder);
+    const QString cleanHome = QDir::cleanPath(home);
+    if (!home.isEmpty() && cleanHome != QStringLiteral("/")) {
+        if (shown == cleanHome) {
+            shown = QStringLiteral("~");
+        } else if (shown.startsWith(cleanHome + u'/')) {
+            shown = u'~' + shown.mid(cleanHome.size());
+        }
+    }
+    if (!shown.endsWith(u'/')) {
+        shown += u'/';
+    }
+    return QDir::toNativeSeparators(shown);
+}
+
 } // namespace qv71t::ui

@@ -14,4 +14,9 @@ QString safeProfileFileName(const QString& text);
 // `folder` joined with the safe name of `text` and ".kbp".
 QString newProfilePath(const QString& folder, const QString& text);
 
+// `folder` as a user writes it: "~/" for the home folder `home`, ending in
+// "/" ("~/.local/share/QV71T RurarIZE Keyboard/"). Folders outside the home
+// stay whole.
+QString folderAsUserWrites(const QString& folder, const QString& home);
+
 } // namespace qv71t::ui

@@ -24,9 +24,15 @@ ProfileMenu::ProfileMenu() {
 
 void ProfileMenu::rebuild(const QString& defaultName, const QString& profileName,
                           int activeProfile) {
+    rebuild(defaultName, {profileName, profileName, profileName}, activeProfile);
+}
+
+void ProfileMenu::rebuild(const QString& defaultName,
+                          const std::array<QString, kProfileMenuProfiles>& profileNames,
+                          int activeProfile) {
     defaultEntry_->setText(defaultName);
-    for (QAction* entry : profileEntries_) {
-        entry->setText(profileName);
+    for (std::size_t i = 0; i < profileEntries_.size(); ++i) {
+        profileEntries_[i]->setText(profileNames[i]);
     }
     const bool known = activeProfile >= 0 && activeProfile < kProfileMenuProfiles;
     QAction* checked =

@@ -22,6 +22,9 @@ public:
     // for each profile, and checks the entry of `activeProfile` (the default
     // entry when it is not 0-2).
     void rebuild(const QString& defaultName, const QString& profileName, int activeProfile);
+    // The same with a name for each profile ("Profile 1" ...).
+    void rebuild(const QString& defaultName,
+                 const std::array<QString, kProfileMenuProfiles>& profileNames, int activeProfile);
 
     QMenu& menu() { return menu_; }
     // The checked entry's text (caption of the profile manager button).

@@ -136,14 +136,15 @@ void CVantor_DlgUpdate::onUpdate() {
     if (busy_) {
         return;
     }
-    const UpdateProgramCheck check = checkUpdateProgram(updateFilePath_, services_.packageDir);
-    if (check != UpdateProgramCheck::Accepted && check != UpdateProgramCheck::OutsidePackage) {
+    // Resolved once: the question names and the launcher starts the file that was checked.
+    const UpdateProgram program = resolveUpdateProgram(updateFilePath_, services_.packageDir);
+    if (!program.startable()) {
         tell("UPDATE_PROMPT_NO_FILE");
         return;
     }
-    if (check == UpdateProgramCheck::OutsidePackage) {
+    if (program.check == UpdateProgramCheck::OutsidePackage) {
         const QString question = settings::formatText(text("UPDATE_PROMPT_OUTSIDE_PACKAGE"),
-                                                      {QDir::toNativeSeparators(updateFilePath_)});
+                                                      {QDir::toNativeSeparators(program.resolved)});
         if (!services_.prompt.askYesNo(
                 {"UPDATE_PROMPT_OUTSIDE_PACKAGE", question.toStdString(), false})) {
             return;
@@ -151,10 +152,9 @@ void CVantor_DlgUpdate::onUpdate() {
     }
     // The program is started first: when it cannot start, the keyboard is
     // left as it is instead of waiting in its update mode for nothing.
-    const QString program = updateProgramStartPath(updateFilePath_);
     updateFilePath_.clear();
     showPath();
-    if (!services_.launcher.startDetached(program)) {
+    if (!services_.launcher.startDetached(program.resolved)) {
         tell("UPDATE_PROMPT_RUN_FAILED");
         return;
     }

@@ -1,7 +1,8 @@
 #include "ui/dialogs/update_program.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace qv71t::ui {
 namespace {
@@ -21,29 +22,31 @@ bool liesInside(const QString& file, const QString& folder) {
 
 } // namespace
 
-UpdateProgramCheck checkUpdateProgram(const QString& path, const QString& packageDir) {
+UpdateProgram resolveUpdateProgram(const QString& path, const QString& packageDir) {
+    UpdateProgram program;
     if (path.isEmpty()) {
-        return UpdateProgramCheck::Missing;
+        return program;
     }
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return UpdateProgramCheck::Missing;
+    program.resolved = QFileInfo(path).canonicalFilePath();
+    if (program.resolved.isEmpty()) {
+        return program;
     }
-    if (!info.isFile()) {
-        return UpdateProgramCheck::NotRegularFile;
+    // The resolved path holds no link: lstat sees the very file that is started.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(program.resolved).constData(), &info) != 0) {
+        program.resolved.clear();
+        return program;
     }
-    if (!info.isExecutable()) {
-        return UpdateProgramCheck::NotExecutable;
+    if (!S_ISREG(info.st_mode)) {
+        program.check = UpdateProgramCheck::NotRegularFile;
+    } else if (!QFileInfo(program.resolved).isExecutable()) {
+        program.check = UpdateProgramCheck::NotExecutable;
+    } else {
+        program.check = liesInside(program.resolved, packageDir)
+                            ? UpdateProgramCheck::Accepted
+                            : UpdateProgramCheck::OutsidePackage;
     }
-    return liesInside(info.canonicalFilePath(), packageDir) ? UpdateProgramCheck::Accepted
-                                                            : UpdateProgramCheck::OutsidePackage;
-}
-
-QString updateProgramStartPath(const QString& path) {
-    if (path.isEmpty()) {
-        return {};
-    }
-    return QFileInfo(path).canonicalFilePath();
+    return program;
 }
 
 } // namespace qv71t::ui

@@ -13,10 +13,17 @@ enum class UpdateProgramCheck {
     NotExecutable,  // a regular file without execute permission
 };
 
-// Checks `path` (links followed) against `packageDir`.
-UpdateProgramCheck checkUpdateProgram(const QString& path, const QString& packageDir);
+// The program the dialog would start: `path` resolved once (absolute, links
+// followed) and that resolved file checked. The dialog shows and starts
+// `resolved` itself, so a link retargeted after the check changes nothing.
+struct UpdateProgram {
+    UpdateProgramCheck check = UpdateProgramCheck::Missing;
+    QString resolved; // empty when Missing
+    bool startable() const {
+        return check == UpdateProgramCheck::Accepted || check == UpdateProgramCheck::OutsidePackage;
+    }
+};
 
-// The absolute, link-free path that is started (empty when there is none).
-QString updateProgramStartPath(const QString& path);
+UpdateProgram resolveUpdateProgram(const QString& path, const QString& packageDir);
 
 } // namespace qv71t::ui

@@ -1,6 +1,6 @@
 // "Start with the desktop": one checkable entry, shown in the tray menu and
 // in the main window's menu, that writes or removes the user's autostart
-// entry (app/autostart.h). Its check mark shows whether the entry exists, read
+// entry (settings/autostart.h). Its check mark shows whether the entry exists, read
 // again each time one of the menus opens.
 #pragma once
 

@@ -11,7 +11,10 @@ QWidget* visibleOrNone(QWidget* window) {
     return window != nullptr && window->isVisible() ? window : nullptr;
 }
 
-void keepOnTop(QMessageBox& box, const UserMessage& message) {
+// Prompts carry paths and names from outside: shown as plain text, a folder
+// named "<!--" or "<b>" is shown as it is instead of being read as markup.
+void prepare(QMessageBox& box, const UserMessage& message) {
+    box.setTextFormat(Qt::PlainText);
     if (message.topmost) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
@@ -22,7 +25,7 @@ void keepOnTop(QMessageBox& box, const UserMessage& message) {
 void MessageBoxPrompt::inform(const UserMessage& message) {
     QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(message.text),
                     QMessageBox::Ok, visibleOrNone(parent_));
-    keepOnTop(box, message);
+    prepare(box, message);
     box.exec();
 }
 
@@ -30,7 +33,7 @@ bool MessageBoxPrompt::askYesNo(const UserMessage& message) {
     QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(message.text),
                     QMessageBox::Yes | QMessageBox::No, visibleOrNone(parent_));
     box.setDefaultButton(QMessageBox::No);
-    keepOnTop(box, message);
+    prepare(box, message);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -6,8 +6,8 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/desktop_seams.h"
-#include "ui/dialogs/web_address.h"
 #include "ui/toolkit/png_button.h"
+#include "ui/toolkit/web_address.h"
 
 #include <QAction>
 #include <QCursor>

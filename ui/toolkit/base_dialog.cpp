@@ -1,6 +1,7 @@
 #include "ui/toolkit/base_dialog.h"
 
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +33,10 @@ bool CBaseDialog::initialiseSkin() {
         iniFile_.getString(kScreenSection, u"Mask", mainName).value_or(QString());
 
     QString error;
-    QImage face = loadPictureFile(joinSkinPath(skinDir_, mainName), &error);
+    // The face for the screen's density (its @2x picture on a scaled screen);
+    // the outline comes from the 1x mask, in logical pixels.
+    QImage face =
+        loadPictureForRatio(joinSkinPath(skinDir_, mainName), devicePixelRatioF(), &error);
     QImage mask =
         face.isNull() ? QImage() : loadPictureFile(joinSkinPath(skinDir_, maskName), &error);
     if (face.isNull() || mask.isNull()) {
@@ -43,7 +47,7 @@ bool CBaseDialog::initialiseSkin() {
     background_ = std::move(face);
 
     // The window takes exactly the picture's size and keeps its top-left corner.
-    setFixedSize(background_.size());
+    setFixedSize(background_.deviceIndependentSize().toSize());
     // Only the outline is kept of the mask: the picture would cost as much
     // memory as the face.
     outline_ = bitmapToRegion(mask, Qt::white, 0);

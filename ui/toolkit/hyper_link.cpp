@@ -2,6 +2,7 @@
 
 #include "common/user_prompt.h"
 #include "ui/toolkit/colour_ref.h"
+#include "ui/toolkit/web_address.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -65,9 +66,16 @@ LinkOpenResult openUrlWithDesktop(const QUrl& url) {
     return {false, 31};
 }
 
+LinkOpenResult openWebAddressWithDesktop(const QUrl& url) {
+    const std::optional<QUrl> accepted = acceptedWebAddress(url.toString());
+    if (!accepted)
+        return {false, 31};
+    return openUrlWithDesktop(*accepted);
+}
+
 CHyperLink::CHyperLink(QWidget* parent)
     : QLabel(parent), linkColour_(colourFromRef(0xEE0000)), visitedColour_(colourFromRef(0x8B1A55)),
-      hoverColour_(colourFromRef(0x0000FF)), opener_(&openUrlWithDesktop) {
+      hoverColour_(colourFromRef(0x0000FF)), opener_(&openWebAddressWithDesktop) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,5 @@
 // Link label of the about box. A click opens the address with the desktop's
-// URL handler; nothing else is ever run.
+// URL handler; nothing else is ever run, and by default only web addresses go.
 #pragma once
 
 #include <QColor>
@@ -32,6 +32,9 @@ QString hyperlinkFailureText(int errorCode);
 // Opens `url` with QDesktopServices. When that fails: 2 for a local file that
 // does not exist (or an empty address), else 31 (nothing handles the address).
 LinkOpenResult openUrlWithDesktop(const QUrl& url);
+// The link's default: opens only a plain http or https address with a host
+// (acceptedWebAddress); any other address is refused with 31, unopened.
+LinkOpenResult openWebAddressWithDesktop(const QUrl& url);
 
 class CHyperLink : public QLabel {
     Q_OBJECT

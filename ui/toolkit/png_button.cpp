@@ -187,9 +187,12 @@ void CPngButton::paintEvent(QPaintEvent*) {
             painter.drawImage(QPoint(0, 0), *choice.png);
     } else if (!choice.image->isNull()) {
         // The one-pixel shift is part of the skin format: the pictures are
-        // drawn for it.
-        painter.drawImage(QPoint(0, 0), *choice.image,
-                          QRect(sourceX_ - 1, sourceY_ - 1, width(), height()));
+        // drawn for it. A picture for a denser screen (device pixel ratio
+        // above 1) is cut at its own scale and fills the same logical area.
+        const qreal scale = choice.image->devicePixelRatio();
+        painter.drawImage(QRectF(0, 0, width(), height()), *choice.image,
+                          QRectF((sourceX_ - 1) * scale, (sourceY_ - 1) * scale, width() * scale,
+                                 height() * scale));
     }
     currentFace_ = choice.face;
     if (textStyle_.on)

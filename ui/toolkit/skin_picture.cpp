@@ -1,24 +1,64 @@
 #include "ui/toolkit/skin_picture.h"
 
+#include "platform/file_read.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 
 namespace qv71t::ui {
+namespace {
+
+// The file's bytes, when it is a regular file within the byte bound.
+std::optional<QByteArray> readPictureBytes(const QString& path, QString* error) {
+    const platform::FileBytes file = platform::readFileBytes(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), kMaxPictureFileBytes);
+    if (!file.ok()) {
+        if (error)
+            *error =
+                QStringLiteral("cannot read picture: %1").arg(QString::fromStdString(file.error));
+        return std::nullopt;
+    }
+    return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
+                      static_cast<qsizetype>(file.bytes.size()));
+}
+
+// True when `bytes` hold a picture that can be decoded and whose size, read
+// from its header, lies within the bounds.
+bool decodablePicture(QByteArray& bytes, const QString& path, QString* error) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a picture that can be decoded").arg(path);
+        return false;
+    }
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        static_cast<std::int64_t>(size.width()) * size.height() > kMaxPicturePixels) {
+        if (error)
+            *error = QStringLiteral("%1 is a picture of %2 x %3 pixels, more than a skin picture "
+                                    "may have")
+                         .arg(path)
+                         .arg(size.width())
+                         .arg(size.height());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QImage loadPictureFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot open picture %1: %2").arg(path, file.errorString());
+    std::optional<QByteArray> bytes = readPictureBytes(path, error);
+    if (!bytes || !decodablePicture(*bytes, path, error))
         return {};
-    }
-    const QByteArray bytes = file.readAll();
     QImage image;
-    if (!image.loadFromData(bytes)) {
+    if (!image.loadFromData(*bytes)) {
         if (error)
             *error = QStringLiteral("%1 is not a picture that can be decoded").arg(path);
         return {};
@@ -99,21 +139,10 @@ QImage cutPicture(const QImage& picture, const QRect& area) {
 
 bool EncodedPicture::read(const QString& path, QString* error) {
     bytes_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot open picture %1: %2").arg(path, file.errorString());
+    std::optional<QByteArray> bytes = readPictureBytes(path, error);
+    if (!bytes || !decodablePicture(*bytes, path, error))
         return false;
-    }
-    QByteArray bytes = file.readAll();
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    if (!reader.canRead() || !reader.size().isValid()) {
-        if (error)
-            *error = QStringLiteral("%1 is not a picture that can be decoded").arg(path);
-        return false;
-    }
-    bytes_ = std::move(bytes);
+    bytes_ = std::move(*bytes);
     return true;
 }
 

@@ -9,12 +9,20 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 namespace qv71t::ui {
 
+// Skin pictures come from files beside the program: a file larger than this,
+// or a picture with a longer side or more pixels, is refused before it is
+// read whole or decoded (the biggest shipped picture is far smaller).
+inline constexpr std::uint64_t kMaxPictureFileBytes = 16u * 1024 * 1024;
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr std::int64_t kMaxPicturePixels = 4096LL * 4096; // 64 MB decoded
+
 // Decodes a picture file (JPEG, BMP, PNG, whatever Qt's image readers know).
-// Returns a null image when the file is missing, unreadable or not a picture;
-// `error` then says which and why.
+// Returns a null image when the file is missing, unreadable, no regular file,
+// not a picture or beyond the bounds above; `error` then says which and why.
 QImage loadPictureFile(const QString& path, QString* error = nullptr);
 
 // Region of the pixels that are not transparent: every pixel whose red, green
@@ -51,8 +59,8 @@ QImage cutPicture(const QImage& picture, const QRect& area);
 class EncodedPicture {
 public:
     // Reads the file and checks that it holds a picture of a kind that can be
-    // decoded and of a known size. False, with `error` saying which file and
-    // why, when not; the picture then stays null.
+    // decoded and of a known size within the bounds above. False, with
+    // `error` saying which file and why, when not; the picture then stays null.
     bool read(const QString& path, QString* error = nullptr);
     // The decoded picture; a null image when nothing was read or the data
     // turns out to be broken.

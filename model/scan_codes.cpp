@@ -1,4 +1,4 @@
-#include "ui/dialogs/scan_codes.h"
+#include "model/scan_codes.h"
 
 #include "model/media_keys.h"
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace qv71t::ui {
+namespace qv71t::model {
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 // Codes 1-83 (Esc to the keypad's full stop) equal their set-1 codes except
 // Num Lock: set-1 0x45 is Num Lock on a PC, but the key table keeps 0x045 for
 // Pause and 0x145 for Num Lock.
-constexpr std::array<std::pair<unsigned, model::KeyId>, 56> kEvdevToKeyId = {{
+constexpr std::array<std::pair<unsigned, KeyId>, 56> kEvdevToKeyId = {{
     {69, 0x145},  // KEY_NUMLOCK
     {86, 0x056},  // KEY_102ND
     {87, 0x057},  // KEY_F11
@@ -75,24 +75,24 @@ constexpr std::array<std::pair<unsigned, model::KeyId>, 56> kEvdevToKeyId = {{
 
 } // namespace
 
-model::KeyId keyIdFromEvdevCode(unsigned evdevCode) {
+KeyId keyIdFromEvdevCode(unsigned evdevCode) {
     const auto it =
         std::find_if(kEvdevToKeyId.begin(), kEvdevToKeyId.end(),
                      [evdevCode](const auto& entry) { return entry.first == evdevCode; });
     if (it != kEvdevToKeyId.end())
         return it->second;
     if (evdevCode >= 1 && evdevCode <= 83)
-        return static_cast<model::KeyId>(evdevCode);
+        return static_cast<KeyId>(evdevCode);
     return 0;
 }
 
-model::KeyId keyIdFromNativeScanCode(std::uint32_t nativeScanCode) {
+KeyId keyIdFromNativeScanCode(std::uint32_t nativeScanCode) {
     if (nativeScanCode < 8)
         return 0;
     return canonicalKeyId(keyIdFromEvdevCode(nativeScanCode - 8));
 }
 
-model::KeyId canonicalKeyId(model::KeyId id) {
+KeyId canonicalKeyId(KeyId id) {
     switch (id) {
     case 0x146:
         return 0x045;
@@ -105,13 +105,13 @@ model::KeyId canonicalKeyId(model::KeyId id) {
     }
 }
 
-bool isMediaKeyId(model::KeyId id) {
+bool isMediaKeyId(KeyId id) {
     return std::any_of(model::kMediaKeys.begin(), model::kMediaKeys.end(),
                        [id](const model::MediaKey& key) { return key.keyId == id; });
 }
 
-bool isSystemKeyId(model::KeyId id) {
+bool isSystemKeyId(KeyId id) {
     return id == 0x15B || id == 0x15C || id == 0x15D;
 }
 
-} // namespace qv71t::ui
+} // namespace qv71t::model

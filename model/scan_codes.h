@@ -7,25 +7,25 @@
 
 #include <cstdint>
 
-namespace qv71t::ui {
+namespace qv71t::model {
 
 // The key id of a Linux evdev key code; 0 for codes the keyboard has no key for.
-model::KeyId keyIdFromEvdevCode(unsigned evdevCode);
+KeyId keyIdFromEvdevCode(unsigned evdevCode);
 
 // The key id of a native scan code as Qt reports it on X11 and Wayland
 // (evdev code + 8); 0 below 8 and for codes without a key.
-model::KeyId keyIdFromNativeScanCode(std::uint32_t nativeScanCode);
+KeyId keyIdFromNativeScanCode(std::uint32_t nativeScanCode);
 
 // Ids that name the same key as another id: Break is Pause, Sys Req is Print
 // Screen, the extended right Shift is right Shift.
-model::KeyId canonicalKeyId(model::KeyId id);
+KeyId canonicalKeyId(KeyId id);
 
 // One of the 18 multimedia keys: captures and recordings leave them to the system.
-bool isMediaKeyId(model::KeyId id);
+bool isMediaKeyId(KeyId id);
 
 // Keys whose presses some systems never deliver, only their releases.
-inline constexpr model::KeyId kPrintScreenKeyId = 0x137;
+inline constexpr KeyId kPrintScreenKeyId = 0x137;
 // The Windows (Super) keys and the Menu key, captured even in mouse mode.
-bool isSystemKeyId(model::KeyId id);
+bool isSystemKeyId(KeyId id);
 
-} // namespace qv71t::ui
+} // namespace qv71t::model

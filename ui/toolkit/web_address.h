@@ -1,5 +1,5 @@
-// Web addresses that come from skin files are outside input: only plain http
-// and https addresses with a host are handed to the desktop.
+// Web addresses that come from skin and language files are outside input:
+// only plain http and https addresses with a host are handed to the desktop.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/dialogs/web_address.h"
+#include "ui/toolkit/web_address.h"
 
 namespace qv71t::ui {
 

@@ -1,0 +1,79 @@
+#include "ui/dialogs/keyboard_hold.h"
+
+#include "ui/dialogs/keyboard_grab.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace qv71t::ui {
+
+KeyboardHold::KeyboardHold(KeyboardGrab& grab, QWidget& window, std::chrono::milliseconds idleLimit,
+                           QObject* parent)
+    : QObject(parent), grab_(grab), window_(&window), idle_(new QTimer(this)) {
+    idle_->setSingleShot(true);
+    idle_->setInterval(idleLimit);
+    connect(idle_, &QTimer::timeout, this, [this] {
+        waiting_ = false;
+        recording_ = false;
+        update();
+        emit idleLimitReached();
+    });
+    // The window system took the grab away and it could not be taken again.
+    grab_.setLostHandler([this] { emit changed(); });
+}
+
+KeyboardHold::~KeyboardHold() {
+    grab_.setLostHandler(nullptr);
+    grab_.release();
+}
+
+void KeyboardHold::setWaiting(bool waiting) {
+    if (waiting_ == waiting)
+        return;
+    waiting_ = waiting;
+    if (waiting)
+        idle_->start();
+    update();
+}
+
+void KeyboardHold::setRecording(bool recording) {
+    if (recording_ == recording)
+        return;
+    recording_ = recording;
+    if (recording)
+        idle_->start();
+    update();
+}
+
+void KeyboardHold::setWindowReady(bool ready) {
+    if (windowReady_ == ready)
+        return;
+    windowReady_ = ready;
+    update();
+}
+
+void KeyboardHold::keyArrived() {
+    if (waiting_ || recording_)
+        idle_->start();
+}
+
+bool KeyboardHold::held() const {
+    return grab_.held();
+}
+
+bool KeyboardHold::wantedButNotHeld() const {
+    return (waiting_ || recording_) && windowReady_ && !grab_.held();
+}
+
+void KeyboardHold::update() {
+    const bool wanted = windowReady_ && (waiting_ || recording_) && window_ != nullptr;
+    if (!waiting_ && !recording_)
+        idle_->stop();
+    if (wanted && !grab_.held())
+        grab_.grab(*window_);
+    else if (!wanted)
+        grab_.release();
+    emit changed();
+}
+
+} // namespace qv71t::ui
