@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -275,6 +276,35 @@ TEST(ShippedSkin, EveryWindowFaceHasASharpDoubleSizePicture) {
         QString single = name;
         single.replace(QStringLiteral("@2x."), QStringLiteral("."));
         EXPECT_EQ(pictureSize(name), pictureSize(single) * 2) << name.toStdString();
+    }
+}
+
+TEST(ShippedSkin, EveryDoubleSizePictureShowsWhatItsSinglePictureShows) {
+    // Shrunk to the 1x size, the @2x picture must look like the 1x one: a
+    // picture drawn at the wrong scale or place differs by far more than
+    // the edges that the larger drawing makes finer.
+    const QStringList doubles =
+        QDir(kOutputDir + QStringLiteral("/Skins")).entryList({QStringLiteral("*@2x.*")});
+    ASSERT_FALSE(doubles.isEmpty());
+    for (const QString& name : doubles) {
+        QString singleName = name;
+        singleName.replace(QStringLiteral("@2x."), QStringLiteral("."));
+        const QImage single =
+            loadPictureFile(skinPath(singleName)).convertToFormat(QImage::Format_ARGB32);
+        const QImage shrunk =
+            loadPictureFile(skinPath(name))
+                .scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shrunk.size(), single.size()) << name.toStdString();
+        double sum = 0;
+        for (int y = 0; y < single.height(); ++y)
+            for (int x = 0; x < single.width(); ++x) {
+                const QRgb p = single.pixel(x, y), q = shrunk.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                       std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+            }
+        const double mean = sum / (4.0 * single.width() * single.height());
+        EXPECT_LT(mean, 6.0) << name.toStdString() << " differs from " << singleName.toStdString();
     }
 }
 

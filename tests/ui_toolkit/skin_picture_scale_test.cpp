@@ -1,6 +1,7 @@
 // Which skin picture a screen's device pixel ratio gets, and that it paints at
 // the logical size of the 1x picture.
 #include "tests/ui_toolkit/test_images.h"
+#include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/skin_picture_scale.h"
 
 #include <QFile>
@@ -101,6 +102,60 @@ TEST(SkinPictureScale, AMissingPictureFailsWithItsNameEvenWithAnAt2xOne) {
     const QImage picture = loadPictureForRatio(dir.filePath("face.png"), 2.0, &error);
     EXPECT_TRUE(picture.isNull());
     EXPECT_TRUE(error.contains("face.png")) << error.toStdString();
+}
+
+TEST(SkinPictureScale, AnEncodedPictureKeepsTheSharpOneForItsRatio) {
+    struct Case {
+        const char* name;
+        QSize doubleSize; // of face@2x.png; empty for none
+        qreal screenRatio;
+        QSize pixels;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"1x screen", {40, 24}, 1.0, {20, 12}, kSingle},
+        {"2x screen", {40, 24}, 2.0, {40, 24}, kDouble},
+        {"1.5x screen", {40, 24}, 1.5, {30, 18}, kDouble},
+        {"no @2x picture", {}, 2.0, {20, 12}, kSingle},
+        {"an @2x picture of the wrong size", {42, 24}, 2.0, {20, 12}, kSingle},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(solidImage(20, 12, kSingle).save(dir.filePath("face.png")));
+        if (!c.doubleSize.isEmpty()) {
+            ASSERT_TRUE(solidImage(c.doubleSize.width(), c.doubleSize.height(), kDouble)
+                            .save(dir.filePath("face@2x.png")));
+        }
+        EncodedPicture encoded;
+        QString error;
+        ASSERT_TRUE(encoded.read(dir.filePath("face.png"), &error, c.screenRatio))
+            << c.name << ": " << error.toStdString();
+        const QImage picture = encoded.decode();
+        EXPECT_EQ(picture.size(), c.pixels) << c.name;
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(20, 12)) << c.name;
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), c.colour)
+            << c.name;
+    }
+}
+
+TEST(SkinPictureScale, APartCutFromASharpPictureKeepsItsDensity) {
+    // Each device pixel of the 2x picture is told apart by its coordinates.
+    QImage sharp(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < sharp.height(); ++y)
+        for (int x = 0; x < sharp.width(); ++x)
+            sharp.setPixel(x, y, qRgb(x * 5, y * 5, 7));
+    sharp.setDevicePixelRatio(2.0);
+    const QImage part = cutPicture(sharp, QRect(3, 2, 5, 4));
+    EXPECT_EQ(part.size(), QSize(10, 8));
+    EXPECT_DOUBLE_EQ(part.devicePixelRatio(), 2.0);
+    EXPECT_EQ(part.deviceIndependentSize(), QSizeF(5, 4));
+    EXPECT_EQ(part.pixel(0, 0), qRgb(6 * 5, 4 * 5, 7));
+    EXPECT_EQ(part.pixel(1, 0), qRgb(7 * 5, 4 * 5, 7)); // its own pixel, not a doubled one
+    EXPECT_EQ(part.pixel(9, 7), qRgb(15 * 5, 11 * 5, 7));
+    // Beyond the picture the part stays transparent, as at 1x.
+    const QImage edge = cutPicture(sharp, QRect(18, 10, 4, 4));
+    EXPECT_EQ(qAlpha(edge.pixel(7, 7)), 0);
+    EXPECT_EQ(edge.pixel(0, 0), qRgb(36 * 5, 20 * 5, 7));
 }
 
 } // namespace

@@ -225,12 +225,12 @@ void addAppProfilesSkin(SkinFiles& files) {
     skin.face = [](QPainter& p) { drawTitleBadge(p, {20, 16}, QStringLiteral("profile")); };
     files.texts[QStringLiteral("AppProfiles.ini")] = renderIni(skin);
     files.pictures[QStringLiteral("AppProfiles_mask.bmp")] = renderMask(skin);
-    files.pictures[QStringLiteral("AppProfiles_bg.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("AppProfiles_normal.jpg")] = renderPicture(skin, {});
-    files.pictures[QStringLiteral("AppProfiles_over.jpg")] =
-        renderPicture(skin, {State::Over, State::Over, State::Over});
-    files.pictures[QStringLiteral("AppProfiles_down.jpg")] =
-        renderPicture(skin, {State::Down, State::Down, State::Down});
+    addPictureWithDoubleSize(files, QStringLiteral("AppProfiles_bg.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("AppProfiles_normal.jpg"), skin, {});
+    addPictureWithDoubleSize(files, QStringLiteral("AppProfiles_over.jpg"), skin,
+                             {State::Over, State::Over, State::Over});
+    addPictureWithDoubleSize(files, QStringLiteral("AppProfiles_down.jpg"), skin,
+                             {State::Down, State::Down, State::Down});
 }
 
 // --- Update dialog -------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
 
 namespace qv71t::skingen {
 
@@ -23,11 +24,12 @@ QColor windowColourAt(int y) {
     return QColor(qRound(21 - 6 * t), qRound(24 - 7 * t), qRound(31 - 9 * t));
 }
 
-// Picture of `size` whose background continues the card behind `top`.
-QImage canvas(QSize size, int top, bool onCard = true) {
-    QImage image(size, QImage::Format_RGB32);
+// Picture of `size` (drawn at `scale` times that many pixels) whose
+// background continues the card behind `top`.
+QImage canvas(QSize size, int top, int scale, bool onCard = true) {
+    QImage image(size * scale, QImage::Format_RGB32);
     QPainter p(&image);
-    QLinearGradient g(0, 0, 0, size.height());
+    QLinearGradient g(0, 0, 0, size.height() * scale);
     g.setColorAt(0, onCard ? cardColourAt(top) : windowColourAt(top));
     g.setColorAt(1,
                  onCard ? cardColourAt(top + size.height()) : windowColourAt(top + size.height()));
@@ -35,10 +37,18 @@ QImage canvas(QSize size, int top, bool onCard = true) {
     return image;
 }
 
-QImage switchPicture(bool on) {
-    QImage image = canvas({52, 26}, 112);
-    QPainter p(&image);
+// A painter that draws on `image` in the 1x picture's coordinates: every
+// shape is vector work, so the double-size picture is as sharp as the screen.
+void beginScaled(QPainter& p, QImage& image, int scale) {
+    p.begin(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
+}
+
+QImage switchPicture(bool on, int scale) {
+    QImage image = canvas({52, 26}, 112, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
     const QRectF track(3, 4, 46, 18);
     if (on) {
         QLinearGradient g(track.topLeft(), track.topRight());
@@ -60,11 +70,11 @@ QImage switchPicture(bool on) {
     return image;
 }
 
-QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip) {
-    QImage image = canvas(size, top);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(image.rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip, int scale) {
+    QImage image = canvas(size, top, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5);
     if (selectedChip) {
         QLinearGradient g(r.topLeft(), r.bottomLeft());
         g.setColorAt(0, QColor(48, 132, 255));
@@ -82,10 +92,10 @@ QImage chipPicture(QSize size, int top, const QString& icon, bool selectedChip) 
     return image;
 }
 
-QImage colourChoicePicture(const QColor& colour, bool chosen) {
-    QImage image = canvas({34, 34}, 108);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage colourChoicePicture(const QColor& colour, bool chosen, int scale) {
+    QImage image = canvas({34, 34}, 108, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
     const QPointF c(17, 17);
     if (chosen) {
         p.setPen(QPen(QColor(255, 255, 255), 2));
@@ -104,10 +114,10 @@ QImage colourChoicePicture(const QColor& colour, bool chosen) {
     return image;
 }
 
-QImage multicolourPicture(bool on) {
-    QImage image = canvas({44, 24}, 146);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage multicolourPicture(bool on, int scale) {
+    QImage image = canvas({44, 24}, 146, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
     const QRectF track(2, 3, 40, 18);
     QLinearGradient g(track.topLeft(), track.topRight());
     const QColor hues[] = {QColor(255, 60, 80), QColor(255, 190, 0), QColor(40, 220, 120),
@@ -128,11 +138,11 @@ QImage multicolourPicture(bool on) {
     return image;
 }
 
-QImage sliderPicture(int position, bool speed) {
+QImage sliderPicture(int position, bool speed, int scale) {
     constexpr int width = 250, height = 24;
-    QImage image = canvas({width, height}, speed ? 186 : 130);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QImage image = canvas({width, height}, speed ? 186 : 130, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
     const qreal knob = std::clamp(position * width / 24.0 - 5.0, 9.0, width - 9.0);
     const QRectF track(4, 9, width - 8, 6);
     p.setPen(QPen(QColor(8, 10, 14), 1));
@@ -168,10 +178,10 @@ QImage sliderPicture(int position, bool speed) {
     return image;
 }
 
-QImage busyPicture(int frame) {
-    QImage image = canvas({96, 10}, 706, false);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage busyPicture(int frame, int scale) {
+    QImage image = canvas({96, 10}, 706, scale, false);
+    QPainter p;
+    beginScaled(p, image, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(28, 32, 40));
     p.drawRoundedRect(QRectF(0.5, 2.5, 95, 5), 2.5, 2.5);
@@ -187,10 +197,10 @@ QImage busyPicture(int frame) {
     return image;
 }
 
-QImage swatchPicture(const QColor& colour) {
-    QImage image = canvas({24, 16}, 242);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+QImage swatchPicture(const QColor& colour, int scale) {
+    QImage image = canvas({24, 16}, 242, scale);
+    QPainter p;
+    beginScaled(p, image, scale);
     p.setPen(QPen(QColor(0, 0, 0, 140), 1));
     p.setBrush(colour);
     p.drawRoundedRect(QRectF(1.5, 1.5, 21, 13), 3, 3);
@@ -207,11 +217,11 @@ QImage logoMask() {
     return image;
 }
 
-QImage webPicture(State state) {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+QImage webPicture(State state, int scale) {
+    QImage image(32 * scale, 32 * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter p;
+    beginScaled(p, image, scale);
     QColor fill(33, 38, 48), icon(170, 178, 192), rim(56, 63, 78);
     if (state == State::Over) {
         fill = QColor(48, 54, 67);
@@ -237,65 +247,81 @@ QImage webPicture(State state) {
 } // namespace
 
 void addLightingBitmaps(SkinFiles& files) {
-    auto& out = files.pictures;
-    out[QStringLiteral("dengup.bmp")] = switchPicture(false);
-    out[QStringLiteral("dengdown.bmp")] = switchPicture(true);
+    // Every picture at 1x and, for scaled screens, at twice the size under
+    // "<name>@2x.<ext>"; the outline mask only at 1x (outlines stay logical).
+    auto add = [&files](const QString& name, const std::function<QImage(int)>& draw) {
+        files.pictures[name] = draw(1);
+        files.pictures[doubleSizeName(name)] = draw(2);
+    };
+    add(QStringLiteral("dengup.bmp"), [](int s) { return switchPicture(false, s); });
+    add(QStringLiteral("dengdown.bmp"), [](int s) { return switchPicture(true, s); });
     const std::pair<const char*, const char*> chips[] = {
-        {"left", "left"},
-        {"right", "right"},
-        {"up", "up"},
-        {"down", "down"},
+        {"left", "left"}, {"right", "right"},   {"up", "up"},
+        {"down", "down"}, {"kuosan", "spread"}, {"julong", "gather"},
     };
     for (const auto& [name, icon] : chips) {
-        out[QString::fromLatin1(name) + QStringLiteral("up.bmp")] =
-            chipPicture({44, 30}, 164, QString::fromLatin1(icon), false);
-        out[QString::fromLatin1(name) + QStringLiteral("down.bmp")] =
-            chipPicture({44, 30}, 164, QString::fromLatin1(icon), true);
+        const QString base = QString::fromLatin1(name);
+        const QString glyph = QString::fromLatin1(icon);
+        // The spread and gather chips are "kuosan.bmp" / "kuosandown.bmp".
+        const bool plain = base == QLatin1String("kuosan") || base == QLatin1String("julong");
+        add(base + (plain ? QStringLiteral(".bmp") : QStringLiteral("up.bmp")), [glyph](int s) {
+            return chipPicture({44, 30}, 164, glyph, false, s);
+        });
+        add(base + QStringLiteral("down.bmp"), [glyph](int s) {
+            return chipPicture({44, 30}, 164, glyph, true, s);
+        });
     }
-    out[QStringLiteral("kuosan.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("spread"), false);
-    out[QStringLiteral("kuosandown.bmp")] =
-        chipPicture({44, 30}, 164, QStringLiteral("spread"), true);
-    out[QStringLiteral("julong.bmp")] = chipPicture({44, 30}, 164, QStringLiteral("gather"), false);
-    out[QStringLiteral("julongdown.bmp")] =
-        chipPicture({44, 30}, 164, QStringLiteral("gather"), true);
 
     const std::pair<const char*, QColor> choices[] = {{"hong", QColor(240, 40, 50)},
                                                       {"huang", QColor(255, 205, 0)},
                                                       {"lv", QColor(30, 200, 90)},
                                                       {"lan", QColor(30, 110, 255)}};
     for (const auto& [name, colour] : choices) {
-        out[QString::fromLatin1(name) + QStringLiteral(".bmp")] =
-            colourChoicePicture(colour, false);
-        out[QString::fromLatin1(name) + QStringLiteral("ok.bmp")] =
-            colourChoicePicture(colour, true);
+        const QColor c = colour;
+        add(QString::fromLatin1(name) + QStringLiteral(".bmp"),
+            [c](int s) { return colourChoicePicture(c, false, s); });
+        add(QString::fromLatin1(name) + QStringLiteral("ok.bmp"),
+            [c](int s) { return colourChoicePicture(c, true, s); });
     }
-    out[QStringLiteral("sjsup.bmp")] = multicolourPicture(false);
-    out[QStringLiteral("sjsdown.bmp")] = multicolourPicture(true);
-    out[QStringLiteral("user1up.bmp")] = chipPicture({40, 30}, 178, QStringLiteral("brush"), false);
-    out[QStringLiteral("user1down.bmp")] =
-        chipPicture({40, 30}, 178, QStringLiteral("brush"), true);
-    out[QStringLiteral("user2up.bmp")] =
-        chipPicture({40, 30}, 178, QStringLiteral("bucket"), false);
-    out[QStringLiteral("user2down.bmp")] =
-        chipPicture({40, 30}, 178, QStringLiteral("bucket"), true);
+    add(QStringLiteral("sjsup.bmp"), [](int s) { return multicolourPicture(false, s); });
+    add(QStringLiteral("sjsdown.bmp"), [](int s) { return multicolourPicture(true, s); });
+    const std::pair<const char*, const char*> tools[] = {{"user1", "brush"}, {"user2", "bucket"}};
+    for (const auto& [name, icon] : tools) {
+        const QString glyph = QString::fromLatin1(icon);
+        add(QString::fromLatin1(name) + QStringLiteral("up.bmp"), [glyph](int s) {
+            return chipPicture({40, 30}, 178, glyph, false, s);
+        });
+        add(QString::fromLatin1(name) + QStringLiteral("down.bmp"), [glyph](int s) {
+            return chipPicture({40, 30}, 178, glyph, true, s);
+        });
+    }
     for (int frame = 1; frame <= 10; ++frame)
-        out[QStringLiteral("jdt%1.bmp").arg(frame)] = busyPicture(frame);
+        add(QStringLiteral("jdt%1.bmp").arg(frame),
+            [frame](int s) { return busyPicture(frame, s); });
     // Brightness positions 0-24 are 0.bmp-24.bmp, speed positions 0-24 are
     // 25.bmp-49.bmp.
     for (int position = 0; position <= 24; ++position) {
-        out[QStringLiteral("%1.bmp").arg(position)] = sliderPicture(position, false);
-        out[QStringLiteral("%1.bmp").arg(25 + position)] = sliderPicture(position, true);
+        add(QStringLiteral("%1.bmp").arg(position),
+            [position](int s) { return sliderPicture(position, false, s); });
+        add(QStringLiteral("%1.bmp").arg(25 + position),
+            [position](int s) { return sliderPicture(position, true, s); });
     }
     const QColor swatches[] = {QColor(255, 0, 0),   QColor(255, 128, 0),  QColor(255, 255, 0),
                                QColor(0, 255, 0),   QColor(0, 255, 255),  QColor(0, 0, 255),
                                QColor(160, 0, 255), QColor(255, 255, 255)};
-    for (int i = 0; i < 8; ++i)
-        out[QStringLiteral("Color%1.bmp").arg(i + 1)] = swatchPicture(swatches[i]);
-    out[QStringLiteral("logo_mask.bmp")] = logoMask();
-    out[QStringLiteral("web_normal.png")] = webPicture(State::Normal);
-    out[QStringLiteral("web_over.png")] = webPicture(State::Over);
-    out[QStringLiteral("web_down.png")] = webPicture(State::Down);
-    out[QStringLiteral("web_other.png")] = webPicture(State::Disabled);
+    for (int i = 0; i < 8; ++i) {
+        const QColor c = swatches[i];
+        add(QStringLiteral("Color%1.bmp").arg(i + 1), [c](int s) { return swatchPicture(c, s); });
+    }
+    files.pictures[QStringLiteral("logo_mask.bmp")] = logoMask();
+    const std::pair<const char*, State> webStates[] = {{"web_normal.png", State::Normal},
+                                                       {"web_over.png", State::Over},
+                                                       {"web_down.png", State::Down},
+                                                       {"web_other.png", State::Disabled}};
+    for (const auto& [name, state] : webStates) {
+        const State st = state;
+        add(QString::fromLatin1(name), [st](int s) { return webPicture(st, s); });
+    }
 }
 
 void addMainSkin(SkinFiles& files) {
@@ -317,6 +343,7 @@ void addMainSkin(SkinFiles& files) {
     addPictureWithDoubleSize(files, QStringLiteral("main_color1.jpg"), skin,
                              {State::Marked1, State::Normal, State::Normal});
     files.pictures[QStringLiteral("Arrow.jpg")] = mainArrowPicture(skin);
+    files.pictures[doubleSizeName(QStringLiteral("Arrow.jpg"))] = mainArrowPicture(skin, 2);
 }
 
 } // namespace qv71t::skingen

@@ -388,9 +388,10 @@ DialogSkin mainSkin() {
     return skin;
 }
 
-QImage mainArrowPicture(const DialogSkin& skin) {
-    QImage image = renderPicture(skin, {});
+QImage mainArrowPicture(const DialogSkin& skin, int scale) {
+    QImage image = renderPicture(skin, {}, scale);
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     for (const Control& c : skin.controls) {
         if (c.section != QLatin1String("BUTTONINFO2"))

@@ -10,6 +10,6 @@ inline constexpr int kMainHeight = 780;
 
 DialogSkin mainSkin();
 // "Arrow.jpg": the arrow glyphs at the places named in "BUTTONINFO2".
-QImage mainArrowPicture(const DialogSkin& skin);
+QImage mainArrowPicture(const DialogSkin& skin, int scale = 1);
 
 } // namespace qv71t::skingen

@@ -7,6 +7,7 @@
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/report_ctrl.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -124,12 +125,12 @@ bool CAppProfilesDlg::prepare() {
     }
     QString error;
     const QString dir = skinDir();
-    images_.normal =
-        loadPictureFile(joinSkinPath(dir, QStringLiteral("AppProfiles_normal.jpg")), &error);
-    images_.over =
-        loadPictureFile(joinSkinPath(dir, QStringLiteral("AppProfiles_over.jpg")), &error);
-    images_.down =
-        loadPictureFile(joinSkinPath(dir, QStringLiteral("AppProfiles_down.jpg")), &error);
+    images_.normal = loadPictureForRatio(
+        joinSkinPath(dir, QStringLiteral("AppProfiles_normal.jpg")), devicePixelRatioF(), &error);
+    images_.over = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("AppProfiles_over.jpg")),
+                                       devicePixelRatioF(), &error);
+    images_.down = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("AppProfiles_down.jpg")),
+                                       devicePixelRatioF(), &error);
     if (images_.normal.isNull() || images_.over.isNull() || images_.down.isNull()) {
         releaseSkin();
         return false;

@@ -12,6 +12,7 @@
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/report_ctrl.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,10 +113,12 @@ bool CVantor_DlgProfile::prepare(int activeProfile) {
     }
     QString error;
     const QString dir = skinDir();
-    images_.normal =
-        loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_normal.jpg")), &error);
-    images_.over = loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_over.jpg")), &error);
-    images_.down = loadPictureFile(joinSkinPath(dir, QStringLiteral("Profile_down.jpg")), &error);
+    images_.normal = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_normal.jpg")),
+                                         devicePixelRatioF(), &error);
+    images_.over = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_over.jpg")),
+                                       devicePixelRatioF(), &error);
+    images_.down = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_down.jpg")),
+                                       devicePixelRatioF(), &error);
     if (images_.normal.isNull() || images_.over.isNull() || images_.down.isNull()) {
         releaseSkin();
         return false;

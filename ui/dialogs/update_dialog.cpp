@@ -10,6 +10,7 @@
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -72,10 +73,10 @@ bool CVantor_DlgUpdate::prepare() {
         return false;
     }
     QString error;
-    const QImage normal =
-        loadPictureFile(joinSkinPath(skinDir(), QStringLiteral("update_normal.jpg")), &error);
-    const QImage over =
-        loadPictureFile(joinSkinPath(skinDir(), QStringLiteral("update_over.jpg")), &error);
+    const QImage normal = loadPictureForRatio(
+        joinSkinPath(skinDir(), QStringLiteral("update_normal.jpg")), devicePixelRatioF(), &error);
+    const QImage over = loadPictureForRatio(
+        joinSkinPath(skinDir(), QStringLiteral("update_over.jpg")), devicePixelRatioF(), &error);
     if (normal.isNull() || over.isNull()) {
         releaseSkin();
         return false;

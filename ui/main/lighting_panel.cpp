@@ -10,6 +10,7 @@
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/skin_color_btn.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,8 +87,10 @@ LightingPanel::LightingPanel(QWidget& host, model::LightingModel& lighting, Ligh
     : QObject(&host), host_(host), lighting_(lighting), queue_(queue), texts_(texts),
       keyView_(keyView), skin_(std::move(skin)),
       switchToActiveProfile_(std::move(switchToActiveProfile)) {
+    // Sharp on a scaled screen: each picture's "@2x" one where the skin has it.
+    const qreal ratio = host_.devicePixelRatioF();
     for (const QString& name : pictureNames())
-        pictures_.insert(name, loadPictureFile(joinSkinPath(skin_.skinDir, name)));
+        pictures_.insert(name, loadPictureForRatio(joinSkinPath(skin_.skinDir, name), ratio));
     createControls();
     placeControls();
     connectControls();

@@ -1,6 +1,7 @@
 #include "ui/main/main_skin_pictures.h"
 
 #include "settings/layout_entry.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 
@@ -57,7 +58,7 @@ QStringList mainSkinPictureFiles() {
 
 MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& iniPath,
                                       const QImage& face, const QString& faceFile,
-                                      QStringList* missing) {
+                                      QStringList* missing, qreal devicePixelRatio) {
     auto note = [missing](const QString& error) {
         if (missing != nullptr) {
             missing->append(error);
@@ -65,7 +66,7 @@ MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& ini
     };
     auto decode = [&](const QString& name) {
         QString error;
-        QImage picture = loadPictureFile(joinSkinPath(skinDir, name), &error);
+        QImage picture = loadPictureForRatio(joinSkinPath(skinDir, name), devicePixelRatio, &error);
         if (picture.isNull()) {
             note(error);
         }
@@ -73,7 +74,7 @@ MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& ini
     };
     auto encoded = [&](const QString& name) {
         EncodedPicture picture;
-        if (QString error; !picture.read(joinSkinPath(skinDir, name), &error)) {
+        if (QString error; !picture.read(joinSkinPath(skinDir, name), &error, devicePixelRatio)) {
             note(error);
         }
         return picture;

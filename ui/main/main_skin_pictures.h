@@ -53,9 +53,11 @@ QStringList mainSkinPictureFiles();
 // decoded from the file `faceFile` (the "Main" of the skin): when that is
 // "main_normal.jpg" the keys share it instead of decoding it again.
 // `iniPath` is the skin INI with the arrows' places. `missing` receives one
-// line per file that could not be loaded (empty when all loaded).
+// line per file that could not be loaded (empty when all loaded). On a screen
+// of `devicePixelRatio` above 1 each picture is its sharp "@2x" one where the
+// skin has it (see loadPictureForRatio).
 MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& iniPath,
                                       const QImage& face, const QString& faceFile,
-                                      QStringList* missing);
+                                      QStringList* missing, qreal devicePixelRatio = 1.0);
 
 } // namespace qv71t::ui

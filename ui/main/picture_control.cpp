@@ -17,7 +17,7 @@ void PictureControl::setPicture(const QString& name, const QImage& picture) {
 }
 
 QSize PictureControl::sizeHint() const {
-    return picture_.isNull() ? QSize(24, 24) : picture_.size();
+    return picture_.isNull() ? QSize(24, 24) : picture_.deviceIndependentSize().toSize();
 }
 
 void PictureControl::paintEvent(QPaintEvent*) {

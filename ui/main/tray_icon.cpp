@@ -1,16 +1,40 @@
 #include "ui/main/tray_icon.h"
 
 #include "settings/text_table.h"
+#include "ui/toolkit/skin_picture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace qv71t::ui {
 
 QString trayIconFile(const QString& skinDir, int iconId) {
     return QDir(skinDir).filePath(QStringLiteral("icon%1.png").arg(iconId));
+}
+
+QIcon loadTrayIcon(const QString& skinDir, int iconId) {
+    QIcon icon;
+    auto add = [&icon](const QString& path, qreal ratio) {
+        QImage picture = loadPictureFile(path);
+        if (picture.isNull()) {
+            return;
+        }
+        QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+        pixmap.setDevicePixelRatio(ratio);
+        icon.addPixmap(pixmap);
+    };
+    const QDir dir(skinDir);
+    for (const int size : kTrayIconSizes) {
+        const QString sized = QStringLiteral("icon%1-%2").arg(iconId).arg(size);
+        add(dir.filePath(sized + QStringLiteral(".png")), 1.0);
+        add(dir.filePath(sized + QStringLiteral("@2x.png")), 2.0);
+    }
+    // The large picture serves every size the panel asks for beyond these.
+    add(trayIconFile(skinDir, iconId), 1.0);
+    return icon;
 }
 
 CTrayIcon::CTrayIcon(const QString& skinDir, const settings::TextTable& texts, QObject* parent)
@@ -43,7 +67,7 @@ bool CTrayIcon::desktopHasTray() {
 QIcon CTrayIcon::loadIcon(int iconId) {
     auto it = icons_.find(iconId);
     if (it == icons_.end()) {
-        it = icons_.emplace(iconId, QIcon(trayIconFile(skinDir_, iconId))).first;
+        it = icons_.emplace(iconId, loadTrayIcon(skinDir_, iconId)).first;
     }
     return it->second;
 }

@@ -28,6 +28,15 @@ inline constexpr int TRAY_COMMAND_EXIT = 32774;
 // "icon<id>.png" in the skin folder.
 QString trayIconFile(const QString& skinDir, int iconId);
 
+// The panel sizes the skin draws the tray icons at ("icon<id>-<size>.png",
+// and "icon<id>-<size>@2x.png" at twice the size for scaled screens).
+inline constexpr int kTrayIconSizes[] = {16, 22, 24, 32, 48};
+
+// The tray icon `iconId` with every size the skin has, so that each panel
+// and screen density gets a picture drawn for it, not a scaled one. Only
+// "icon<id>.png" is needed; sizes missing from the skin are left out.
+QIcon loadTrayIcon(const QString& skinDir, int iconId);
+
 class CTrayIcon final : public QObject {
     Q_OBJECT
 public:

@@ -16,7 +16,7 @@ CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
 void CBitmapSlider::setPicture(const QImage& picture) {
     picture_ = picture;
     if (!picture.isNull())
-        resize(picture.size());
+        resize(picture.deviceIndependentSize().toSize());
     update();
 }
 
@@ -41,8 +41,14 @@ void CBitmapSlider::setVertical(bool vertical) {
     vertical_ = vertical;
 }
 
+int CBitmapSlider::logicalExtent() const {
+    // A picture for a denser screen covers the same logical pixels as its 1x one.
+    const QSize size = picture_.deviceIndependentSize().toSize();
+    return vertical_ ? size.height() : size.width();
+}
+
 int CBitmapSlider::valueFromPosition(int coordinate) const {
-    const int extent = vertical_ ? picture_.height() : picture_.width();
+    const int extent = logicalExtent();
     if (extent <= 0)
         return minimum_;
     // Horizontal sliders read 10 pixels ahead of the mouse, so the thumb
@@ -54,7 +60,7 @@ int CBitmapSlider::valueFromPosition(int coordinate) const {
 }
 
 int CBitmapSlider::positionFromValue(int value) const {
-    const int extent = vertical_ ? picture_.height() : picture_.width();
+    const int extent = logicalExtent();
     const long long range = static_cast<long long>(maximum_) - minimum_;
     if (range == 0)
         return 0;

@@ -38,6 +38,8 @@ public:
     // coordinate of a value.
     int valueFromPosition(int coordinate) const;
     int positionFromValue(int value) const;
+    // The picture's length along the slider, in logical pixels.
+    int logicalExtent() const;
 
 signals:
     // MSG_SLIDER_MOVED: sent after every mouse or key move and on release.

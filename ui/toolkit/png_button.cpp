@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QEnterEvent>
 #include <QFont>
@@ -101,10 +102,11 @@ void CPngButton::setFrame(const QColor& colour, int percent, bool on) {
 void CPngButton::setPngImages(const QString& normal, const QString& over, const QString& down,
                               const QString& other) {
     // A missing or undecodable picture leaves that face undrawn.
-    pngNormal_ = loadPictureFile(normal);
-    pngOver_ = loadPictureFile(over);
-    pngDown_ = loadPictureFile(down);
-    pngOther_ = loadPictureFile(other);
+    const qreal ratio = devicePixelRatioF();
+    pngNormal_ = loadPictureForRatio(normal, ratio);
+    pngOver_ = loadPictureForRatio(over, ratio);
+    pngDown_ = loadPictureForRatio(down, ratio);
+    pngOther_ = loadPictureForRatio(other, ratio);
 }
 
 QRegion CPngButton::setPngShape(const QImage& bitmap, bool apply) {

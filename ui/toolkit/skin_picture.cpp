@@ -1,10 +1,12 @@
 #include "ui/toolkit/skin_picture.h"
 
 #include "platform/file_read.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -130,24 +132,51 @@ SkinImageContext loadImageContext(const QString& programDir, const QString& rela
 QImage cutPicture(const QImage& picture, const QRect& area) {
     if (area.isEmpty())
         return {};
-    QImage part(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = picture.devicePixelRatio();
+    QImage part((QSizeF(area.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     part.fill(Qt::transparent);
     QPainter painter(&part);
-    painter.drawImage(QPoint(0, 0), picture, area);
+    // Device pixels onto device pixels: the part is still at ratio 1 here.
+    painter.drawImage(
+        QRectF(QPointF(0, 0), QSizeF(part.size())), picture,
+        QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale));
+    painter.end();
+    part.setDevicePixelRatio(scale);
     return part;
 }
 
-bool EncodedPicture::read(const QString& path, QString* error) {
+bool EncodedPicture::read(const QString& path, QString* error, qreal devicePixelRatio) {
     bytes_.clear();
+    sharpBytes_.clear();
+    ratio_ = 1.0;
     std::optional<QByteArray> bytes = readPictureBytes(path, error);
     if (!bytes || !decodablePicture(*bytes, path, error))
         return false;
     bytes_ = std::move(*bytes);
+    QBuffer buffer(&bytes_);
+    size_ = QImageReader(&buffer).size();
+    if (devicePixelRatio > 1.0) {
+        const QString sharpPath = doubleSizePicturePath(path);
+        std::optional<QByteArray> sharp =
+            QFileInfo::exists(sharpPath) ? readPictureBytes(sharpPath, nullptr) : std::nullopt;
+        if (sharp && decodablePicture(*sharp, sharpPath, nullptr)) {
+            sharpBytes_ = std::move(*sharp);
+            ratio_ = devicePixelRatio;
+        }
+    }
     return true;
 }
 
 QImage EncodedPicture::decode() const {
     QImage image;
+    if (!sharpBytes_.isEmpty()) {
+        QImage sharp;
+        sharp.loadFromData(sharpBytes_);
+        // A stray @2x picture of the wrong size falls back to the 1x one.
+        image = sharpPictureForRatio(std::move(sharp), size_, ratio_);
+        if (!image.isNull())
+            return image;
+    }
     if (!bytes_.isEmpty())
         image.loadFromData(bytes_);
     return image;

@@ -51,7 +51,9 @@ QString joinSkinPath(const QString& dir, const QString& relativePath);
 
 // The part `area` of `picture` as a picture of its own, for a button that
 // shows only that part: pixels of `area` outside `picture` stay transparent,
-// as they do when the button cuts them from the whole picture.
+// as they do when the button cuts them from the whole picture. `area` is in
+// logical pixels: a picture for a denser screen gives a part of the same
+// density (its device pixel ratio kept).
 QImage cutPicture(const QImage& picture, const QRect& area);
 
 // A picture file kept as its bytes (a few hundred kilobytes) and decoded only
@@ -61,7 +63,10 @@ public:
     // Reads the file and checks that it holds a picture of a kind that can be
     // decoded and of a known size within the bounds above. False, with
     // `error` saying which file and why, when not; the picture then stays null.
-    bool read(const QString& path, QString* error = nullptr);
+    // On a screen of `devicePixelRatio` above 1 its "@2x" picture, when there
+    // is a usable one, is kept too and decode() gives the sharp picture, as
+    // loadPictureForRatio does.
+    bool read(const QString& path, QString* error = nullptr, qreal devicePixelRatio = 1.0);
     // The decoded picture; a null image when nothing was read or the data
     // turns out to be broken.
     [[nodiscard]] QImage decode() const;
@@ -69,6 +74,9 @@ public:
 
 private:
     QByteArray bytes_;
+    QSize size_;            // of the 1x picture, from its header
+    QByteArray sharpBytes_; // the @2x picture, empty when not used
+    qreal ratio_ = 1.0;
 };
 
 } // namespace qv71t::ui

@@ -26,16 +26,22 @@ QImage loadPictureForRatio(const QString& path, qreal devicePixelRatio, QString*
     if (!QFileInfo::exists(doublePath)) {
         return picture;
     }
-    QImage sharp = loadPictureFile(doublePath);
-    if (sharp.isNull() || sharp.size() != picture.size() * 2) {
-        return picture; // a stray or damaged @2x picture must not change the layout
+    QImage sharp =
+        sharpPictureForRatio(loadPictureFile(doublePath), picture.size(), devicePixelRatio);
+    // A stray or damaged @2x picture must not change the layout.
+    return sharp.isNull() ? picture : sharp;
+}
+
+QImage sharpPictureForRatio(QImage sharp, QSize singleSize, qreal devicePixelRatio) {
+    if (sharp.isNull() || sharp.size() != singleSize * 2 || !(devicePixelRatio > 1.0)) {
+        return {};
     }
     if (devicePixelRatio >= 2.0) {
         sharp.setDevicePixelRatio(2.0);
         return sharp;
     }
-    const QSize devicePixels(static_cast<int>(std::lround(picture.width() * devicePixelRatio)),
-                             static_cast<int>(std::lround(picture.height() * devicePixelRatio)));
+    const QSize devicePixels(static_cast<int>(std::lround(singleSize.width() * devicePixelRatio)),
+                             static_cast<int>(std::lround(singleSize.height() * devicePixelRatio)));
     QImage scaled = sharp.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;

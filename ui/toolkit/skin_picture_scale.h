@@ -23,4 +23,10 @@ QString doubleSizePicturePath(const QString& path);
 // image with `error` saying why, as loadPictureFile does.
 QImage loadPictureForRatio(const QString& path, qreal devicePixelRatio, QString* error = nullptr);
 
+// The @2x picture `sharp` of a 1x picture of `singleSize` made ready for a
+// screen of `devicePixelRatio` (above 1), as loadPictureForRatio does: ratio 2
+// from 2 on, scaled down smoothly below. Null when `sharp` is not exactly
+// twice `singleSize`.
+QImage sharpPictureForRatio(QImage sharp, QSize singleSize, qreal devicePixelRatio);
+
 } // namespace qv71t::ui
