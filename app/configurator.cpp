@@ -37,7 +37,8 @@ model::LightingPaths lightingPaths(const settings::AppPaths& paths) {
 } // namespace
 
 Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> backend,
-                           UserPrompt& prompt, KeyDialogOpener& keyDialog)
+                           UserPrompt& prompt, KeyDialogOpener& keyDialog,
+                           std::function<void()> explainAccess)
     : shell_(shell), prompt_(prompt),
       session_(std::move(backend), lookupOf(shell.texts()), monitorOptions(shell)),
       link_(session_.protocol()),
@@ -51,7 +52,8 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
                                  lighting_, keyboard_, session_.state(), session_.protocol(),
                                  prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
-                                 [this] { return session_.interfaceRefusal(); }}),
+                                 [this] { return session_.interfaceRefusal(); },
+                                 std::move(explainAccess)}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
     sync_.setVerifyAfterWrite(settings::ProfileSettings(shell.profileStore()).verifyAfterWrite());
     if (!window_.skinLoaded()) {

@@ -37,8 +37,10 @@ class Configurator final : public QObject {
 public:
     // `shell` has passed its instance check and built its per-user paths.
     // `prompt`: the user-interface thread's messages and questions.
+    // `explainAccess` shows why this user may not open the keyboard (none:
+    // the "no access" note only names the doctor).
     Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> backend, UserPrompt& prompt,
-                 ui::KeyDialogOpener& keyDialog);
+                 ui::KeyDialogOpener& keyDialog, std::function<void()> explainAccess = {});
     ~Configurator() override;
 
     // False when a skin picture is missing: end the program with skinError().

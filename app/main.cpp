@@ -2,6 +2,8 @@
 #include "app/app_shell.h"
 #include "app/configurator.h"
 #include "app/termination_signal.h"
+#include "cli/doctor.h"
+#include "cli/doctor_system_findings.h"
 #include "focus/desktop_session.h"
 #include "focus/switch_clock.h"
 #include "focus/x11_focus_source.h"
@@ -9,6 +11,8 @@
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/autostart.h"
 #include "settings/settings_store.h"
+#include "ui/dialogs/access_help_dialog.h"
+#include "ui/dialogs/desktop_seams.h"
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
@@ -21,8 +25,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +40,17 @@ void reportSkinError(const QString& error) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         QMessageBox::critical(nullptr, QStringLiteral("QV71T RurarIZE Keyboard"), text);
     }
+}
+
+// The doctor's explanation of this machine, as `qv71tctl doctor` prints it.
+qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& paths) {
+    const qv71t::cli::DoctorReport report = qv71t::cli::diagnose(qv71t::cli::readDoctorFindings(
+        std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules"));
+    qv71t::ui::AccessExplanation explanation{QString::fromStdString(report.text), {}};
+    for (const std::string& command : report.commands) {
+        explanation.commands << QString::fromStdString(command);
+    }
+    return explanation;
 }
 
 } // namespace
@@ -74,8 +91,21 @@ int main(int argc, char** argv) {
         {shell.appKey(), shell.texts(), prompt, shell.paths().dataDir + QStringLiteral("Skins/"),
          focusSource, windowPicker, switchClock,
          QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
+    // The "no access" note offers the doctor's explanation; one window at a time.
+    qv71t::ui::DesktopClipboard clipboard;
+    QPointer<qv71t::ui::AccessHelpDialog> accessHelp;
+    const auto explainAccess = [&shell, &clipboard, &accessHelp] {
+        if (accessHelp.isNull()) {
+            accessHelp = new qv71t::ui::AccessHelpDialog(
+                shell.texts(), explainAccessHere(shell.paths()), clipboard);
+            accessHelp->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        accessHelp->show();
+        accessHelp->raise();
+        accessHelp->activateWindow();
+    };
     qv71t::app::Configurator configurator(shell, qv71t::platform::makeHidBackend(), prompt,
-                                          keyDialog);
+                                          keyDialog, explainAccess);
     if (!configurator.skinLoaded()) {
         reportSkinError(configurator.skinError());
         return 3;

@@ -1,9 +1,8 @@
 // qv71tctl: the keyboard's configuration from the command line.
-#include "cli/doctor_system.h"
+#include "cli/doctor_system_findings.h"
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
 #include "platform/hid/hid_backend_factory.h"
-#include "platform/hid/hidraw_nodes.h"
 #include "settings/app_paths.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
@@ -11,12 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,31 +65,8 @@ int main(int argc, char** argv) {
                                     p.userSettingsIni};
     };
     services.doctorFindings = [&paths]() {
-        cli::DoctorFindings findings;
-        std::vector<std::filesystem::path> ruleFolders = platform::udevRuleFolders();
-        std::filesystem::path systemRoot = "/";
-        const char* tree = std::getenv(platform::kDeviceTreeVariable);
-        if (tree != nullptr && *tree != '\0') {
-            findings.nodes = platform::listStandInNodes(tree);
-            ruleFolders = {std::filesystem::path(tree) / "rules.d"};
-            systemRoot = tree;
-        } else {
-            findings.nodes = platform::listHidrawNodes();
-        }
-        const auto first = platform::findAccessRule(ruleFolders, 0x0C45, 0x7903);
-        const auto second = platform::findAccessRule(ruleFolders, 0x320F, 0x505B);
-        if (first && second) {
-            findings.accessRule = first;
-        }
-        cli::readSessionAndRuleFiles(findings, systemRoot, ruleFolders, cli::processEnvironment);
-        findings.shippedRule =
-            std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules";
-        struct stat rule {};
-        if (::stat(findings.shippedRule.c_str(), &rule) == 0) {
-            findings.shippedRuleOwnership = cli::FileOwnership{rule.st_uid, rule.st_mode};
-        }
-        findings.user = ::getuid();
-        return findings;
+        return cli::readDoctorFindings(std::filesystem::path(paths.dataDir.toStdString()) /
+                                       "70-qv71t-keyboard.rules");
     };
     return cli::runCli(args, std::cout, std::cerr, services);
 }

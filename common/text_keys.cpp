@@ -31,6 +31,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_NO_DEVICE_PROMPT),
     text(text_key::MAIN_DEVICE_REFUSED_PROMPT),
     text(text_key::MAIN_NO_ACCESS_PROMPT),
+    text(text_key::MAIN_NO_ACCESS_EXPLAIN),
     text(text_key::MAIN_DEFAULT_MATRIX_PROMPT),
     text(text_key::MAIN_PROMPT_DEFAULT),
     text(text_key::MAIN_PROMPT_INPORT),
@@ -70,6 +71,11 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::LANG_ABOUT_OK),
     text(text_key::GUANYU_JIESHAO),
     text(text_key::GUANYU_BANQUAN),
+    // The window that explains missing access to the keyboard
+    text(text_key::ACCESS_HELP_TITLE),
+    text(text_key::ACCESS_HELP_COPY),
+    text(text_key::ACCESS_HELP_COPIED),
+    text(text_key::ACCESS_HELP_CLOSE),
     // Key assignment display
     text(text_key::KEY_PROMPT),
     text(text_key::KEY_PROMPT_SET),

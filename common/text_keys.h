@@ -39,6 +39,7 @@ inline constexpr std::string_view MAIN_HELP_PROMPT = "MAIN_HELP_PROMPT";
 inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT";
 inline constexpr std::string_view MAIN_DEVICE_REFUSED_PROMPT = "MAIN_DEVICE_REFUSED_PROMPT";
 inline constexpr std::string_view MAIN_NO_ACCESS_PROMPT = "MAIN_NO_ACCESS_PROMPT";
+inline constexpr std::string_view MAIN_NO_ACCESS_EXPLAIN = "MAIN_NO_ACCESS_EXPLAIN";
 inline constexpr std::string_view MAIN_DEFAULT_MATRIX_PROMPT = "MAIN_DEFAULT_MATRIX_PROMPT";
 inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
 inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";
@@ -78,6 +79,11 @@ inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
 inline constexpr std::string_view LANG_ABOUT_OK = "LANG_ABOUT_OK";
 inline constexpr std::string_view GUANYU_JIESHAO = "GUANYU_JIESHAO";
 inline constexpr std::string_view GUANYU_BANQUAN = "GUANYU_BANQUAN";
+// The window that explains missing access to the keyboard
+inline constexpr std::string_view ACCESS_HELP_TITLE = "ACCESS_HELP_TITLE";
+inline constexpr std::string_view ACCESS_HELP_COPY = "ACCESS_HELP_COPY";
+inline constexpr std::string_view ACCESS_HELP_COPIED = "ACCESS_HELP_COPIED";
+inline constexpr std::string_view ACCESS_HELP_CLOSE = "ACCESS_HELP_CLOSE";
 // Key assignment display
 inline constexpr std::string_view KEY_PROMPT = "KEY_PROMPT";
 inline constexpr std::string_view KEY_PROMPT_SET = "KEY_PROMPT_SET";

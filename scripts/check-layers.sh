@@ -20,7 +20,7 @@ sim: common device model platform
 ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/toolkit
 ui/main: common device model settings focus ui/toolkit ui/dialogs
-app: common device model platform platform/hid settings focus ui/toolkit ui/dialogs ui/main
+app: common device model platform platform/hid settings focus ui/toolkit ui/dialogs ui/main cli
 cli: common device model platform platform/hid settings
 tools: common model platform settings ui/toolkit
 fuzz: common device model platform settings sim cli

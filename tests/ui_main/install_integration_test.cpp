@@ -148,5 +148,38 @@ TEST(KeyboardAccess, OpenExplainsTheMissingAccessInsteadOfNoKeyboardUntilAccessI
     EXPECT_TRUE(rig.window().isVisible());
 }
 
+TEST(KeyboardAccess, TheNoteOffersTheDoctorsExplanationAndShowsItOnlyWhenAskedTo) {
+    struct Case {
+        bool answer;
+        int shown;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        int explained = 0;
+        RigOptions options;
+        options.wrapBackend = [](std::unique_ptr<device::HidBackend> inner) {
+            auto backend = std::make_unique<RefusingBackend>(std::move(inner));
+            backend->refuse("", InterfaceAccess::Denied);
+            return std::unique_ptr<device::HidBackend>(std::move(backend));
+        };
+        options.explainAccess = [&explained] { ++explained; };
+        MainWindowRig rig(options);
+        rig.prompt.answer = c.answer;
+        const device::ConnectionState& state = rig.configurator->session().state();
+        rig.configurator->start(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.keyboardAccessDenied.load(); }, 20000));
+
+        rig.window().openFromTray();
+        EXPECT_FALSE(rig.window().isVisible());
+        EXPECT_FALSE(rig.prompt.informed("MAIN_NO_ACCESS_PROMPT")) << "asked, not only told";
+        ASSERT_EQ(rig.prompt.questions.size(), 1U);
+        const UserMessage& asked = rig.prompt.questions.back();
+        EXPECT_EQ(asked.textKey, "MAIN_NO_ACCESS_PROMPT");
+        const QString text = QString::fromStdString(asked.text);
+        EXPECT_TRUE(text.startsWith(rig.window().texts().text(text_key::MAIN_NO_ACCESS_PROMPT)));
+        EXPECT_TRUE(text.endsWith(rig.window().texts().text(text_key::MAIN_NO_ACCESS_EXPLAIN)));
+        EXPECT_EQ(explained, c.shown) << "answer " << c.answer;
+    }
+}
+
 } // namespace
 } // namespace qv71t::ui::test

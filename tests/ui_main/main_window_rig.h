@@ -56,6 +56,8 @@ struct RigOptions {
         wrapBackend{};
     // The "VerifyAfterWrite" setting at start (on unless turned off).
     bool verifyAfterWrite = true;
+    // What the "no access" note offers to show (nothing when empty).
+    std::function<void()> explainAccess{};
 };
 
 // The in-process backend, refusing what a test tells it to (as a virtual HID
@@ -89,7 +91,8 @@ public:
             backend = options.wrapBackend(std::move(backend));
         configurator = std::make_unique<app::Configurator>(
             *shell, std::move(backend), prompt,
-            options.keyDialog != nullptr ? *options.keyDialog : keyDialog);
+            options.keyDialog != nullptr ? *options.keyDialog : keyDialog,
+            std::move(options.explainAccess));
     }
     ~MainWindowRig() { configurator.reset(); }
 

@@ -1,9 +1,11 @@
 #include "ui/dialogs/desktop_seams.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QThreadPool>
@@ -96,6 +98,10 @@ void InlineRunner::run(QObject* /*context*/, std::function<void()> work,
     if (done) {
         done();
     }
+}
+
+void DesktopClipboard::setText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
 }
 
 } // namespace qv71t::ui

@@ -55,6 +55,18 @@ public:
     bool open(const QUrl& url) override;
 };
 
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
+// The desktop's clipboard (QGuiApplication::clipboard()).
+class DesktopClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override;
+};
+
 class ProgramLauncher {
 public:
     virtual ~ProgramLauncher() = default;

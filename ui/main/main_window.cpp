@@ -76,8 +76,8 @@ bool CVantorDlg::loadSkin() {
     } else {
         const QString faceFile =
             iniFile().getString(u"SCREEN", u"Main", QString()).value_or(QString());
-        pictures_ =
-            loadMainSkinPictures(skinDir(), skinIniPath(), background(), faceFile, &missing);
+        pictures_ = loadMainSkinPictures(skinDir(), skinIniPath(), background(), faceFile, &missing,
+                                         background().devicePixelRatio());
     }
     skinLoadError_ = missing.join(QLatin1Char('\n'));
     return missing.isEmpty();
@@ -363,9 +363,19 @@ void CVantorDlg::showNotice(const QString& text) {
 void CVantorDlg::informNoDevice() {
     // A keyboard this user may not open gets the way to access, not "no keyboard".
     if (services_.connection.keyboardAccessDenied.load()) {
-        services_.prompt.inform(
-            {std::string(text_key::MAIN_NO_ACCESS_PROMPT),
-             services_.texts.text(text_key::MAIN_NO_ACCESS_PROMPT).toStdString(), false});
+        const QString note = services_.texts.text(text_key::MAIN_NO_ACCESS_PROMPT);
+        if (!services_.explainAccess) {
+            services_.prompt.inform(
+                {std::string(text_key::MAIN_NO_ACCESS_PROMPT), note.toStdString(), false});
+            return;
+        }
+        // The note offers the doctor's explanation, with its commands.
+        const QString question =
+            note + QStringLiteral("\n\n") + services_.texts.text(text_key::MAIN_NO_ACCESS_EXPLAIN);
+        if (services_.prompt.askYesNo(
+                {std::string(text_key::MAIN_NO_ACCESS_PROMPT), question.toStdString(), false})) {
+            services_.explainAccess();
+        }
         return;
     }
     const std::string refusal = services_.deviceRefusal ? services_.deviceRefusal() : std::string();
@@ -388,8 +398,9 @@ void CVantorDlg::openFromTray() {
         informNoDevice();
         return;
     }
-    if (!isVisible()) {
-        // Centred on the screen's free area the first time and whenever it fell off.
+    if (!isVisible() && placesItself()) {
+        // Centred on the screen's free area the first time and whenever it
+        // fell off (where the compositor places windows, it does that).
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             if (!area.intersects(geometry()) || pos().isNull()) {

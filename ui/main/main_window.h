@@ -55,6 +55,9 @@ struct MainWindowServices {
     // Why the device layer refuses interfaces that are there, e.g. a virtual
     // HID folder that others may write to ("" when it refuses none).
     std::function<std::string()> deviceRefusal;
+    // Shows why this user may not open the keyboard and the commands that fix
+    // it; the "no access" note offers it when set.
+    std::function<void()> explainAccess;
 };
 
 // The shown profile while the keyboard is in its locked state.
