@@ -15,6 +15,7 @@
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/skin_picture.h"
+#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -236,8 +237,8 @@ bool CompositeDialog::loadPictures(QString* error) {
         return true;
     QString reason;
     auto load = [&](const QString& name) {
-        return loadPictureFile(joinSkinPath(services_.skinDir, name),
-                               reason.isEmpty() ? &reason : nullptr);
+        return loadPictureForRatio(joinSkinPath(services_.skinDir, name), devicePixelRatioF(),
+                                   reason.isEmpty() ? &reason : nullptr);
     };
     auto set = [&](const PagePictureSet& pictureSet) {
         const QStringList names = pagePictureNames(pictureSet);
@@ -432,7 +433,8 @@ void CompositeDialog::initialise() {
         screen = parentWidget()->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr)
+    // Where the compositor places windows (Wayland), it decides.
+    if (screen != nullptr && placesItself())
         move(compositeDialogPosition(key, size(), screen->availableGeometry(),
                                      macroEditorMode_ || key.isEmpty()));
     applyLanguage();

@@ -2,7 +2,9 @@
 
 #include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/skin_picture_scale.h"
+#include "ui/toolkit/window_placement.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -15,7 +17,7 @@ const QString kScreenSection = QStringLiteral("SCREEN");
 
 CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), skinIniPath_(std::move(skinIniPath)),
-      skinDir_(std::move(skinDir)) {
+      skinDir_(std::move(skinDir)), platformName_(QGuiApplication::platformName()) {
     // The face covers the whole client area: nothing is erased first.
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -59,6 +61,10 @@ bool CBaseDialog::initialiseSkin() {
     update();
     loadingSkin_ = false;
     return true;
+}
+
+bool CBaseDialog::placesItself() const {
+    return programPlacesWindows(platformName_);
 }
 
 void CBaseDialog::releaseSkin() {

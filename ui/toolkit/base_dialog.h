@@ -43,6 +43,12 @@ public:
 
     void accept() override;
 
+    // Whether this window may place itself on the screen (not under Wayland,
+    // whose compositor places windows). The window system's name is
+    // QGuiApplication::platformName() unless a test sets another.
+    bool placesItself() const;
+    void setPlatformName(const QString& name) { platformName_ = name; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +63,7 @@ private:
     QString skinDir_;
     settings::CIniFile iniFile_;
     QString skinError_;
+    QString platformName_;
     // Manual move when the window system offers no move loop of its own.
     bool manualDrag_ = false;
     QPoint dragOffset_;
