@@ -1,9 +1,10 @@
 // Every window of the configurator shows its captions in the language in
 // force: with the main window, the profile manager, the update dialog, the
 // about box and the key-assignment dialog open, a language switch changes
-// every caption of each, and in both languages every caption fits its control.
-// With QV71T_SCREENSHOT_DIR set, a picture of each window in each language is
-// saved there.
+// every caption of each, and in both languages every caption fits its control,
+// whatever the desktop's default text size from 9 to 14 points. With
+// QV71T_SCREENSHOT_DIR set, a picture of each window in each language and text
+// size is saved there.
 #include "settings/app_paths.h"
 #include "settings/text_table.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -102,7 +104,23 @@ void saveScreenshot(QWidget& window, const QString& name) {
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneIsCut) {
+// The desktop's default font at a size in points, for the time of a test.
+class DesktopTextSize : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        QFont font = saved_;
+        font.setPointSize(GetParam());
+        QApplication::setFont(font);
+    }
+    void TearDown() override { QApplication::setFont(saved_); }
+
+private:
+    const QFont saved_ = QApplication::font();
+};
+
+using WindowCaptions = DesktopTextSize;
+
+TEST_P(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneIsCut) {
     const settings::AppPaths paths = settings::computeAppPaths(kExe);
     CompositeKeyDialog keyDialog(paths);
     LightingPart lighting;
@@ -176,7 +194,8 @@ TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneI
                 << cutCaptions(*window).join(u'\n').toStdString();
             shown[index][name] = captions;
             saveScreenshot(*window,
-                           name + (index == 1 ? QStringLiteral("_zh") : QStringLiteral("_en")));
+                           name + (index == 1 ? QStringLiteral("_zh") : QStringLiteral("_en")) +
+                               QStringLiteral("_%1pt").arg(GetParam()));
         }
     }
     // A few captions of each window by name, in both languages.
@@ -206,6 +225,11 @@ TEST(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneI
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopPoints, WindowCaptions, ::testing::Values(9, 11, 14),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param) + "pt";
+                         });
 
 } // namespace
 } // namespace qv71t::ui::test

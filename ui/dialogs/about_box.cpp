@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QStyle>
+#include <algorithm>
 
 namespace qv71t::ui {
 namespace {
@@ -92,7 +94,29 @@ void CAboutDlg::applyLanguage(int index) {
     about_->setText(texts_.text(u"GUANYU_JIESHAO", language));
     copyright_->setText(texts_.text(u"GUANYU_BANQUAN", language));
     ok_->setText(texts_.text(u"LANG_ABOUT_OK", language));
-    adjustSize();
+    fitToCaptions();
+}
+
+void CAboutDlg::fitToCaptions() {
+    // Wide enough for the link and the button, and tall enough for the
+    // wrapped lines at that width: adjustSize() alone leaves wrapped text cut
+    // once the desktop's text is large.
+    QLayout* grid = layout();
+    if (grid == nullptr)
+        return; // still being built
+    grid->invalidate();
+    grid->activate();
+    const int width = std::max({minimumWidth(), grid->minimumSize().width(), sizeHint().width()});
+    const int height = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width)
+                                                 : grid->totalSizeHint().height();
+    resize(width, std::max(height, grid->totalMinimumSize().height()));
+}
+
+void CAboutDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The desktop's text size changed: lay the captions out again.
+    if (event->type() == QEvent::FontChange)
+        fitToCaptions();
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

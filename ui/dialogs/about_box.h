@@ -33,8 +33,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fitToCaptions();
+
     const settings::TextTable& texts_;
     std::function<void()> help_;
     QLabel* icon_;
