@@ -482,6 +482,13 @@ void CVantorDlg::showFixedModeNotice(bool shown) {
     update();
 }
 
+void CVantorDlg::setCompositeDialogOpen(bool open) {
+    services_.profileView.setCompositeOpen(open);
+    if (!open) {
+        emit keyDialogClosed();
+    }
+}
+
 bool CVantorDlg::applyEnabled() const {
     return services_.profileView.hasUnappliedChanges();
 }
