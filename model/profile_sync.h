@@ -120,11 +120,10 @@ public:
     // keyboard did not take the switch (its active profile is read again then).
     int switchProfile(int index);
     // Writes macros and key matrix layers: all three, or the active profile's
-    // and those of the other profiles whose layer differs from what the working
-    // copy (what the keyboard last confirmed) builds, such as layers whose
-    // macro references a macro commit changed, or that a failed write may have
-    // left half written (only the active profile's when the working copy
-    // cannot be read).
+    // and those of the other profiles whose layer differs from what the
+    // keyboard holds (as last read or written), such as layers whose macro
+    // references a macro commit moved, layers that a failed write may have
+    // left half written, and layers whose content is not known.
     ApplyResult applyConfiguration(bool allProfiles);
 
     // Verify after writing (off until turned on; the configurator turns it on
@@ -191,11 +190,14 @@ public:
 
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
-    // Plans `profiles`, and with `confirmed` (what the keyboard last confirmed)
-    // also every other profile whose layer would change.
+    // Plans `profiles`, and with `otherChangedLayers` also every other profile
+    // whose layer the keyboard does not hold as built (see heldLayers_).
     std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                 ApplyResult* refusal,
-                                                 const ProfileImage* confirmed = nullptr);
+                                                 ApplyResult* refusal, bool otherChangedLayers);
+    // What the keyboard's layer `profile` holds: bytes just read or written
+    // with success, or nullopt (not known: a write of it failed).
+    void setHeldLayer(int profile, std::optional<std::vector<std::uint8_t>> bytes);
+    bool keyboardHoldsLayer(int profile, const std::vector<std::uint8_t>& bytes) const;
     ApplyResult send(const ApplyPlan& plan);
     // After an acknowledged write: reads it back; on a mismatch says so and
     // reads the keyboard's real state as the applied state.
@@ -215,9 +217,6 @@ private:
     const std::filesystem::path dataFolder_;
 
     std::atomic<int> currentProfileIndex_{-1};
-    // Bit p: a write of layer p failed since the keyboard last confirmed it, so
-    // the layer may be half written; the next Apply writes it again.
-    std::atomic<unsigned> layersInDoubt_{0};
     std::atomic<bool> configurationLoaded_{false};
     std::atomic<bool> verifyAfterWrite_{false};
     mutable std::mutex checkMutex_; // leaf lock
@@ -231,6 +230,11 @@ private:
     ApplySnapshot snapshot_ = emptyProfileImage();
     mutable std::mutex appliedMutex_; // leaf lock
     ProfileImage applied_ = emptyProfileImage();
+    // The bytes of each layer as the keyboard holds them. Apply compares with
+    // these, not with what the applied state builds: after a write that
+    // stopped between the macro memory and the layers, a layer can name a
+    // macro slot the new macro memory lacks, which no table decodes to.
+    std::array<std::optional<std::vector<std::uint8_t>>, kProfileCount> heldLayers_;
 };
 
 } // namespace qv71t::model

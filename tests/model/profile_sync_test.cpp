@@ -406,6 +406,55 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
                                [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }));
 }
 
+// An Apply that wrote the macro memory and stopped before the layers leaves a
+// layer naming a macro slot the new memory lacks. Read back, such a reference
+// names no macro, so the tables cannot say what the layer holds: the next
+// Apply compares with the bytes the keyboard holds and writes that layer too,
+// and then every layer plays what the working configuration says.
+TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
+    SimRig rig({}, "stalemacro");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const unsigned macroKey = slotAtPosition(rig, 30);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
+        w.tables[1][macroKey] = {ASSIGN_MACRO, 0, 2}; // slot 1
+    });
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_TRUE(rig.sync.saveWorkingCopy());
+
+    // Macro "one" goes: "two" moves to slot 0; the write stops at the first layer.
+    rig.sync.withWorkingConfig([](WorkingConfig& w) {
+        const MacroSet edited = {w.macros[1]};
+        commitMacroSet(w.tables, w.macros, edited);
+    });
+    rig.view.applyEnabled = true;
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1, 0xFE, {}});
+    ASSERT_FALSE(rig.sync.applyPendingChanges());
+    ASSERT_EQ(rig.keyboard.keyMatrixLayer(1)[30 * 3 + 2], 1) << "layer 1 still names slot 1";
+
+    // The keyboard's copy replaces the edits; then an edit of profile 0 is applied.
+    rig.sync.syncFromKeyboard();
+    ASSERT_EQ(rig.keyboard.activeProfile(), 0);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.tables[0][slotAtPosition(rig, 40)] = {ASSIGN_DISABLED, 0, 0};
+    });
+    rig.view.applyEnabled = true;
+    ASSERT_TRUE(rig.sync.applyPendingChanges());
+
+    const WorkingConfig applied = rig.sync.workingConfigCopy();
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_EQ(
+            rig.keyboard.keyMatrixLayer(layer),
+            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                             rig.geometry(),
+                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
+            << layer;
+    const auto file = loadProfileFile(rig.sync.workingCopyPath());
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->tables, applied.tables);
+    EXPECT_EQ(file->macros, applied.macros);
+}
+
 TEST(ProfileSync, FailedRestoreKeepsApplyOnAndSaysSo) {
     SimRig rig({}, "failrestore");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
