@@ -114,17 +114,6 @@ void ProfileSync::setApplied(const ProfileImage& image) {
     applied_ = image;
 }
 
-void ProfileSync::setHeldLayer(int profile, std::optional<std::vector<std::uint8_t>> bytes) {
-    std::scoped_lock lock(appliedMutex_);
-    heldLayers_.at(static_cast<std::size_t>(profile)) = std::move(bytes);
-}
-
-bool ProfileSync::keyboardHoldsLayer(int profile, const std::vector<std::uint8_t>& bytes) const {
-    std::scoped_lock lock(appliedMutex_);
-    const auto& held = heldLayers_.at(static_cast<std::size_t>(profile));
-    return held && *held == bytes;
-}
-
 ProfileImage ProfileSync::appliedConfigCopy() const {
     std::scoped_lock lock(appliedMutex_);
     return applied_;
@@ -205,7 +194,7 @@ std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* 
                 *error = "reading key matrix layer " + std::to_string(layer) + " failed";
             return std::nullopt;
         }
-        setHeldLayer(layer, bytes);
+        held_.setLayer(layer, bytes);
         image.tables[static_cast<std::size_t>(layer)] =
             decodeMatrixLayer(bytes, defaultMatrix, keyCount);
     }
@@ -214,6 +203,7 @@ std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* 
     const auto macroBytes = readMacroBank(protocol_, capacity, error);
     if (!macroBytes)
         return std::nullopt;
+    held_.setMacroImage(*macroBytes);
     if (!macroBytes->empty())
         image.macros = decodeMacroBank(*macroBytes, newMacroNamePrefix()).macros;
     return image;
@@ -283,7 +273,7 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
             std::vector<std::uint8_t> layer =
                 buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)], defaultMatrix,
                                  geometry, slots);
-            if (keyboardHoldsLayer(profile, layer))
+            if (held_.layerHolds(profile, layer))
                 continue;
             plan.profiles.push_back(profile);
             plan.layers.push_back(std::move(layer));
@@ -364,8 +354,9 @@ ApplyResult ProfileSync::verifyWritten(const ApplyPlan& plan) {
     if (ok)
         return ApplyResult::Ok;
     informVerifyFailure(check);
+    held_.setMacroImage(std::nullopt); // unless the read below finds them
     for (const int profile : plan.profiles)
-        setHeldLayer(profile, std::nullopt); // unless the read below finds them
+        held_.setLayer(profile, std::nullopt);
     // The applied state (and the working copy that mirrors it) becomes what
     // the keyboard really holds; the working configuration keeps the edits.
     if (const std::optional<ProfileImage> held = readKeyboardConfiguration()) {
@@ -409,6 +400,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
             return ApplyResult::FixedMode;
         }
         profiles = {profile};
+        if (const ApplyResult check = checkNoOutsideChange(); check != ApplyResult::Ok)
+            return check;
     }
     ApplyResult refusal = ApplyResult::MacrosTooLong;
     const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal, !allProfiles);
@@ -421,10 +414,11 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         lastWriteCheck_ = WriteCheck{};
     }
     ApplyResult result = send(*plan);
-    // A failed write may have left a layer half written: its content is not known.
+    // A failed write may have left a part half written: its content is not known.
+    const bool sent = result == ApplyResult::Ok;
+    held_.setMacroImage(sent ? std::optional(plan->macroImage) : std::nullopt);
     for (std::size_t i = 0; i < plan->profiles.size(); ++i)
-        setHeldLayer(plan->profiles[i],
-                     result == ApplyResult::Ok ? std::optional(plan->layers[i]) : std::nullopt);
+        held_.setLayer(plan->profiles[i], sent ? std::optional(plan->layers[i]) : std::nullopt);
     if (result == ApplyResult::Ok && verifyAfterWrite_)
         result = verifyWritten(*plan);
     // The working copy mirrors the keyboard: it takes what was written, and
@@ -440,6 +434,27 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
                "The keyboard's memory is nearly full: the macros were written without their names.",
                true);
     return result;
+}
+
+ApplyResult ProfileSync::checkNoOutsideChange() {
+    const HeldKeyMemory::Contents before = held_.contents();
+    const std::optional<ProfileImage> now = readKeyboardConfiguration();
+    if (!now)
+        return ApplyResult::WriteFailed;
+    if (!held_.changedSince(before))
+        return ApplyResult::Ok;
+    // The working copy mirrors the keyboard, whoever wrote it.
+    setApplied(*now);
+    std::error_code ec;
+    if (std::filesystem::exists(workingCopyPath(), ec))
+        writeProfileFile(workingCopyPath(), *now);
+    const UserMessage question{
+        std::string(text_key::APPLY_KEYBOARD_CHANGED),
+        textOr(texts_, text_key::APPLY_KEYBOARD_CHANGED,
+               "Another program changed the keyboard's keys or macros since they were read here. "
+               "Write your changes over what the keyboard holds now?"),
+        false};
+    return prompt_.askYesNo(question) ? ApplyResult::Ok : ApplyResult::KeyboardChanged;
 }
 
 ApplyResult ProfileSync::applyConfiguration(bool allProfiles) {

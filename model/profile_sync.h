@@ -14,6 +14,7 @@
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/device_info.h"
+#include "model/held_key_memory.h"
 #include "model/key_table.h"
 #include "model/profile_image.h"
 #include "model/write_check.h"
@@ -70,6 +71,8 @@ enum class ApplyResult {
     WriteFailed,     // a command failed; nothing after it was sent but endTransfer
     VerifyFailed,    // everything was acknowledged, but what was read back differs from what
                      // was written (or could not be read); see lastWriteCheck()
+    KeyboardChanged, // another program changed the keys or macros since they were read, and
+                     // the user chose not to write over that; nothing sent
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -191,13 +194,15 @@ public:
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
     // Plans `profiles`, and with `otherChangedLayers` also every other profile
-    // whose layer the keyboard does not hold as built (see heldLayers_).
+    // whose layer the keyboard does not hold as built (see held_).
     std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
                                                  ApplyResult* refusal, bool otherChangedLayers);
-    // What the keyboard's layer `profile` holds: bytes just read or written
-    // with success, or nullopt (not known: a write of it failed).
-    void setHeldLayer(int profile, std::optional<std::vector<std::uint8_t>> bytes);
-    bool keyboardHoldsLayer(int profile, const std::vector<std::uint8_t>& bytes) const;
+    // Before Apply writes over them: reads the keyboard's layers and macros.
+    // When another program changed them since they were last read or written,
+    // the applied state and the working copy take what the keyboard holds
+    // and "APPLY_KEYBOARD_CHANGED" asks whether to write over it. Ok to go on,
+    // WriteFailed when the read failed, KeyboardChanged when the user said no.
+    ApplyResult checkNoOutsideChange();
     ApplyResult send(const ApplyPlan& plan);
     // After an acknowledged write: reads it back; on a mismatch says so and
     // reads the keyboard's real state as the applied state.
@@ -230,11 +235,7 @@ private:
     ApplySnapshot snapshot_ = emptyProfileImage();
     mutable std::mutex appliedMutex_; // leaf lock
     ProfileImage applied_ = emptyProfileImage();
-    // The bytes of each layer as the keyboard holds them. Apply compares with
-    // these, not with what the applied state builds: after a write that
-    // stopped between the macro memory and the layers, a layer can name a
-    // macro slot the new macro memory lacks, which no table decodes to.
-    std::array<std::optional<std::vector<std::uint8_t>>, kProfileCount> heldLayers_;
+    HeldKeyMemory held_;
 };
 
 } // namespace qv71t::model

@@ -70,9 +70,13 @@ TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
     bool ok = false;
     ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
     EXPECT_TRUE(ok);
-    const auto commands = rig.sentCommands();
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
+    auto commands = rig.sentCommands();
+    // First only reads (did another program change the keyboard?), then the transfer.
+    const auto begin = std::find(commands.begin(), commands.end(), CMD_BEGIN_TRANSFER);
+    ASSERT_NE(begin, commands.end());
+    for (auto it = commands.begin(); it != begin; ++it)
+        EXPECT_TRUE(*it == CMD_READ_KEY_MATRIX || *it == device::CMD_READ_MACRO_MEMORY) << int(*it);
+    commands.erase(commands.begin(), begin);
     EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), commands.end());
     // Verify after writing is on by default: after the transfer, only the read back.
     const auto end = std::find(commands.begin(), commands.end(), CMD_END_TRANSFER);
