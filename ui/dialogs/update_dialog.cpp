@@ -1,7 +1,6 @@
 #include "ui/dialogs/update_dialog.h"
 
 #include "common/user_prompt.h"
-#include "device/command_protocol.h"
 #include "model/profile_sync.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
@@ -51,13 +50,6 @@ CVantor_DlgUpdate::CVantor_DlgUpdate(UpdateDialogServices services, QString skin
 }
 
 CVantor_DlgUpdate::~CVantor_DlgUpdate() = default;
-
-CPngButton* CVantor_DlgUpdate::makeButton(const QString& key) {
-    auto* button = new CPngButton(this);
-    button->setObjectName(key);
-    button->setTextStyle(dialogButtonTextStyle());
-    return button;
-}
 
 QString CVantor_DlgUpdate::text(const char* key) const {
     return services_.texts.text(QString::fromLatin1(key), languageIndex_);
@@ -160,9 +152,8 @@ void CVantor_DlgUpdate::onUpdate() {
     }
     setBusy(true);
     auto written = std::make_shared<bool>(false);
-    device::CommandProtocol& protocol = services_.protocol;
     services_.runner.run(
-        this, [&protocol, written] { *written = protocol.enterUpdateMode() == device::STATUS_OK; },
+        this, [enter = services_.enterUpdateMode, written] { *written = enter && enter(); },
         [this, written] {
             setBusy(false);
             if (!*written) {
