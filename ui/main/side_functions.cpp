@@ -235,9 +235,8 @@ void SideFunctions::onDefault() {
         [this, reset] {
             setBusy(false);
             if (*reset) {
-                if (hooks_.lightingViewOn && hooks_.lightingViewOn() &&
-                    hooks_.applyLightingDefaults) {
-                    hooks_.applyLightingDefaults();
+                if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
+                    hooks_.rereadLighting();
                 }
                 // Show the rate the keyboard has after the reset.
                 if (rate_.read) {
