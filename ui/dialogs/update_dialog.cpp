@@ -5,6 +5,7 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/dialog_captions.h"
+#include "ui/dialogs/profile_backup.h"
 #include "ui/dialogs/update_program.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/placement.h"
@@ -179,20 +180,12 @@ void CVantor_DlgUpdate::onBackup() {
     if (busy_) {
         return;
     }
-    const FileChoice choice = profileFileChoice(text("UPDATE_BACKUP"), QDir::homePath());
-    const std::optional<QString> path = services_.files.saveFile(this, choice);
-    if (!path) {
-        return;
-    }
-    setBusy(true);
-    auto saved = std::make_shared<bool>(false);
-    model::ProfileSync& sync = services_.sync;
-    const std::string target = path->toStdString();
-    services_.runner.run(
-        this, [&sync, target, saved] { *saved = sync.writeWorkingConfigToFile(target); },
-        [this, saved] {
+    backUpToChosenFile(
+        {services_.sync, services_.files, services_.runner}, this, this, text("UPDATE_BACKUP"),
+        [this] { setBusy(true); },
+        [this](bool saved, const QString&) {
             setBusy(false);
-            tell(*saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
+            tell(saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
             emit workFinished();
         });
 }
