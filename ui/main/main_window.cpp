@@ -297,7 +297,10 @@ void CVantorDlg::profileSwitched(int profile, bool switched) {
         fixedModeNote_->hide();
         setCheckedProfile(profile);
         keyView_->setShownProfile(profile);
-        keyView_->setMarkingMode(false);
+        // The keys show the profile since the click; only marking mode ends.
+        if (keyView_->markingMode()) {
+            keyView_->setMarkingMode(false);
+        }
         update();
     }
     emit keyboardWorkDone();
@@ -480,6 +483,13 @@ void CVantorDlg::showFixedModeNotice(bool shown) {
     }
     fixedModeNote_->setVisible(shown);
     update();
+}
+
+void CVantorDlg::setCompositeDialogOpen(bool open) {
+    services_.profileView.setCompositeOpen(open);
+    if (!open) {
+        emit keyDialogClosed();
+    }
 }
 
 bool CVantorDlg::applyEnabled() const {

@@ -115,7 +115,9 @@ public:
     [[nodiscard]] bool isBusy() const;
     // The key dialog and the profile manager say when they open and close
     // (profile switching is refused while the key dialog is open).
-    void setCompositeDialogOpen(bool open) { services_.profileView.setCompositeOpen(open); }
+    void setCompositeDialogOpen(bool open);
+    // The key dialog is open: its edits may not be in the window yet.
+    [[nodiscard]] bool keyDialogOpen() const { return services_.keyDialog.isOpen(); }
     void setProfileManagerOpen(bool open) { services_.profileView.setProfileManagerOpen(open); }
 
     // ---- key view (each key shows its assignment in the shown profile) -------
@@ -163,6 +165,8 @@ signals:
     void keyboardWorkDone();
     // Apply finished: `ok` false when the keyboard was not written.
     void applyFinished(bool ok);
+    // The key dialog closed (a profile switch that waited for it may go on).
+    void keyDialogClosed();
     // The window was painted for the first time.
     void firstPainted();
 
