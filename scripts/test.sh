@@ -3,8 +3,9 @@
 #   1. the whole project with AddressSanitizer + UndefinedBehaviorSanitizer, all tests;
 #   2. the non-GUI part with ThreadSanitizer, the tests labelled "threads";
 #   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each;
-#   4. the Release configuration the README gives for benchmarks, and one brief
-#      run of every benchmark in it;
+#   4. the Release configuration the README gives for benchmarks and the
+#      package: one brief run of every benchmark, and the Debian package built
+#      from it and checked with lintian;
 #   5. the format of every tracked C++ file (.clang-format) and the layering of
 #      the includes (scripts/check-layers.sh).
 # Every build treats warnings as errors. Exits non-zero when anything fails.
@@ -29,8 +30,9 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 
 echo "== build: address,undefined sanitizers"
+# No benchmarks here: they run in the release build below.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_BENCH=ON -DQV71T_WERROR=ON
+      -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
 cmake --build build/asan -j "$jobs"
 echo "== test: address,undefined sanitizers"
 # A failed test runs once more: LeakSanitizer's exit-time scan now and then
@@ -68,6 +70,8 @@ for bench in build/release-check/bin/*_bench; do
     echo "-- $bench"
     "$bench" --benchmark_min_time=0.01 || status=1
 done
+echo "== test: the Debian package of the release build"
+bash tests/install/debian_package_test.sh "$root/build/release-check" || status=1
 
 echo "== check: format and layers"
 scripts/check-format.sh || status=1

@@ -498,6 +498,21 @@ TEST(CompositeDialog, TheMacroEditorButtonOffersOnlyTheMacroPage) {
     EXPECT_EQ(g9.label, 1); // cycles
 }
 
+TEST(CompositeDialog, AfterTheMacroEditorTheNextKeyHasItsClearButtonBack) {
+    DialogRig rig;
+    const auto table = static_cast<std::size_t>(rig.host.profile);
+    rig.setSlot(table, kSlotA, {model::ASSIGN_KEY, 0, 0x030});
+    ASSERT_TRUE(rig.open(kMacroEditorButton));
+    EXPECT_FALSE(rig.child<CPngButton>("CONTROL_CLEAR").isEnabled());
+    rig.dialog.reject();
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    EXPECT_FALSE(rig.dialog.macroEditorMode());
+    ASSERT_TRUE(rig.child<CPngButton>("CONTROL_CLEAR").isEnabled());
+    click(rig.child<CPngButton>("CONTROL_CLEAR"));
+    EXPECT_EQ(rig.dialog.entryType(), model::ASSIGN_DEFAULT);
+    EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").text().isEmpty());
+}
+
 TEST(CompositeDialog, AFailedMacroCommitKeepsTheKeyAndTheEdits) {
     DialogRig rig;
     const auto table = static_cast<std::size_t>(rig.host.profile);

@@ -3,25 +3,23 @@
 #include "model/lighting/key_positions.h"
 #include "model/media_keys.h"
 #include "model/scan_codes.h"
-#include "settings/layout_entry.h"
 #include "settings/text_keys.h"
 #include "settings/text_table.h"
+#include "ui/dialogs/composite_look.h"
 #include "ui/dialogs/desktop_actions.h"
 #include "ui/dialogs/dialog_placement.h"
 #include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/keyboard_grab.h"
+#include "ui/dialogs/list_page.h"
 #include "ui/dialogs/macro_page.h"
+#include "ui/dialogs/single_key_page.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
-#include "ui/toolkit/skin_picture.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
@@ -34,27 +32,7 @@ static_assert(kMacroEditorButton == model::kGKeyControlIds[model::kGKeyCount - 1
 
 namespace {
 
-constexpr char16_t kSection[] = u"BUTTONINFO";
-const QColor kCaptionColour(228, 228, 228);
-
-// Native controls drawn to sit in the skin's dark wells.
-const char kControlStyle[] = R"(
-QLineEdit, QComboBox { background: #11141b; color: #e4e4e4; border: 1px solid #2a2f3a; border-radius: 6px;
-                       padding: 2px 8px; selection-background-color: #ff7a18; }
-QLineEdit:disabled, QComboBox:disabled { color: #6b707a; }
-QComboBox QAbstractItemView { background: #171a22; color: #e4e4e4; selection-background-color: #ff7a18;
-                              border: 1px solid #2a2f3a; }
-QTreeWidget { background: #11141b; color: #e4e4e4; border: 1px solid #2a2f3a; border-radius: 6px;
-              alternate-background-color: #151922; }
-QTreeWidget::item { padding: 3px 2px; }
-QTreeWidget::item:selected { background: #ff7a18; color: #101217; }
-QHeaderView::section { background: #1c2029; color: #b8bcc6; border: none; border-right: 1px solid #2a2f3a;
-                       padding: 4px 6px; }
-QCheckBox { background: transparent; }
-QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #59606d; border-radius: 4px;
-                       background: #11141b; }
-QCheckBox::indicator:checked { background: #ff7a18; border-color: #ff7a18; }
-)";
+constexpr const char16_t* kSection = kCompositeSection;
 
 ButtonTextStyle pageTextStyle(int pointSize) {
     ButtonTextStyle style;
@@ -70,38 +48,20 @@ ButtonTextStyle pageTextStyle(int pointSize) {
     return style;
 }
 
-QFont skinFont(double points) {
-    QFont font(QStringLiteral("Arial Unicode MS"));
-    font.setPointSizeF(points);
-    return font;
-}
-
-QRect entryRect(const QString& ini, QStringView key) {
-    const settings::LayoutEntry e = settings::readLayoutEntry(ini, kSection, key);
-    return {e.x, e.y, e.w, e.h};
-}
-
 } // namespace
 
 CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host, QWidget* parent)
     : CBaseDialog(parent, services.skinIni, services.skinDir), services_(std::move(services)),
       host_(host),
-      hold_(new KeyboardHold(services_.grab, *this, services_.keyboardHoldIdleLimit, this)) {
+      hold_(new KeyboardHold(services_.grab, *this, services_.keyboardHoldIdleLimit, this)),
+      pictures_(services_.skinDir) {
     setObjectName(QStringLiteral("compositeDialog"));
     setModal(true);
-    setStyleSheet(QString::fromLatin1(kControlStyle));
-    auto button = [&](const char* name) {
-        auto* b = new CPngButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+    setStyleSheet(compositeControlStyle());
+    auto button = [this](const char* name) {
+        return addSkinButton(*this, QString::fromLatin1(name));
     };
-    auto caption = [&](const char* name) {
-        auto* c = new ColorStatic(this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setTextColour(kCaptionColour);
-        c->setFont(skinFont(10.8));
-        return c;
-    };
+    auto caption = [this](const char* name) { return addCompositeCaption(*this, name); };
     mask_ = button("CONTROL_MASK");
     mask_->setEnabled(false);
     title_ = button("CONTROL_TITLE");
@@ -118,33 +78,11 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
                 [this, type] { switchPage(type); });
     }
     keySettingCaption_ = caption("KEY_SETTING");
-    keyField_ = new QLineEdit(this);
-    keyField_->setObjectName(QStringLiteral("FUNC_KEY_INPUT"));
-    keyField_->setReadOnly(true);
-    keyField_->setAlignment(Qt::AlignCenter);
-    keyboardRadio_ = new QCheckBox(this);
-    keyboardRadio_->setObjectName(QStringLiteral("FUNC_KEY_RADIO_KB"));
-    mouseRadio_ = new QCheckBox(this);
-    mouseRadio_->setObjectName(QStringLiteral("FUNC_KEY_RADIO_MOU"));
-    keyboardCaption_ = caption("FUNC_KEY_RADIO_KB_STATIC");
-    mouseCaption_ = caption("FUNC_KEY_RADIO_MOU_STATIC");
-    mouseList_ = new QComboBox(this);
-    mouseList_->setObjectName(QStringLiteral("FUNC_KEY_COMBO_MOU"));
-    mediaList_ = new QComboBox(this);
-    mediaList_->setObjectName(QStringLiteral("FUNC_MEDIA_SELECT"));
-    mediaList_->setMaxVisibleItems(18);
-    functionList_ = new QComboBox(this);
-    functionList_->setObjectName(QStringLiteral("FUNC_FUNCTION_SELECT"));
-    functionList_->setMaxVisibleItems(11);
-    clear_ = button("CONTROL_CLEAR");
-    osk_ = button("CONTROL_OSK");
-    singleCaption_ = caption("TISHI_SINGLE_STATIC");
-    mediaCaption_ = caption("MEDIA_SETTING_TISHI");
-    functionCaption_ = caption("FUNCTION_KEY_SETTING_TISHI");
-    grabNote_ = caption("KEY_CAPTURE_NOTE");
-    grabNote_->setWordWrap(true);
-    grabNote_->setTextColour(QColor(232, 163, 60));
-    grabNote_->hide();
+    keyPage_ = new SingleKeyPage(*this, services_.texts, services_.desktop, *hold_);
+    mediaPage_ = new ListPage(*this, "FUNC_MEDIA_SELECT", "MEDIA_SETTING_TISHI",
+                              static_cast<std::uint32_t>(model::kMediaCount), 18);
+    functionPage_ = new ListPage(*this, "FUNC_FUNCTION_SELECT", "FUNCTION_KEY_SETTING_TISHI",
+                                 model::kFunctionCount, 11);
     ok_ = button("CONTROL_OK");
     cancel_ = button("CONTROL_CANCEL");
     apply_ = button("CONTROL_APPLY");
@@ -159,13 +97,14 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
             });
         });
 
-    connect(keyboardRadio_, &QAbstractButton::clicked, this, [this] { chooseKeyboardKey(true); });
-    connect(mouseRadio_, &QAbstractButton::clicked, this, [this] { chooseKeyboardKey(false); });
-    connect(mouseList_, &QComboBox::activated, this, [this] { setModified(true); });
-    connect(mediaList_, &QComboBox::activated, this, [this] { setModified(true); });
-    connect(functionList_, &QComboBox::activated, this, [this] { setModified(true); });
-    connect(clear_, &QAbstractButton::clicked, this, &CompositeDialog::clearKey);
-    connect(osk_, &QAbstractButton::clicked, this, &CompositeDialog::startOnScreenKeyboard);
+    connect(keyPage_, &SingleKeyPage::keyChosen, this, [this] {
+        entryType_ = kPageKey;
+        setModified(true);
+    });
+    connect(keyPage_, &SingleKeyPage::mouseChosen, this, [this] { setModified(true); });
+    connect(keyPage_, &SingleKeyPage::clearClicked, this, &CompositeDialog::clearKey);
+    for (ListPage* page : {mediaPage_, functionPage_})
+        connect(page, &ListPage::chosen, this, [this] { setModified(true); });
     connect(apply_, &QAbstractButton::clicked, this, [this] { applyChoice(); });
     connect(ok_, &QAbstractButton::clicked, this, &CompositeDialog::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &CompositeDialog::reject);
@@ -174,7 +113,7 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
     connect(hold_, &KeyboardHold::changed, this, &CompositeDialog::showCaptureNote);
     connect(hold_, &KeyboardHold::idleLimitReached, this, [this] {
         macroPage_->stopRecording();
-        capture_.reset();
+        keyPage_->resetCapture();
     });
 }
 
@@ -196,98 +135,21 @@ bool CompositeDialog::waitingForKey() const {
     return hold_->waiting();
 }
 
+model::KeyId CompositeDialog::capturedKeyId() const {
+    return keyPage_->capturedKeyId();
+}
+
 // --- pictures and placement --------------------------------------------------------
 
-namespace {
-
-// The page picture sets: "<set>_normal.jpg", "_over.jpg", "_down.jpg", and
-// "_disable.jpg" for the sets with their own disabled picture.
-struct PagePictureSet {
-    const char* prefix;
-    bool ownDisabled;
-};
-constexpr PagePictureSet kPagePictureSets[] = {
-    {"key", false}, {"macro", true}, {"macro2", true}, {"media", false}, {"function", false}};
-
-QStringList pagePictureNames(const PagePictureSet& set) {
-    const QString p = QString::fromLatin1(set.prefix);
-    QStringList names{p + QStringLiteral("_normal.jpg"), p + QStringLiteral("_over.jpg"),
-                      p + QStringLiteral("_down.jpg")};
-    if (set.ownDisabled)
-        names << p + QStringLiteral("_disable.jpg");
-    return names;
-}
-
-} // namespace
-
-bool CompositeDialog::checkPictures(QString* error) const {
-    for (const PagePictureSet& set : kPagePictureSets) {
-        for (const QString& name : pagePictureNames(set)) {
-            EncodedPicture picture;
-            if (!picture.read(joinSkinPath(services_.skinDir, name), error))
-                return false;
-        }
-    }
-    return true;
-}
-
-bool CompositeDialog::loadPictures(QString* error) {
-    if (picturesLoaded_)
-        return true;
-    QString reason;
-    auto load = [&](const QString& name) {
-        return loadPictureFile(joinSkinPath(services_.skinDir, name),
-                               reason.isEmpty() ? &reason : nullptr);
-    };
-    auto set = [&](const PagePictureSet& pictureSet) {
-        const QStringList names = pagePictureNames(pictureSet);
-        ButtonImages images;
-        images.normal = load(names[0]);
-        images.over = load(names[1]);
-        images.down = load(names[2]);
-        images.disabled = pictureSet.ownDisabled ? load(names[3]) : images.normal;
-        images.selected = images.down; // the current page's button is drawn pressed
-        return images;
-    };
-    keyImages_ = set(kPagePictureSets[0]);
-    macroImages_ = set(kPagePictureSets[1]);
-    macro2Images_ = set(kPagePictureSets[2]);
-    mediaImages_ = set(kPagePictureSets[3]);
-    functionImages_ = set(kPagePictureSets[4]);
-    if (!reason.isEmpty()) {
-        releasePictures();
-        if (error != nullptr)
-            *error = reason;
-        return false;
-    }
-    picturesLoaded_ = true;
-    return true;
-}
-
 void CompositeDialog::releasePictures() {
-    // Fifteen decoded pictures, some 27 MB: kept only while the dialog is open.
-    keyImages_ = macroImages_ = macro2Images_ = mediaImages_ = functionImages_ = ButtonImages{};
+    pictures_.release();
     for (CPngButton* button : findChildren<CPngButton*>())
         button->setStateImages(ButtonImages{}, false);
-    picturesLoaded_ = false;
-}
-
-ButtonImages CompositeDialog::pageImages(int type) const {
-    switch (type) {
-    case kPageMacro:
-        return macroImages_;
-    case kPageMedia:
-        return mediaImages_;
-    case kPageFunction:
-        return functionImages_;
-    default:
-        return keyImages_;
-    }
 }
 
 void CompositeDialog::placeControls() {
     const QString& ini = services_.skinIni;
-    const ButtonImages& pageSet = macroEditorMode_ ? macro2Images_ : keyImages_;
+    const ButtonImages& pageSet = macroEditorMode_ ? pictures_.macroEditor() : pictures_.key();
     const char16_t* pageKeys[4] = {u"CONTROL_KEY", u"CONTROL_MACRO", u"CONTROL_MEDIA",
                                    u"CONTROL_FUNCTION"};
     for (int i = 0; i < 4; ++i) {
@@ -297,53 +159,32 @@ void CompositeDialog::placeControls() {
     }
     placeButton(*title_, ini, kSection, u"CONTROL_TITLE", pageSet);
     title_->setEnabled(false);
-    placeButton(*mask_, ini, kSection, u"CONTROL_MASK", pageImages(entryType_));
+    placeButton(*mask_, ini, kSection, u"CONTROL_MASK", pictures_.forPage(entryType_));
     mask_->setEnabled(false);
     // The title's words lie to the right of its badge, in two lines.
-    const QRect title = entryRect(ini, u"CONTROL_TITLE");
+    const QRect title = compositeEntryRect(ini, u"CONTROL_TITLE");
     titleText_->setGeometry(title.x() + 42, title.y(), std::max(0, title.width() - 42), 22);
     titleText_->setFont([] {
-        QFont f = skinFont(12.5);
+        QFont f = compositeFont(12.5);
         f.setBold(true);
         return f;
     }());
     titleText_->setTextColour(QColor(240, 242, 246));
     subtitleText_->setGeometry(title.x() + 43, title.y() + 22, std::max(0, title.width() - 43), 16);
-    subtitleText_->setFont(skinFont(7.5));
+    subtitleText_->setFont(compositeFont(7.5));
     subtitleText_->setTextColour(QColor(150, 156, 168));
     placeControl(*keySettingCaption_, ini, kSection, u"KEY_SETTING");
     keySettingCaption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeControl(*keyField_, ini, kSection, u"FUNC_KEY_INPUT");
-    keyField_->setFont(skinFont(18));
-    placeControl(*keyboardRadio_, ini, kSection, u"FUNC_KEY_RADIO_KB");
-    placeControl(*mouseRadio_, ini, kSection, u"FUNC_KEY_RADIO_MOU");
-    placeControl(*keyboardCaption_, ini, kSection, u"FUNC_KEY_RADIO_KB_STATIC");
-    placeControl(*mouseCaption_, ini, kSection, u"FUNC_KEY_RADIO_MOU_STATIC");
-    placeControl(*mouseList_, ini, kSection, u"FUNC_KEY_COMBO_MOU");
-    placeControl(*mediaList_, ini, kSection, u"FUNC_MEDIA_SELECT");
-    placeControl(*functionList_, ini, kSection, u"FUNC_FUNCTION_SELECT");
-    for (QComboBox* list : {mouseList_, mediaList_, functionList_})
-        list->setFont(skinFont(12));
-    placeButton(*clear_, ini, kSection, u"CONTROL_CLEAR", keyImages_);
-    placeButton(*osk_, ini, kSection, u"CONTROL_OSK", keyImages_);
-    placeControl(*singleCaption_, ini, kSection, u"TISHI_SINGLE_STATIC");
-    placeControl(*mediaCaption_, ini, kSection, u"MEDIA_SETTING_TISHI");
-    placeControl(*functionCaption_, ini, kSection, u"FUNCTION_KEY_SETTING_TISHI");
-    // The note on a missing keyboard grab goes under the mouse list, across the page.
-    const QRect mouse = entryRect(ini, u"FUNC_KEY_COMBO_MOU");
-    const QRect page = entryRect(ini, u"CONTROL_MASK");
-    grabNote_->setGeometry(mouse.x(), mouse.y() + mouse.height() + 24,
-                           std::max(0, page.x() + page.width() - mouse.x() - 24), 44);
-    grabNote_->setFont(skinFont(9.5));
-    placeButton(*ok_, ini, kSection, u"CONTROL_OK", keyImages_);
-    placeButton(*cancel_, ini, kSection, u"CONTROL_CANCEL", keyImages_);
-    placeButton(*apply_, ini, kSection, u"CONTROL_APPLY", keyImages_);
+    keyPage_->place(ini, pictures_.key());
+    mediaPage_->place(ini);
+    functionPage_->place(ini);
+    placeButton(*ok_, ini, kSection, u"CONTROL_OK", pictures_.key());
+    placeButton(*cancel_, ini, kSection, u"CONTROL_CANCEL", pictures_.key());
+    placeButton(*apply_, ini, kSection, u"CONTROL_APPLY", pictures_.key());
     for (CPngButton* b : {ok_, cancel_, apply_})
         b->setTextStyle(pageTextStyle(9));
-    macroPage_->place(ini, macroImages_);
+    macroPage_->place(ini, pictures_.macro());
     macroPage_->recordButton().setTextStyle(pageTextStyle(8));
-    // No on-screen keyboard installed: no button that would do nothing.
-    osk_->setVisible(!services_.desktop.onScreenKeyboard().isEmpty());
 }
 
 // --- opening ---------------------------------------------------------------------
@@ -397,11 +238,10 @@ bool CompositeDialog::showForSlot(int buttonId, std::size_t slot, int profile) {
 void CompositeDialog::initialise() {
     ++openCount_;
     closing_ = false;
-    capture_.reset();
     // Lists, first entries selected.
     fillLists();
-    for (QComboBox* list : {mouseList_, mediaList_, functionList_})
-        list->setCurrentIndex(0);
+    mediaPage_->selectFirst();
+    functionPage_->selectFirst();
 
     // The key's slot and the macros, under the working configuration's lock.
     model::KeyAssignment stored;
@@ -413,16 +253,15 @@ void CompositeDialog::initialise() {
     macroPage_->load(macros);
     entryType_ = stored.type;
     storedValue_ = stored.value;
-    storedLabel_ = stored.label;
     if (macroEditorMode_)
         entryType_ = kPageMacro;
 
     placeControls();
+    keyPage_->open(macroEditorMode_);
     if (macroEditorMode_) {
-        for (CPngButton* b : {pageButtons_[0], pageButtons_[2], pageButtons_[3], clear_})
+        for (CPngButton* b : {pageButtons_[0], pageButtons_[2], pageButtons_[3]})
             b->setEnabled(false);
     }
-    capturedKeyId_ = 0;
     showPage(true);
 
     // Beside the key, inside the screen's available area.
@@ -465,9 +304,9 @@ bool CompositeDialog::capturePageShown() const {
 }
 
 void CompositeDialog::showPage(bool first) {
-    mask_->setStateImages(pageImages(entryType_), true);
-    const QString& ini = services_.skinIni;
-    placeButton(*mask_, ini, kSection, u"CONTROL_MASK", pageImages(entryType_));
+    const ButtonImages& pageImages = pictures_.forPage(entryType_);
+    mask_->setStateImages(pageImages, true);
+    placeButton(*mask_, services_.skinIni, kSection, u"CONTROL_MASK", pageImages);
     mask_->setEnabled(false);
     if (entryType_ != kPageMacro && macroPage_->isRecording())
         macroPage_->stopRecording();
@@ -479,52 +318,22 @@ void CompositeDialog::showPage(bool first) {
             macroPage_->selectMacroById(first ? storedValue_ : 0);
         break;
     case kPageMedia:
-        // A value from a file may lie outside the list: the first entry then.
         if (first)
-            mediaList_->setCurrentIndex(
-                storedValue_ < model::kMediaCount ? static_cast<int>(storedValue_) : 0);
+            mediaPage_->select(storedValue_);
         break;
     case kPageFunction:
         if (first)
-            functionList_->setCurrentIndex(
-                storedValue_ < model::kFunctionCount ? static_cast<int>(storedValue_) : 0);
+            functionPage_->select(storedValue_);
         break;
     default:
-        if (first)
-            capturedKeyId_ =
-                entryType_ == kPageKey
-                    ? static_cast<model::KeyId>(std::min<std::uint32_t>(storedValue_, 0xFFFF))
-                    : 0;
-        if (entryType_ == kPageKey && mouseIndexOf(capturedKeyId_) >= 0) {
-            mouseList_->setCurrentIndex(mouseIndexOf(capturedKeyId_));
-            keyboardRadio_->setChecked(false);
-            mouseRadio_->setChecked(true);
-            keyField_->setEnabled(false);
-            keyField_->clear();
-            mouseList_->setEnabled(true);
-        } else {
-            keyboardRadio_->setChecked(true);
-            mouseRadio_->setChecked(false);
-            keyField_->setEnabled(true);
-            mouseList_->setEnabled(false);
-            showCapturedKey();
-        }
+        keyPage_->show(entryType_, storedValue_, first);
         break;
     }
     const bool keyPage = capturePageShown();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{keyField_, keyboardRadio_, mouseRadio_, keyboardCaption_,
-                                         mouseCaption_, mouseList_, singleCaption_})
-        w->setVisible(keyPage);
-    clear_->setVisible(keyPage);
-    osk_->setVisible(keyPage && !services_.desktop.onScreenKeyboard().isEmpty());
-    mediaList_->setVisible(entryType_ == kPageMedia);
-    mediaCaption_->setVisible(entryType_ == kPageMedia && !macroEditorMode_);
-    functionList_->setVisible(entryType_ == kPageFunction);
-    functionCaption_->setVisible(entryType_ == kPageFunction && !macroEditorMode_);
+    keyPage_->setShown(keyPage, macroEditorMode_);
+    mediaPage_->setShown(entryType_ == kPageMedia, !macroEditorMode_);
+    functionPage_->setShown(entryType_ == kPageFunction, !macroEditorMode_);
     macroPage_->setVisible(entryType_ == kPageMacro);
-    if (macroEditorMode_)
-        singleCaption_->hide();
     const int pageOfButton[4] = {kPageKey, kPageMacro, kPageMedia, kPageFunction};
     for (int i = 0; i < 4; ++i) {
         const bool current = i == 0 ? keyPage : pageOfButton[i] == entryType_;
@@ -532,13 +341,13 @@ void CompositeDialog::showPage(bool first) {
     }
     // Focus on the page's main control.
     if (keyPage)
-        keyField_->setFocus(Qt::OtherFocusReason);
+        keyPage_->focus();
     else if (entryType_ == kPageMedia)
-        mediaList_->setFocus(Qt::OtherFocusReason);
+        mediaPage_->focus();
     else if (entryType_ == kPageFunction)
-        functionList_->setFocus(Qt::OtherFocusReason);
+        functionPage_->focus();
     if (!keyPage)
-        capture_.reset();
+        keyPage_->resetCapture();
     updateKeyboardGrab();
 }
 
@@ -554,38 +363,13 @@ void CompositeDialog::switchPage(int type) {
     setModified(true);
 }
 
-void CompositeDialog::chooseKeyboardKey(bool keyboard) {
-    if (!keyboard)
-        hold_->setWaiting(false);
-    keyField_->setEnabled(keyboard);
-    mouseList_->setEnabled(!keyboard);
-    keyboardRadio_->setChecked(keyboard);
-    mouseRadio_->setChecked(!keyboard);
-    entryType_ = kPageKey;
-    setModified(true);
-}
-
 void CompositeDialog::clearKey() {
     switchPage(kPageKey);
     if (entryType_ != kPageKey)
         return;
-    keyField_->clear();
-    capturedKeyId_ = 0;
+    keyPage_->clear();
     entryType_ = kPageDefault;
-    keyboardRadio_->setChecked(true);
-    mouseRadio_->setChecked(false);
-    keyField_->setEnabled(true);
-    mouseList_->setEnabled(false);
     setModified(true);
-}
-
-void CompositeDialog::showCapturedKey() {
-    if (capturedKeyId_ == 0) {
-        keyField_->clear();
-        return;
-    }
-    const TextLookup lookup = modelLookupOf(services_.texts);
-    keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKeyId_, lookup)));
 }
 
 void CompositeDialog::setModified(bool modified) {
@@ -593,13 +377,7 @@ void CompositeDialog::setModified(bool modified) {
     apply_->setEnabled(modified);
 }
 
-// --- desktop ---------------------------------------------------------------------
-
-void CompositeDialog::startOnScreenKeyboard() {
-    const QString program = services_.desktop.onScreenKeyboard();
-    if (!program.isEmpty())
-        services_.desktop.startProgram(program);
-}
+// --- help ------------------------------------------------------------------------
 
 void CompositeDialog::openHelp() {
     if (macroPage_->isRecording())
@@ -629,11 +407,7 @@ void CompositeDialog::updateKeyboardGrab() {
 }
 
 void CompositeDialog::showCaptureNote() {
-    // While the key field waits, the dialog says that it holds the keyboard,
-    // or, where the window system offers no grab, that the desktop may keep some keys.
-    const bool waiting = isVisible() && !closing_ && capturePageShown() && hold_->waiting();
-    grabNote_->setText(text(hold_->held() ? "KEY_CAPTURE_ACTIVE" : "KEY_CAPTURE_NO_GRAB"));
-    grabNote_->setVisible(waiting);
+    keyPage_->showCaptureNote(isVisible() && !closing_ && capturePageShown() && hold_->waiting());
 }
 
 bool CompositeDialog::handleKeyEvent(QKeyEvent& event) {
@@ -643,22 +417,14 @@ bool CompositeDialog::handleKeyEvent(QKeyEvent& event) {
         return macroPage_->recordKey(stroke);
     if (entryType_ == kPageMacro || entryType_ == kPageMedia || entryType_ == kPageFunction)
         return false;
-    const CaptureOutcome outcome = capture_.handle(stroke, keyboardRadio_->isChecked());
-    if (outcome.captured != 0) {
-        capturedKeyId_ = outcome.captured;
-        entryType_ = kPageKey;
-        showCapturedKey();
-        setModified(true);
-        hold_->setWaiting(false); // the key is there: the keyboard goes back to the desktop
-    }
-    return outcome.swallow;
+    return keyPage_->handleKey(stroke);
 }
 
 bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A click on the key field starts the wait for a key: only then is the keyboard held.
-    if (type == QEvent::MouseButtonPress && watched == keyField_ && keyField_->isEnabled() &&
-        openCount_ > 0)
+    if (type == QEvent::MouseButtonPress && keyPage_->isKeyField(watched) &&
+        keyPage_->keyFieldEnabled() && openCount_ > 0)
         hold_->setWaiting(true);
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return CBaseDialog::eventFilter(watched, event);
@@ -717,43 +483,23 @@ void CompositeDialog::hideEvent(QHideEvent* event) {
 
 void CompositeDialog::fillLists() {
     // Texts only: the entries and the selection stay (a language switch while open).
-    auto fill = [](QComboBox& list, const QStringList& texts) {
-        if (list.count() != texts.size()) {
-            list.clear();
-            list.addItems(texts);
-            return;
-        }
-        for (int i = 0; i < texts.size(); ++i)
-            list.setItemText(i, texts[i]);
-    };
-    QStringList mouse;
-    for (const char* key :
-         {"IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT", "IDS_KEYBOARD_MOU_MIDDLE",
-          "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"})
-        mouse << text(key);
-    fill(*mouseList_, mouse);
+    keyPage_->applyTexts();
     const TextLookup lookup = modelLookupOf(services_.texts);
     QStringList media;
     for (const model::MediaKey& m : model::kMediaKeys)
         media << QString::fromStdString(model::keyDisplayName(m.keyId, lookup));
-    fill(*mediaList_, media);
+    mediaPage_->setTexts(media, text("MEDIA_EDIT_TISHI"));
     QStringList functions;
     for (int i = 1; i <= settings::kKeyboardFunctionCount; ++i)
         functions << services_.texts.text(settings::functionDescriptionKey(i));
-    fill(*functionList_, functions);
+    functionPage_->setTexts(functions, text("FUNCTION_TISHI"));
 }
 
 void CompositeDialog::applyLanguage() {
     titleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_TITLE" : "COMPOSITE_TITLE"));
     subtitleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_SUBTITLE" : "COMPOSITE_SUBTITLE"));
-    keyboardCaption_->setText(text("IDS_MACRO_KB_KEY"));
-    mouseCaption_->setText(text("IDS_MACRO_MOU_KEY"));
-    singleCaption_->setText(text("SINGLE_STATIC"));
-    mediaCaption_->setText(text("MEDIA_EDIT_TISHI"));
-    functionCaption_->setText(text("FUNCTION_TISHI"));
     showCaptureNote();
     fillLists();
-    showCapturedKey();
     if (macroEditorMode_) {
         keySettingCaption_->setText(text("MACRO_EDIT_TISHI"));
         pageButtons_[0]->setText(QString());
@@ -769,8 +515,6 @@ void CompositeDialog::applyLanguage() {
     ok_->setText(text("MACRO_OK"));
     cancel_->setText(text("MACRO_CANCLE"));
     apply_->setText(text("PROFILE_APPLY"));
-    clear_->setTooltip(text("COMPOSITE_PROMPT_CLEAR"), true);
-    osk_->setTooltip(text("COMPOSITE_PROMPT_OSK"), true);
     macroPage_->applyTexts();
     update();
 }
@@ -783,13 +527,13 @@ bool CompositeDialog::applyChoice() {
     macroPage_->saveCurrentMacro();
     PageChoice choice;
     choice.entryType = entryType_;
-    choice.keyboardKey = keyboardRadio_->isChecked();
-    choice.capturedKeyId = capturedKeyId_;
-    choice.mouseIndex = mouseList_->currentIndex();
+    choice.keyboardKey = keyPage_->keyboardKeyChosen();
+    choice.capturedKeyId = keyPage_->capturedKeyId();
+    choice.mouseIndex = keyPage_->mouseIndex();
     choice.macroPosition = macroPage_->currentMacro();
     choice.cycles = macroPage_->cycles();
-    choice.mediaIndex = mediaList_->currentIndex();
-    choice.functionIndex = functionList_->currentIndex();
+    choice.mediaIndex = mediaPage_->currentIndex();
+    choice.functionIndex = functionPage_->currentIndex();
     const model::MacroSet& edited = macroPage_->macros();
     const model::KeyAssignment assignment = buildAssignment(choice, editedSlot_, edited);
     const StoreResult result = services_.sync.withWorkingConfig([&](model::WorkingConfig& w) {
@@ -830,7 +574,7 @@ void CompositeDialog::done(int result) {
     hold_->setRecording(false);
     macroPage_->stopRecording();
     macroPage_->unload();
-    capture_.reset();
+    keyPage_->resetCapture();
     setModified(false);
     --openCount_;
     host_.showKeyButtonOpen(keyButtonId_, false);

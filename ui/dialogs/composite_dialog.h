@@ -9,21 +9,16 @@
 #include "model/key_table.h"
 #include "model/profile_sync.h"
 #include "ui/dialogs/composite_choice.h"
+#include "ui/dialogs/composite_pictures.h"
 #include "ui/dialogs/key_strokes.h"
 #include "ui/dialogs/keyboard_hold.h"
 #include "ui/toolkit/base_dialog.h"
 #include "ui/toolkit/png_button.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <array>
 #include <chrono>
 #include <cstddef>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 
 namespace qv71t::settings {
 class SettingsStore;
@@ -35,7 +30,9 @@ namespace qv71t::ui {
 class ColorStatic;
 class DesktopActions;
 class KeyboardGrab;
+class ListPage;
 class MacroPage;
+class SingleKeyPage;
 
 // The nine extra-key buttons (G1-G9) of the main window; button i edits slot 256 + i.
 inline constexpr std::array<int, 9> kSpecialKeyButtons = {1000, 1001, 1002, 1003, 1004,
@@ -83,10 +80,10 @@ public:
 
     // Checks that every page picture is there and is a picture, without
     // keeping any: the program calls it at start. False with the reason.
-    bool checkPictures(QString* error = nullptr) const;
+    bool checkPictures(QString* error = nullptr) const { return pictures_.check(error); }
     // Loads the page pictures; they are kept until the dialog closes. False
     // with the reason when one is missing.
-    bool loadPictures(QString* error = nullptr);
+    bool loadPictures(QString* error = nullptr) { return pictures_.load(error); }
 
     // Opens the dialog for the key button `buttonId` and runs it modally; -1
     // when the id is no key button or the dialog cannot open.
@@ -111,7 +108,7 @@ public:
     std::size_t editedSlot() const { return editedSlot_; }
     bool isModified() const { return modified_; }
     bool macroEditorMode() const { return macroEditorMode_; }
-    model::KeyId capturedKeyId() const { return capturedKeyId_; }
+    model::KeyId capturedKeyId() const;
     bool keyboardGrabbed() const;
     // The key field waits for a key, after the user clicked it.
     bool waitingForKey() const;
@@ -136,27 +133,20 @@ private:
     void showPage(bool first);
     void fillLists();
     void switchPage(int type);
-    void chooseKeyboardKey(bool keyboard);
     void clearKey();
-    void startOnScreenKeyboard();
     void openHelp();
     void setModified(bool modified);
     void updateKeyboardGrab();
     void showCaptureNote();
     bool capturePageShown() const;
-    void showCapturedKey();
     bool handleKeyEvent(QKeyEvent& event);
     QString text(const char* key) const;
-    ButtonImages pageImages(int type) const;
     void releasePictures();
 
     CompositeServices services_;
     CompositeHost& host_;
     KeyboardHold* hold_; // the keyboard grab: while waiting for a key or recording
-
-    // Page pictures: key, macro, macro2 (macro editor), media, function.
-    bool picturesLoaded_ = false;
-    ButtonImages keyImages_, macroImages_, macro2Images_, mediaImages_, functionImages_;
+    CompositePictures pictures_;
 
     // Controls, named by their layout keys.
     CPngButton* pageButtons_[4];
@@ -165,24 +155,13 @@ private:
     ColorStatic* titleText_;
     ColorStatic* subtitleText_;
     ColorStatic* keySettingCaption_;
-    QLineEdit* keyField_;
-    QCheckBox* keyboardRadio_;
-    QCheckBox* mouseRadio_;
-    ColorStatic* keyboardCaption_;
-    ColorStatic* mouseCaption_;
-    QComboBox* mouseList_;
-    QComboBox* mediaList_;
-    QComboBox* functionList_;
-    CPngButton* clear_;
-    CPngButton* osk_;
-    ColorStatic* singleCaption_;
-    ColorStatic* mediaCaption_;
-    ColorStatic* functionCaption_;
-    ColorStatic* grabNote_;
+    SingleKeyPage* keyPage_;
+    MacroPage* macroPage_;
+    ListPage* mediaPage_;
+    ListPage* functionPage_;
     CPngButton* ok_;
     CPngButton* cancel_;
     CPngButton* apply_;
-    MacroPage* macroPage_;
 
     // Dialog state.
     std::size_t editedSlot_ = 0;
@@ -190,13 +169,10 @@ private:
     int keyButtonId_ = 0;
     bool macroEditorMode_ = false;
     int entryType_ = 0;
-    model::KeyId capturedKeyId_ = 0;
     std::uint32_t storedValue_ = 0;
-    std::uint16_t storedLabel_ = 0;
     bool modified_ = false;
     int openCount_ = 0;
     bool closing_ = false;
-    KeyCapture capture_;
     bool filterInstalled_ = false;
 };
 

@@ -3,8 +3,11 @@
 #include "model/key_table.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
+#include "ui/dialogs/composite_look.h"
 #include "ui/dialogs/dialog_texts.h"
+#include "ui/dialogs/macro_action_list.h"
 #include "ui/dialogs/macro_fields.h"
+#include "ui/toolkit/base_dialog.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/combo_box_4_list_ctrl.h"
 #include "ui/toolkit/placement.h"
@@ -12,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QInputEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -21,21 +23,8 @@ namespace qv71t::ui {
 
 namespace {
 
-constexpr char16_t kSection[] = u"BUTTONINFO";
+constexpr const char16_t* kSection = kCompositeSection;
 constexpr char kProfilesSection[] = "PROFILES";
-constexpr int kKeyColumn = 0;
-constexpr int kDirectionColumn = 1;
-constexpr int kPauseColumn = 2;
-// Key choices of a key cell: the keyboard keys, three mouse buttons and the wheel.
-constexpr int kKeyChoiceCount = 111;
-const QColor kGreyText(150, 154, 162);
-
-QString pressText() {
-    return QStringLiteral("\u2193");
-}
-QString releaseText() {
-    return QStringLiteral("  \u2191");
-}
 
 } // namespace
 
@@ -45,15 +34,10 @@ MacroPage::MacroPage(QWidget& dialog, const settings::TextTable& texts,
     : QObject(&dialog), dialog_(dialog), texts_(texts), profileStore_(profileStore),
       prompt_(prompt), macroInUse_(std::move(macroInUse)) {
     auto button = [&](const char* name) {
-        auto* b = new CPngButton(&dialog);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+        return addSkinButton(dialog, QString::fromLatin1(name));
     };
     auto caption = [&](const char* name) {
-        auto* c = new ColorStatic(&dialog);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setTextColour(QColor(228, 228, 228));
-        return c;
+        return addSkinCaption(dialog, QString::fromLatin1(name), QColor(228, 228, 228));
     };
     macroList_ = new QComboBox(&dialog);
     macroList_->setObjectName(QStringLiteral("FUNC_MACRO_LIST"));
@@ -148,24 +132,9 @@ void MacroPage::place(const QString& ini, const ButtonImages& images) {
     placeControl(*cycles_, ini, kSection, u"FUNC_MACRO_CYCLES");
     placeControl(*cyclesCaption_, ini, kSection, u"FUNC_MACRO_CYCLES_PROMPT");
     placeControl(*nameCaption_, ini, kSection, u"MARCO_NAME_SETTING");
-    QFont listFont(QStringLiteral("Arial Unicode MS"));
-    listFont.setPointSizeF(12);
-    macroList_->setFont(listFont);
-    QFont actionFont(QStringLiteral("Arial Unicode MS"));
-    actionFont.setPointSizeF(9);
-    actions_->setFont(actionFont);
-    if (actions_->columnCount() < 3) {
-        actions_->setColumnCount(0);
-        const int width = actions_->width();
-        actions_->insertColumn(kKeyColumn, QString(), Qt::AlignLeft, width * 2 / 5);
-        actions_->insertColumn(kDirectionColumn, QString(), Qt::AlignLeft, width / 4);
-        actions_->insertColumn(kPauseColumn, QString(), Qt::AlignLeft, width / 4);
-        actions_->header()->setStretchLastSection(true);
-        // Grid lines in the frame's colour, not the light default of the style.
-        QPalette palette = actions_->palette();
-        palette.setColor(QPalette::Mid, QColor(0x2a, 0x2f, 0x3a));
-        actions_->setPalette(palette);
-    }
+    macroList_->setFont(compositeFont(12));
+    actions_->setFont(compositeFont(9));
+    setUpActionColumns(*actions_);
 }
 
 void MacroPage::applyTexts() {
@@ -276,15 +245,8 @@ void MacroPage::showMacro() {
 }
 
 void MacroPage::setRowTexts(int row) {
-    const model::MacroAction& a = rows_.at(static_cast<std::size_t>(row));
-    const TextLookup lookup = modelLookupOf(texts_);
-    actions_->setItemText(row, kKeyColumn,
-                          QString::fromStdString(model::keyDisplayName(a.keyId, lookup)));
-    actions_->setItemText(row, kDirectionColumn,
-                          a.direction == model::MACRO_RELEASE ? releaseText() : pressText());
-    actions_->setItemText(row, kPauseColumn, QString::number(a.delayMs));
-    actions_->setItemTextColour(row, kKeyColumn, kGreyText, false);
-    actions_->setItemTextColour(row, kDirectionColumn, kGreyText, false);
+    setActionRowTexts(*actions_, row, rows_.at(static_cast<std::size_t>(row)),
+                      modelLookupOf(texts_));
 }
 
 void MacroPage::insertRow(int at, const model::MacroAction&) {
@@ -550,15 +512,13 @@ bool MacroPage::beginCellEdit(int row, int column) {
     cellCombo_ = new CComboBox4ListCtrl(actions_->viewport());
     cellCombo_->setObjectName(QStringLiteral("actionCellEditor"));
     if (column == kKeyColumn) {
-        const TextLookup lookup = modelLookupOf(texts_);
-        for (int i = 0; i < kKeyChoiceCount; ++i)
-            cellCombo_->addItem(QString::fromStdString(
-                model::keyNameFromListIndex(static_cast<std::uint16_t>(i), lookup)));
+        cellCombo_->addItems(keyChoiceTexts(modelLookupOf(texts_)));
         cellCombo_->setMaxVisibleItems(20);
         const std::uint16_t index = model::listIndexOfKey(a.keyId);
         cellCombo_->setCurrentIndex(index < kKeyChoiceCount ? index : -1);
     } else {
-        cellCombo_->addItems({pressText(), releaseText()});
+        cellCombo_->addItems(
+            {directionText(model::MACRO_PRESS), directionText(model::MACRO_RELEASE)});
         cellCombo_->setMaxVisibleItems(6);
         cellCombo_->setCurrentIndex(a.direction == model::MACRO_RELEASE ? 1 : 0);
     }

@@ -1,5 +1,7 @@
 #include "ui/toolkit/base_dialog.h"
 
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/png_button.h"
 #include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/skin_picture_scale.h"
 
@@ -11,6 +13,19 @@ namespace qv71t::ui {
 
 namespace {
 const QString kScreenSection = QStringLiteral("SCREEN");
+}
+
+CPngButton* addSkinButton(QWidget& dialog, const QString& layoutKey) {
+    auto* button = new CPngButton(&dialog);
+    button->setObjectName(layoutKey);
+    return button;
+}
+
+ColorStatic* addSkinCaption(QWidget& dialog, const QString& layoutKey, const QColor& colour) {
+    auto* caption = new ColorStatic(&dialog);
+    caption->setObjectName(layoutKey);
+    caption->setTextColour(colour);
+    return caption;
 }
 
 CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)

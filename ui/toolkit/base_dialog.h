@@ -9,6 +9,7 @@
 
 #include "settings/ini_file.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
@@ -16,6 +17,14 @@
 #include <QString>
 
 namespace qv71t::ui {
+
+class CPngButton;
+class ColorStatic;
+
+// Controls of a skinned dialog, named after their layout keys (tests find
+// them by that name); the dialog places them from its skin INI.
+CPngButton* addSkinButton(QWidget& dialog, const QString& layoutKey);
+ColorStatic* addSkinCaption(QWidget& dialog, const QString& layoutKey, const QColor& colour);
 
 class CBaseDialog : public QDialog {
     Q_OBJECT

@@ -1,0 +1,205 @@
+#include "ui/dialogs/single_key_page.h"
+
+#include "model/scan_codes.h"
+#include "settings/text_table.h"
+#include "ui/dialogs/composite_choice.h"
+#include "ui/dialogs/composite_look.h"
+#include "ui/dialogs/desktop_actions.h"
+#include "ui/dialogs/dialog_texts.h"
+#include "ui/dialogs/keyboard_hold.h"
+#include "ui/toolkit/base_dialog.h"
+#include "ui/toolkit/color_static.h"
+#include "ui/toolkit/placement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+
+namespace qv71t::ui {
+
+SingleKeyPage::SingleKeyPage(QWidget& dialog, const settings::TextTable& texts,
+                             DesktopActions& desktop, KeyboardHold& hold)
+    : QObject(&dialog), texts_(texts), desktop_(desktop), hold_(hold) {
+    keyField_ = new QLineEdit(&dialog);
+    keyField_->setObjectName(QStringLiteral("FUNC_KEY_INPUT"));
+    keyField_->setReadOnly(true);
+    keyField_->setAlignment(Qt::AlignCenter);
+    keyboardRadio_ = new QCheckBox(&dialog);
+    keyboardRadio_->setObjectName(QStringLiteral("FUNC_KEY_RADIO_KB"));
+    mouseRadio_ = new QCheckBox(&dialog);
+    mouseRadio_->setObjectName(QStringLiteral("FUNC_KEY_RADIO_MOU"));
+    keyboardCaption_ = addCompositeCaption(dialog, "FUNC_KEY_RADIO_KB_STATIC");
+    mouseCaption_ = addCompositeCaption(dialog, "FUNC_KEY_RADIO_MOU_STATIC");
+    mouseList_ = new QComboBox(&dialog);
+    mouseList_->setObjectName(QStringLiteral("FUNC_KEY_COMBO_MOU"));
+    clear_ = addSkinButton(dialog, QStringLiteral("CONTROL_CLEAR"));
+    osk_ = addSkinButton(dialog, QStringLiteral("CONTROL_OSK"));
+    pageCaption_ = addCompositeCaption(dialog, "TISHI_SINGLE_STATIC");
+    grabNote_ = addCompositeCaption(dialog, "KEY_CAPTURE_NOTE");
+    grabNote_->setWordWrap(true);
+    grabNote_->setTextColour(QColor(232, 163, 60));
+    grabNote_->hide();
+
+    connect(keyboardRadio_, &QAbstractButton::clicked, this, [this] { chooseKeyboardKey(true); });
+    connect(mouseRadio_, &QAbstractButton::clicked, this, [this] { chooseKeyboardKey(false); });
+    connect(mouseList_, &QComboBox::activated, this, &SingleKeyPage::mouseChosen);
+    connect(clear_, &QAbstractButton::clicked, this, &SingleKeyPage::clearClicked);
+    connect(osk_, &QAbstractButton::clicked, this, &SingleKeyPage::startOnScreenKeyboard);
+}
+
+QString SingleKeyPage::text(const char* key) const {
+    return texts_.text(QString::fromLatin1(key));
+}
+
+void SingleKeyPage::place(const QString& ini, const ButtonImages& images) {
+    placeControl(*keyField_, ini, kCompositeSection, u"FUNC_KEY_INPUT");
+    keyField_->setFont(compositeFont(18));
+    placeControl(*keyboardRadio_, ini, kCompositeSection, u"FUNC_KEY_RADIO_KB");
+    placeControl(*mouseRadio_, ini, kCompositeSection, u"FUNC_KEY_RADIO_MOU");
+    placeControl(*keyboardCaption_, ini, kCompositeSection, u"FUNC_KEY_RADIO_KB_STATIC");
+    placeControl(*mouseCaption_, ini, kCompositeSection, u"FUNC_KEY_RADIO_MOU_STATIC");
+    placeControl(*mouseList_, ini, kCompositeSection, u"FUNC_KEY_COMBO_MOU");
+    mouseList_->setFont(compositeFont(12));
+    // Enabled first: the macro editor turns Clear off, the next key dialog needs it again.
+    clear_->setEnabled(true);
+    placeButton(*clear_, ini, kCompositeSection, u"CONTROL_CLEAR", images);
+    placeButton(*osk_, ini, kCompositeSection, u"CONTROL_OSK", images);
+    placeControl(*pageCaption_, ini, kCompositeSection, u"TISHI_SINGLE_STATIC");
+    // The note on a missing keyboard grab goes under the mouse list, across the page.
+    const QRect mouse = compositeEntryRect(ini, u"FUNC_KEY_COMBO_MOU");
+    const QRect page = compositeEntryRect(ini, u"CONTROL_MASK");
+    grabNote_->setGeometry(mouse.x(), mouse.y() + mouse.height() + 24,
+                           std::max(0, page.x() + page.width() - mouse.x() - 24), 44);
+    grabNote_->setFont(compositeFont(9.5));
+    // No on-screen keyboard installed: no button that would do nothing.
+    osk_->setVisible(!desktop_.onScreenKeyboard().isEmpty());
+}
+
+void SingleKeyPage::applyTexts() {
+    keyboardCaption_->setText(text("IDS_MACRO_KB_KEY"));
+    mouseCaption_->setText(text("IDS_MACRO_MOU_KEY"));
+    pageCaption_->setText(text("SINGLE_STATIC"));
+    QStringList mouse;
+    for (const char* key :
+         {"IDS_KEYBOARD_MOU_LEFT", "IDS_KEYBOARD_MOU_RIGHT", "IDS_KEYBOARD_MOU_MIDDLE",
+          "IDS_KEYBOARD_ROLL_UP", "IDS_KEYBOARD_ROLL_DOWN"})
+        mouse << text(key);
+    setListTexts(*mouseList_, mouse);
+    showCapturedKey();
+    clear_->setTooltip(text("COMPOSITE_PROMPT_CLEAR"), true);
+    osk_->setTooltip(text("COMPOSITE_PROMPT_OSK"), true);
+}
+
+void SingleKeyPage::open(bool macroEditor) {
+    capture_.reset();
+    mouseList_->setCurrentIndex(0);
+    capturedKeyId_ = 0;
+    if (macroEditor)
+        clear_->setEnabled(false);
+}
+
+void SingleKeyPage::show(int entryType, std::uint32_t storedValue, bool first) {
+    if (first)
+        capturedKeyId_ = entryType == kPageKey
+                             ? static_cast<model::KeyId>(std::min<std::uint32_t>(storedValue, 0xFFFF))
+                             : 0;
+    if (entryType == kPageKey && mouseIndexOf(capturedKeyId_) >= 0) {
+        mouseList_->setCurrentIndex(mouseIndexOf(capturedKeyId_));
+        keyboardRadio_->setChecked(false);
+        mouseRadio_->setChecked(true);
+        keyField_->setEnabled(false);
+        keyField_->clear();
+        mouseList_->setEnabled(true);
+    } else {
+        keyboardRadio_->setChecked(true);
+        mouseRadio_->setChecked(false);
+        keyField_->setEnabled(true);
+        mouseList_->setEnabled(false);
+        showCapturedKey();
+    }
+}
+
+void SingleKeyPage::clear() {
+    keyField_->clear();
+    capturedKeyId_ = 0;
+    keyboardRadio_->setChecked(true);
+    mouseRadio_->setChecked(false);
+    keyField_->setEnabled(true);
+    mouseList_->setEnabled(false);
+}
+
+void SingleKeyPage::setShown(bool shown, bool macroEditor) {
+    for (QWidget* w : std::initializer_list<QWidget*>{keyField_, keyboardRadio_, mouseRadio_,
+                                                      keyboardCaption_, mouseCaption_, mouseList_,
+                                                      pageCaption_, clear_})
+        w->setVisible(shown);
+    osk_->setVisible(shown && !desktop_.onScreenKeyboard().isEmpty());
+    if (macroEditor)
+        pageCaption_->hide();
+}
+
+void SingleKeyPage::focus() {
+    keyField_->setFocus(Qt::OtherFocusReason);
+}
+
+void SingleKeyPage::showCaptureNote(bool waiting) {
+    // While the key field waits, the page says that it holds the keyboard,
+    // or, where the window system offers no grab, that the desktop may keep some keys.
+    grabNote_->setText(text(hold_.held() ? "KEY_CAPTURE_ACTIVE" : "KEY_CAPTURE_NO_GRAB"));
+    grabNote_->setVisible(waiting);
+}
+
+bool SingleKeyPage::handleKey(const KeyStroke& stroke) {
+    const CaptureOutcome outcome = capture_.handle(stroke, keyboardRadio_->isChecked());
+    if (outcome.captured != 0) {
+        capturedKeyId_ = outcome.captured;
+        showCapturedKey();
+        emit keyChosen();
+        hold_.setWaiting(false); // the key is there: the keyboard goes back to the desktop
+    }
+    return outcome.swallow;
+}
+
+bool SingleKeyPage::isKeyField(const QObject* object) const {
+    return object == keyField_;
+}
+
+bool SingleKeyPage::keyFieldEnabled() const {
+    return keyField_->isEnabled();
+}
+
+bool SingleKeyPage::keyboardKeyChosen() const {
+    return keyboardRadio_->isChecked();
+}
+
+int SingleKeyPage::mouseIndex() const {
+    return mouseList_->currentIndex();
+}
+
+void SingleKeyPage::chooseKeyboardKey(bool keyboard) {
+    if (!keyboard)
+        hold_.setWaiting(false);
+    keyField_->setEnabled(keyboard);
+    mouseList_->setEnabled(!keyboard);
+    keyboardRadio_->setChecked(keyboard);
+    mouseRadio_->setChecked(!keyboard);
+    emit keyChosen();
+}
+
+void SingleKeyPage::showCapturedKey() {
+    if (capturedKeyId_ == 0) {
+        keyField_->clear();
+        return;
+    }
+    const TextLookup lookup = modelLookupOf(texts_);
+    keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKeyId_, lookup)));
+}
+
+void SingleKeyPage::startOnScreenKeyboard() {
+    const QString program = desktop_.onScreenKeyboard();
+    if (!program.isEmpty())
+        desktop_.startProgram(program);
+}
+
+} // namespace qv71t::ui
