@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -176,6 +177,11 @@ TEST(PendingEdits, MarksGlowAndTitleFollowTheEditsAndUndoBackClearsThem) {
     const auto* dot = rig.window().findChild<QWidget*>(QStringLiteral("PENDING_PROFILE2"));
     ASSERT_NE(dot, nullptr);
     EXPECT_TRUE(rig.rig.button("FUNC_PROFILE2")->geometry().contains(dot->geometry()));
+    // For a look at the marks: QV71T_SCREENSHOT_DIR=folder.
+    if (const QString folder = qEnvironmentVariable("QV71T_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        rig.window().grab().save(QDir(folder).filePath(QStringLiteral("pending-edits.png")));
+    }
 
     ASSERT_TRUE(rig.window().edits().undo());
     QCoreApplication::processEvents();
