@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test:
-#   1. the whole project with AddressSanitizer + UndefinedBehaviorSanitizer, all tests;
+#   1. the whole project with AddressSanitizer + UndefinedBehaviorSanitizer, all tests
+#      (the next three configurations build meanwhile);
 #   2. the non-GUI part with ThreadSanitizer, the tests labelled "threads";
 #   3. the fuzz targets with clang's libFuzzer, a bounded smoke run of each;
 #   4. the Release configuration the README gives for benchmarks and the
@@ -29,11 +30,47 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 status=0
 
+# Sanitized builds keep line tables only (-g1): a sanitizer report still names
+# file and line, and compiling and linking take less time.
 echo "== build: address,undefined sanitizers"
 # No benchmarks here: they run in the release build below.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+      -DQV71T_SANITIZE="address,undefined" -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
 cmake --build build/asan -j "$jobs"
+
+# The other three configurations build while the tests above run (many of them
+# wait on a window or a simulated keyboard and leave the processors idle), at a
+# lower priority so that the tests come first. Their output follows the tests.
+build_other_configurations() {
+    echo "== build: thread sanitizer (device threads)"
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+          -DQV71T_SANITIZE=thread -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
+    # Only the test programs labelled "threads": the others run in the build above.
+    cmake --build build/tsan -j "$jobs" --target threads_tests
+
+    echo "== build: fuzz targets (clang, libFuzzer)"
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
+          -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
+    cmake --build build/fuzz -j "$jobs"
+
+    # The README's Release build (optimised code warns where Debug code does not):
+    # the programs, the benchmarks and the package, no tests (they run in the
+    # builds above); its own folder, so that it never reconfigures the one
+    # 'make run' uses.
+    echo "== build: release"
+    cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV71T_WERROR=ON \
+          -DQV71T_BUILD_TESTS=OFF
+    cmake --build build/release-check -j "$jobs"
+}
+other_builds_log=build/other-builds.log
+mkdir -p build
+(
+    renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
+    build_other_configurations
+) >"$other_builds_log" 2>&1 </dev/null &
+other_builds_pid=$!
+
 echo "== test: address,undefined sanitizers"
 # A failed test runs once more: LeakSanitizer's exit-time scan now and then
 # crashes its own tracer ("Tracer caught signal 11") on a loaded machine, a
@@ -41,30 +78,21 @@ echo "== test: address,undefined sanitizers"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 \
       --repeat until-pass:2 || status=1
 
-echo "== build: thread sanitizer (device threads)"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV71T_SANITIZE=thread \
-      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
-# Only the test programs labelled "threads": the others run in the build above.
-cmake --build build/tsan -j "$jobs" --target threads_tests
+other_builds=0
+wait "$other_builds_pid" || other_builds=$?
+cat "$other_builds_log"
+if [ "$other_builds" -ne 0 ]; then
+    echo "FAILED: building the thread sanitizer, fuzz or release configuration (above)" >&2
+    exit 1
+fi
+
 echo "== test: thread sanitizer"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads \
       --repeat until-pass:2 || status=1
 
-echo "== build: fuzz targets (clang, libFuzzer)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
-      -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
-cmake --build build/fuzz -j "$jobs"
 echo "== test: fuzz smoke runs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
 
-# The README's Release build (optimised code warns where Debug code does not):
-# the programs and the benchmarks it runs, no tests (they run in the builds
-# above); its own folder, so that it never reconfigures the one 'make run' uses.
-echo "== build: release"
-cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV71T_WERROR=ON \
-      -DQV71T_BUILD_TESTS=OFF
-cmake --build build/release-check -j "$jobs"
 echo "== bench: one brief run of each benchmark"
 for bench in build/release-check/bin/*_bench; do
     echo "-- $bench"

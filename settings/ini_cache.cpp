@@ -71,6 +71,14 @@ IniCache& IniCache::shared() {
 }
 
 IniSection IniCache::section(const QString& path, QStringView section, IniRead* status) {
+    IniSection copy;
+    visitSection(
+        path, section, [&copy](const IniSection& found) { copy = found; }, status);
+    return copy;
+}
+
+void IniCache::visitSection(const QString& path, QStringView section,
+                            const std::function<void(const IniSection&)>& visit, IniRead* status) {
     const auto report = [status](IniRead read) {
         if (status != nullptr) {
             *status = read;
@@ -78,7 +86,8 @@ IniSection IniCache::section(const QString& path, QStringView section, IniRead* 
     };
     if (path.isEmpty()) {
         report(IniRead::Missing);
-        return {};
+        visit(IniSection());
+        return;
     }
     const std::optional<platform::FileStamp> stamp = platform::regularFileStamp(fsPath(path));
     if (stamp) {
@@ -95,7 +104,8 @@ IniSection IniCache::section(const QString& path, QStringView section, IniRead* 
                         .emplace(section.toString(), IniDocument::readSection(file.bytes, section))
                         .first;
             }
-            return found->second;
+            visit(found->second);
+            return;
         }
     }
 
@@ -107,7 +117,8 @@ IniSection IniCache::section(const QString& path, QStringView section, IniRead* 
     report(read);
     if (read != IniRead::Ok) {
         forget(path);
-        return {};
+        visit(IniSection());
+        return;
     }
     IniSection result = IniDocument::readSection(bytes, section);
     const std::optional<platform::FileStamp> after = platform::regularFileStamp(fsPath(path));
@@ -126,7 +137,7 @@ IniSection IniCache::section(const QString& path, QStringView section, IniRead* 
     } else {
         forget(path);
     }
-    return result;
+    visit(result);
 }
 
 void IniCache::forget(const QString& path) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qv71t::settings {
@@ -31,6 +32,12 @@ public:
     // does not exist when the file is missing or refused); `status` says
     // which. Any thread.
     IniSection section(const QString& path, QStringView section, IniRead* status = nullptr);
+    // The same without a copy of the section: `visit` sees it at once, under
+    // the cache's lock (it must not call the cache). For single lookups,
+    // whose cost then no longer grows with the section's size.
+    void visitSection(const QString& path, QStringView section,
+                      const std::function<void(const IniSection&)>& visit,
+                      IniRead* status = nullptr);
 
     // Forgets `path` (after this process wrote it).
     void forget(const QString& path);

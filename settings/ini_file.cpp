@@ -63,11 +63,19 @@ QString truncateToBuffer(const QString& text, qsizetype bufferChars) {
 
 QString readProfileString(const QString& path, QStringView section, QStringView key,
                           const QString& defaultValue, qsizetype bufferChars) {
-    return IniCache::shared().section(path, section).profileString(key, defaultValue, bufferChars);
+    QString value;
+    IniCache::shared().visitSection(path, section, [&](const IniSection& found) {
+        value = found.profileString(key, defaultValue, bufferChars);
+    });
+    return value;
 }
 
 int readProfileInt(const QString& path, QStringView section, QStringView key, int defaultValue) {
-    return IniCache::shared().section(path, section).profileInt(key, defaultValue);
+    int value = defaultValue;
+    IniCache::shared().visitSection(path, section, [&](const IniSection& found) {
+        value = found.profileInt(key, defaultValue);
+    });
+    return value;
 }
 
 int leadingProfileInt(const QString& value) {

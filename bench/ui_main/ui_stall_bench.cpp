@@ -26,10 +26,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -157,10 +159,31 @@ struct Program {
     bool ok = false;
 };
 
+// A mouse drag over the brightness slider: press, 22 moves and the release,
+// 24 steps in all, the event loop run between them (a hand's pace: each
+// write may be done before the next step comes).
 void dragBrightness(Program& program) {
     ui::CBitmapSlider* slider = program.brightness();
+    const auto xOf = [slider](int position) {
+        int x = -10; // the slider reads 10 pixels ahead of the mouse
+        while (slider->valueFromPosition(x) < position)
+            ++x;
+        return x;
+    };
+    const auto send = [slider](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPointF local(x, slider->height() / 2);
+        QMouseEvent event(type, local, slider->mapToGlobal(local), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    };
     for (int step = 0; step < kDragSteps; ++step) {
-        emit slider->sliderMoved(1178, step % 2 == 0 ? kDragSteps - step : step);
+        const int x = xOf(step % 2 == 0 ? kDragSteps - step : step);
+        if (step == 0)
+            send(QEvent::MouseButtonPress, x, Qt::LeftButton);
+        else if (step == kDragSteps - 1)
+            send(QEvent::MouseButtonRelease, x, Qt::NoButton);
+        else
+            send(QEvent::MouseMove, x, Qt::LeftButton);
         QCoreApplication::processEvents();
     }
 }
@@ -209,8 +232,10 @@ void DragWrites(benchmark::State& state) {
         program.keyboard.clearTraffic();
         dragBrightness(program);
         program.settle();
-        state.counters["writes"] = static_cast<double>(
-            program.keyboard.framesOfCommand(device::CMD_WRITE_PARAMETERS).size());
+        const std::size_t writes =
+            program.keyboard.framesOfCommand(device::CMD_WRITE_PARAMETERS).size();
+        state.counters["writes"] = static_cast<double>(writes);
+        std::printf("DragWrites: %zu parameter writes for a %d-step drag\n", writes, kDragSteps);
     }
 }
 

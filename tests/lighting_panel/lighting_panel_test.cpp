@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -453,6 +454,61 @@ TEST_F(LightingPanelTest, ADragWritesTheLatestValueOnly) {
     EXPECT_EQ(record()[1], 0);
     EXPECT_EQ(lighting.state().brightness, 0);
     EXPECT_FALSE(shown("lightingWriteFailedNote"));
+}
+
+TEST_F(LightingPanelTest, ASpacedDragWritesItsFirstStepAndItsEndOnly) {
+    turnViewOn();
+    struct Case {
+        const char* slider;
+        std::size_t recordByte;
+        int (*byteOf)(int position);
+        const char* pictureAtZero;
+    };
+    const Case cases[] = {
+        {"CONTROL_LightSlider", 1, [](int position) { return position; }, "0.bmp"},
+        {"CONTROL_SpeedSlider", 2, [](int position) { return 24 - position; }, "25.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        auto* slider = find<CBitmapSlider>(c.slider);
+        emit slider->sliderMoved(slider->controlId(), 24);
+        settle();
+        const std::size_t before = parameterWrites();
+        QSignalSpy written(&queue, &LightingQueue::writeFinished);
+        // The x where the slider takes `position` (it reads 10 pixels ahead).
+        const auto xOf = [slider](int position) {
+            int x = -10;
+            while (slider->valueFromPosition(x) < position)
+                ++x;
+            return x;
+        };
+        const auto mouse = [slider](QEvent::Type type, int x, Qt::MouseButtons held) {
+            const QPointF local(x, 2);
+            QMouseEvent event(type, local, slider->mapToGlobal(local), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(slider, &event);
+        };
+        // 24 steps, 23 down to 0; after each, the write on its way is let finish.
+        for (int position = 23; position >= 0; --position) {
+            mouse(position == 23 ? QEvent::MouseButtonPress : QEvent::MouseMove, xOf(position),
+                  Qt::LeftButton);
+            ASSERT_EQ(slider->value(), position);
+            QCoreApplication::processEvents();
+            if (queue.sending()) {
+                ASSERT_TRUE(written.wait(30000)) << "the write did not finish";
+            }
+            EXPECT_FALSE(queue.sending()) << position; // later steps wait for the drag's end
+        }
+        EXPECT_EQ(written.size(), 1);
+        EXPECT_EQ(record()[c.recordByte], c.byteOf(23));                      // the first step
+        EXPECT_EQ(pictureOf(c.slider), QString::fromLatin1(c.pictureAtZero)); // shown at once
+        mouse(QEvent::MouseButtonRelease, xOf(0), Qt::NoButton);
+        settle();
+        EXPECT_EQ(parameterWrites() - before, 2u);
+        EXPECT_EQ(record()[c.recordByte], c.byteOf(0));
+        EXPECT_EQ(slider->value(), 0);
+        EXPECT_FALSE(shown("lightingWriteFailedNote"));
+    }
 }
 
 TEST_F(LightingPanelTest, AFailedWriteKeepsANewerValueThatIsStillToCome) {

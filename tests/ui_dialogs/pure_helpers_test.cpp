@@ -166,11 +166,14 @@ TEST(ProfileMenu, BuiltOnceAndCheckedEntryBounded) {
         int position;
         const char* text;
     };
-    const Case cases[] = {{1, 3, "$Profile0"},       {0, 2, "$Profile0"},
-                          {2, 4, "$Profile0"},       {-1, 0, "Default profile"},
+    const Case cases[] = {{1, 3, "Profile 2"},       {0, 2, "Profile 1"},
+                          {2, 4, "Profile 3"},       {-1, 0, "Default profile"},
                           {3, 0, "Default profile"}, {200, 0, "Default profile"}};
     for (const Case& c : cases) {
-        menu.rebuild(QStringLiteral("Default profile"), QStringLiteral("$Profile0"), c.active);
+        menu.rebuild(
+            QStringLiteral("Default profile"),
+            {QStringLiteral("Profile 1"), QStringLiteral("Profile 2"), QStringLiteral("Profile 3")},
+            c.active);
         EXPECT_EQ(menu.checkedPosition(), c.position) << c.active;
         EXPECT_EQ(menu.checkedText(), QString::fromLatin1(c.text)) << c.active;
         EXPECT_EQ(menu.menu().actions().size(), entries);

@@ -286,6 +286,32 @@ TEST(SideFunctionsPart, TheProfileButtonsTooltipNamesTheActiveProfileAndStaysBou
     EXPECT_EQ(button->text(), side.text(text_key::PROFILE_TITLE));
 }
 
+TEST(SideFunctionsPart, TheProfileMenuNamesTheOnBoardProfilesInTheLanguageInForce) {
+    SideRig side;
+    const auto entryTexts = [&side] {
+        std::vector<QString> texts;
+        for (const QAction* action : side.part.profileMenu().menu().actions())
+            if (!action->isSeparator())
+                texts.push_back(action->text());
+        return texts;
+    };
+    const int checked = side.part.profileMenu().checkedPosition();
+    ASSERT_EQ(checked, 2); // the keyboard's profile 0
+    for (const std::uint32_t language :
+         {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
+        side.rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        side.rig.window().applyLanguage();
+        const std::vector<QString> expected{
+            side.text(text_key::DEFAULT_PROFILE_NAME), side.text(text_key::PROFILE_1),
+            side.text(text_key::PROFILE_2), side.text(text_key::PROFILE_3)};
+        EXPECT_EQ(entryTexts(), expected) << language;
+        EXPECT_EQ(side.part.profileMenu().checkedPosition(), checked) << language;
+        for (const QString& text : expected)
+            EXPECT_FALSE(text.contains(QLatin1Char('$'))) << text.toStdString();
+    }
+    EXPECT_EQ(side.text(text_key::PROFILE_2), QStringLiteral("Profile 2"));
+}
+
 // ---- update dialog --------------------------------------------------------------
 
 QString writeProgram(const QString& path) {

@@ -109,6 +109,29 @@ TEST_F(BitmapSliderTest, DisabledSliderIgnoresMouseAndKeys) {
     EXPECT_EQ(moved.count(), 0);
 }
 
+TEST_F(BitmapSliderTest, ADragEndsAtTheReleaseOrWhenTheSliderIsDisabled) {
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled during the drag" : "released");
+        slider.setEnabled(true);
+        moved.clear();
+        EXPECT_FALSE(slider.dragging());
+        mouse(QEvent::MouseButtonPress, 95, Qt::LeftButton);
+        EXPECT_TRUE(slider.dragging());
+        mouse(QEvent::MouseMove, 115, Qt::LeftButton);
+        EXPECT_TRUE(slider.dragging());
+        ASSERT_EQ(moved.count(), 2);
+        if (disable)
+            slider.setEnabled(false); // e.g. the lighting view went away under the mouse
+        else
+            mouse(QEvent::MouseButtonRelease, 115, Qt::NoButton);
+        EXPECT_FALSE(slider.dragging());
+        ASSERT_EQ(moved.count(), 3); // the drag's end is announced
+        EXPECT_EQ(moved.at(2).at(1).toInt(), 12);
+        mouse(QEvent::MouseButtonRelease, 115, Qt::NoButton); // no drag: nothing more
+        EXPECT_EQ(moved.count(), 3);
+    }
+}
+
 TEST_F(BitmapSliderTest, SetValueClampsToTheRange) {
     slider.setValue(99);
     EXPECT_EQ(slider.value(), 24);

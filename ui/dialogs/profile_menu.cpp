@@ -1,8 +1,16 @@
 #include "ui/dialogs/profile_menu.h"
 
+#include "common/text_keys.h"
+#include "settings/text_table.h"
+
 #include <QActionGroup>
 
 namespace qv71t::ui {
+
+std::array<QString, kProfileMenuProfiles> onBoardProfileNames(const settings::TextTable& texts) {
+    return {texts.text(text_key::PROFILE_1), texts.text(text_key::PROFILE_2),
+            texts.text(text_key::PROFILE_3)};
+}
 
 ProfileMenu::ProfileMenu() {
     menu_.setObjectName(QStringLiteral("profileMenu"));
@@ -20,11 +28,6 @@ ProfileMenu::ProfileMenu() {
         group->addAction(entry);
         profileEntries_[static_cast<std::size_t>(i)] = entry;
     }
-}
-
-void ProfileMenu::rebuild(const QString& defaultName, const QString& profileName,
-                          int activeProfile) {
-    rebuild(defaultName, {profileName, profileName, profileName}, activeProfile);
 }
 
 void ProfileMenu::rebuild(const QString& defaultName,

@@ -7,22 +7,27 @@
 #include <QString>
 #include <array>
 
+namespace qv71t::settings {
+class TextTable;
+}
+
 namespace qv71t::ui {
 
 inline constexpr int kProfileMenuDefaultCommand = 9000;
 inline constexpr int kProfileMenuFirstProfileCommand = 9001;
 inline constexpr int kProfileMenuProfiles = 3;
 
+// The on-board profiles' names in the language in force: "Profile 1" ...
+std::array<QString, kProfileMenuProfiles> onBoardProfileNames(const settings::TextTable& texts);
+
 class ProfileMenu {
 public:
     // The menu's entries exist from construction on.
     ProfileMenu();
 
-    // Refills the entries: `defaultName` for the default entry, `profileName`
-    // for each profile, and checks the entry of `activeProfile` (the default
-    // entry when it is not 0-2).
-    void rebuild(const QString& defaultName, const QString& profileName, int activeProfile);
-    // The same with a name for each profile ("Profile 1" ...).
+    // Refills the entries: `defaultName` for the default entry, a name for
+    // each profile ("Profile 1" ...), and checks the entry of `activeProfile`
+    // (the default entry when it is not 0-2).
     void rebuild(const QString& defaultName,
                  const std::array<QString, kProfileMenuProfiles>& profileNames, int activeProfile);
 

@@ -49,6 +49,10 @@ void AppProfilesPart::attach(CVantorDlg& window) {
     // A waiting switch goes on once the edits are applied or dropped.
     connect(&window, &CVantorDlg::applyFinished, this, [this] { switcher_.recheck(); });
     connect(&window, &CVantorDlg::keyboardWorkDone, this, [this] { switcher_.recheck(); });
+    // Queued: the dialog finishes closing before the switch is asked for.
+    connect(
+        &window, &CVantorDlg::keyDialogClosed, this, [this] { switcher_.recheck(); },
+        Qt::QueuedConnection);
     KeyboardSession& keyboard = window.keyboard();
     connect(&keyboard, &KeyboardSession::profileSwitched, this, &AppProfilesPart::switchDone);
     connect(&keyboard, &KeyboardSession::keyboardRead, this, [this](int activeProfile, bool) {
@@ -134,7 +138,9 @@ void AppProfilesPart::switchDone(int profile, bool switched) {
 }
 
 bool AppProfilesPart::editsPending() const {
-    return window_ != nullptr && window_->applyEnabled();
+    // An open key dialog holds edits the window does not know of yet, and a
+    // switch then would only be refused: the rule waits for it to close.
+    return window_ != nullptr && (window_->applyEnabled() || window_->keyDialogOpen());
 }
 
 } // namespace qv71t::ui

@@ -123,15 +123,29 @@ std::optional<int> KeyView::slotOf(int controlId) const {
     return key != nullptr ? std::optional<int>(key->slot) : std::nullopt;
 }
 
-TextLookup KeyView::textLookup() const {
+TextLookup KeyView::textLookup(int index) const {
     const settings::TextTable* texts = &services_.texts;
-    return [texts](std::string_view key) {
-        return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
+    return [texts, index](std::string_view key) {
+        return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), index)
             .toStdString();
     };
 }
 
-QString KeyView::keyName(const Key& key) const {
+void KeyView::nameKeys() {
+    const int language = services_.texts.languageIndex();
+    if (language == namesLanguage_ && names_.size() == keys_.size()) {
+        return;
+    }
+    const TextLookup texts = textLookup(language);
+    names_.clear();
+    names_.reserve(keys_.size());
+    for (const Key& key : keys_) {
+        names_.push_back(keyName(key, texts));
+    }
+    namesLanguage_ = language;
+}
+
+QString KeyView::keyName(const Key& key, const TextLookup& texts) const {
     for (int i = 0; i < model::kGKeyCount; ++i) {
         if (model::kGKeyControlIds[i] == key.controlId) {
             return QStringLiteral("G%1").arg(i + 1);
@@ -141,14 +155,13 @@ QString KeyView::keyName(const Key& key) const {
         return key.button->text().isEmpty() ? QStringLiteral("Fn") : key.button->text();
     }
     return QString::fromStdString(
-        model::keyDisplayName(model::rowToKeyId(static_cast<unsigned>(key.slot)), textLookup()));
+        model::keyDisplayName(model::rowToKeyId(static_cast<unsigned>(key.slot)), texts));
 }
 
-void KeyView::showAssignment(const Key& key, const model::KeyAssignment& assignment,
-                             const model::MacroSet& macros) {
-    const QString name = keyName(key);
-    const KeyAssignmentDisplay display =
-        describeKeyAssignment(name, assignment, macros, textLookup());
+void KeyView::showAssignment(const Key& key, const QString& name,
+                             const model::KeyAssignment& assignment, const model::MacroSet& macros,
+                             const TextLookup& texts) {
+    const KeyAssignmentDisplay display = describeKeyAssignment(name, assignment, macros, texts);
     key.button->setSelected(display.selected, true);
     key.button->setTooltip(display.tooltip, true);
     key.button->setAccessibleName(name);
@@ -156,15 +169,21 @@ void KeyView::showAssignment(const Key& key, const model::KeyAssignment& assignm
 }
 
 void KeyView::refreshTooltips() {
+    nameKeys();
+    const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
-        for (const Key& key : keys_) {
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            const Key& key = keys_[i];
             if (key.slot >= 0) {
-                showAssignment(key, config.slot(table, static_cast<std::size_t>(key.slot)),
-                               config.macros);
+                showAssignment(key, names_[i],
+                               config.slot(table, static_cast<std::size_t>(key.slot)),
+                               config.macros, texts);
             } else {
-                key.button->setTooltip(keyName(key), true);
-                key.button->setAccessibleName(keyName(key));
+                // Fn and the F- and D-keys are named by their captions, which may change.
+                const QString name = keyName(key, texts);
+                key.button->setTooltip(name, true);
+                key.button->setAccessibleName(name);
             }
         }
         return 0;
@@ -206,9 +225,11 @@ void KeyView::setMarkingMode(bool on) {
 }
 
 void KeyView::showReset(int slot) {
-    for (const Key& key : keys_) {
-        if (key.slot == slot) {
-            showAssignment(key, model::KeyAssignment{}, {});
+    nameKeys();
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].slot == slot) {
+            showAssignment(keys_[i], names_[i], model::KeyAssignment{}, {},
+                           textLookup(namesLanguage_));
             return;
         }
     }
@@ -224,9 +245,11 @@ void KeyView::resetAssignments() {
         }
         return 0;
     });
-    for (const Key& key : keys_) {
-        if (key.slot >= 0) {
-            showAssignment(key, model::KeyAssignment{}, {});
+    nameKeys();
+    const TextLookup texts = textLookup(namesLanguage_);
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i].slot >= 0) {
+            showAssignment(keys_[i], names_[i], model::KeyAssignment{}, {}, texts);
         }
     }
 }

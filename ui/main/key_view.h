@@ -85,10 +85,14 @@ private:
     void buildKeys();
     void applyFlip();
     void updateMarkingPictures();
-    void showAssignment(const Key& key, const model::KeyAssignment& assignment,
-                        const model::MacroSet& macros);
-    QString keyName(const Key& key) const;
-    TextLookup textLookup() const;
+    void showAssignment(const Key& key, const QString& name, const model::KeyAssignment& assignment,
+                        const model::MacroSet& macros, const TextLookup& texts);
+    QString keyName(const Key& key, const TextLookup& texts) const;
+    // Texts of the language `index`.
+    TextLookup textLookup(int index) const;
+    // Each key's name in the language in force (names_[i] names keys_[i]),
+    // worked out once per language: a refresh then looks up no text for them.
+    void nameKeys();
     const Key* find(int controlId) const;
 
     KeyViewServices services_;
@@ -97,6 +101,8 @@ private:
     // Marking mode's key pictures, decoded while marking mode is on.
     QImage unmarkedKeyFace_;
     QImage markedKeyFace_;
+    std::vector<QString> names_;
+    int namesLanguage_ = -1;
     int shownProfile_ = 0;
     bool markingMode_ = false;
 };

@@ -344,8 +344,11 @@ void LightingPanel::turnLightingViewOff() {
     updatePreview();
 }
 
-void LightingPanel::writeField(const std::function<int()>& change) {
-    queue_.change(change);
+void LightingPanel::writeField(const std::function<int()>& change, bool held) {
+    if (held)
+        queue_.changeHeld(change);
+    else
+        queue_.change(change);
     showWriteFailed(false);
     showControls();
     if (lightingViewOn() && !locked_)
@@ -382,10 +385,16 @@ void LightingPanel::onSliderMoved(int controlId, int position) {
     const QString name = sliderPictureName(controlId, position);
     slider->setPicture(picture(name));
     slider->setProperty("picture", name);
-    writeField([this, controlId, position] {
-        return controlId == kSpeedSliderId ? lighting_.setSpeed(position)
-                                           : lighting_.setBrightness(position);
-    });
+    // A drag writes its first step at once and its latest when it ends (the
+    // release's move): at most two writes, however long it lasts.
+    const bool held = slider->dragging() && dragStepSent_;
+    dragStepSent_ = slider->dragging();
+    writeField(
+        [this, controlId, position] {
+            return controlId == kSpeedSliderId ? lighting_.setSpeed(position)
+                                               : lighting_.setBrightness(position);
+        },
+        held);
 }
 
 void LightingPanel::onColourChosen(const QColor& colour) {

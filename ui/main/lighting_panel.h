@@ -102,7 +102,8 @@ private:
     QImage picture(const QString& name) const;
 
     // Runs one field change and shows it; the queue writes it.
-    void writeField(const std::function<int()>& change);
+    // `held`: a step of a drag after its first, written when the drag ends.
+    void writeField(const std::function<int()>& change, bool held = false);
     // The keyboard did not take a write: its values are shown again.
     void onWriteFailed();
     void showWriteFailed(bool failed);
@@ -164,7 +165,8 @@ private:
     bool locked_ = false;
     bool keyboardPresent_ = true;
     bool updatingRgb_ = false;
-    bool switching_ = false; // a profile switch for the view is under way
+    bool dragStepSent_ = false; // the running slider drag wrote its first step
+    bool switching_ = false;    // a profile switch for the view is under way
 
     LightingPreviewPainter* preview_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <vector>
 
 namespace qv71t::ui {
 namespace {
@@ -34,6 +35,23 @@ int LightingQueue::change(const std::function<int()>& change) {
     return result;
 }
 
+int LightingQueue::changeHeld(const std::function<int()>& change) {
+    const int result = change();
+    model::LightingBatch batch = deferred_.takeBatch();
+    if (batch.empty())
+        return result;
+    const bool wasBusy = busy();
+    if (held_ && !held_->writesSamePlacesAs(batch)) {
+        // Another field: the older wish goes on its way.
+        enqueue(std::move(*held_));
+        sendNext();
+    }
+    held_ = std::move(batch);
+    if (!wasBusy)
+        emit busyChanged(true);
+    return result;
+}
+
 void LightingQueue::read(model::LightingRead variant, std::function<void(int)> done) {
     queueWritten(); // anything the model wrote before goes first
     const bool wasBusy = busy();
@@ -44,10 +62,21 @@ void LightingQueue::read(model::LightingRead variant, std::function<void(int)> d
 }
 
 void LightingQueue::queueWritten() {
-    model::LightingBatch batch = deferred_.takeBatch();
-    if (batch.empty())
-        return;
     const bool wasBusy = busy();
+    // A held drag step goes first: what the model wrote since came after it.
+    if (held_) {
+        model::LightingBatch held = std::move(*held_);
+        held_.reset();
+        enqueue(std::move(held));
+    }
+    if (model::LightingBatch batch = deferred_.takeBatch(); !batch.empty())
+        enqueue(std::move(batch));
+    if (!wasBusy && busy())
+        emit busyChanged(true);
+    sendNext();
+}
+
+void LightingQueue::enqueue(model::LightingBatch batch) {
     // The same places written again: the older wish is dropped, the newer one
     // waits at the end (it holds the latest value of every byte the older did).
     waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
@@ -56,9 +85,6 @@ void LightingQueue::queueWritten() {
                                   }),
                    waiting_.end());
     waiting_.push_back({std::move(batch), std::nullopt, {}});
-    if (!wasBusy)
-        emit busyChanged(true);
-    sendNext();
 }
 
 void LightingQueue::sendNext() {
@@ -92,6 +118,9 @@ void LightingQueue::sendNext() {
                         return;
                     self->finishWrite(batch, status);
                     self->sending_ = false;
+                    emit self->writeFinished();
+                    if (!self)
+                        return;
                     self->sendNext();
                     if (!self->busy()) {
                         emit self->busyChanged(false);
@@ -101,9 +130,10 @@ void LightingQueue::sendNext() {
 }
 
 bool LightingQueue::waitingWrites(int address) const {
-    return std::any_of(waiting_.begin(), waiting_.end(), [address](const Job& job) {
-        return !job.read && job.batch.writesParameterByte(address);
-    });
+    return (held_ && held_->writesParameterByte(address)) ||
+           std::any_of(waiting_.begin(), waiting_.end(), [address](const Job& job) {
+               return !job.read && job.batch.writesParameterByte(address);
+           });
 }
 
 void LightingQueue::finishWrite(const model::LightingBatch& batch, int status) {
@@ -145,8 +175,13 @@ void LightingQueue::finishRead(const model::LightingReadout& readout, model::Lig
 void LightingQueue::showWaitingWrites() {
     // Values wanted after the read was queued are still to be written: the
     // model keeps showing them rather than what the read found.
-    for (const Job& job : waiting_) {
-        for (const model::LightingCommand& command : job.batch.commands()) {
+    std::vector<const model::LightingBatch*> toCome;
+    for (const Job& job : waiting_)
+        toCome.push_back(&job.batch);
+    if (held_)
+        toCome.push_back(&*held_);
+    for (const model::LightingBatch* batch : toCome) {
+        for (const model::LightingCommand& command : batch->commands()) {
             if (command.kind != model::LightingCommand::Kind::Parameters)
                 continue;
             const std::optional<RecordByte> at = recordByte(command.address);

@@ -5,8 +5,10 @@
 // a control shows its new value at once.
 //
 // Writes to the same places coalesce: while one batch is on its way, only the
-// latest wanted value waits behind it, so a slider dragged over 24 steps costs
-// at most two writes. A write the keyboard does not take puts the model back
+// latest wanted value waits behind it. A drag goes further: its first step is
+// sent, later steps are held (only the latest) until the drag ends, so a
+// slider dragged over 24 steps costs at most two writes however the steps are
+// spaced. A write the keyboard does not take puts the model back
 // to what the keyboard last confirmed (unless a newer value for the same
 // bytes is still to come) and says so (writeFailed).
 #pragma once
@@ -35,12 +37,18 @@ public:
     // Runs `change` on the model now and queues what it wrote; returns the
     // change's own result (1, 0 for nothing to do, negative when refused).
     int change(const std::function<int()>& change);
+    // The same for a step of a drag after its first: the model shows it at
+    // once; the write is held, replacing a held write to the same places,
+    // until the next change() or read() (the drag's end) sends it.
+    int changeHeld(const std::function<int()>& change);
     // Reads the keyboard's lighting once the writes queued before are sent;
     // `done(status)` runs after the model shows it (0, or
     // LIGHTING_READ_FAILED). Writes wanted meanwhile stay shown.
     void read(model::LightingRead variant, std::function<void(int status)> done = {});
-    // Something is queued or on its way.
-    [[nodiscard]] bool busy() const { return sending_ || !waiting_.empty(); }
+    // A write or read is on its way to the keyboard now.
+    [[nodiscard]] bool sending() const { return sending_; }
+    // Something is queued, held or on its way.
+    [[nodiscard]] bool busy() const { return sending_ || !waiting_.empty() || held_.has_value(); }
 
 signals:
     // The keyboard did not take a write; the model shows its values again.
@@ -50,6 +58,8 @@ signals:
     void lightingRead();
     // Everything queued was done (tests wait for it).
     void settled();
+    // One write went to the keyboard (taken or not); more may follow.
+    void writeFinished();
 
 private:
     struct Job {
@@ -58,6 +68,8 @@ private:
         std::function<void(int)> done;
     };
     void queueWritten();
+    // Puts `batch` at the end, dropping a waiting write to the same places.
+    void enqueue(model::LightingBatch batch);
     void sendNext();
     void finishWrite(const model::LightingBatch& batch, int status);
     void finishRead(const model::LightingReadout& readout, model::LightingRead variant);
@@ -69,6 +81,7 @@ private:
     model::LightingLink& keyboard_;
     DeviceWorker& worker_;
     std::deque<Job> waiting_;
+    std::optional<model::LightingBatch> held_; // the latest step of a drag
     bool sending_ = false;
     // The records as the keyboard last confirmed them (read, or written).
     std::array<model::LightingConfig, model::kLightingProfileSlots> confirmed_{};

@@ -302,7 +302,10 @@ void CVantorDlg::profileSwitched(int profile, bool switched) {
         fixedModeNote_->hide();
         setCheckedProfile(profile);
         keyView_->setShownProfile(profile);
-        keyView_->setMarkingMode(false);
+        // The keys show the profile since the click; only marking mode ends.
+        if (keyView_->markingMode()) {
+            keyView_->setMarkingMode(false);
+        }
         update();
     }
     emit keyboardWorkDone();
@@ -492,6 +495,17 @@ void CVantorDlg::showFixedModeNotice(bool shown) {
     }
     fixedModeNote_->setVisible(shown);
     update();
+}
+
+void CVantorDlg::setCompositeDialogOpen(bool open) {
+    // What the dialog finds is the "before" of its edit (undo steps).
+    if (open) {
+        keyDataChanged();
+    }
+    services_.profileView.setCompositeOpen(open);
+    if (!open) {
+        emit keyDialogClosed();
+    }
 }
 
 bool CVantorDlg::applyEnabled() const {

@@ -122,6 +122,8 @@ public:
     // The key dialog and the profile manager say when they open and close
     // (profile switching is refused while the key dialog is open).
     void setCompositeDialogOpen(bool open);
+    // The key dialog is open: its edits may not be in the window yet.
+    [[nodiscard]] bool keyDialogOpen() const { return services_.keyDialog.isOpen(); }
     void setProfileManagerOpen(bool open) { services_.profileView.setProfileManagerOpen(open); }
 
     // ---- unapplied edits (main_window_edits.cpp) -------------------------------
@@ -184,6 +186,8 @@ signals:
     void keyboardWorkDone();
     // Apply finished: `ok` false when the keyboard was not written.
     void applyFinished(bool ok);
+    // The key dialog closed (a profile switch that waited for it may go on).
+    void keyDialogClosed();
     // The window was painted for the first time.
     void firstPainted();
 

@@ -25,14 +25,6 @@ void CVantorDlg::setUpEditTracking() {
     connect(edits_, &EditTracker::configurationChanged, this, &CVantorDlg::showStepTaken);
 }
 
-void CVantorDlg::setCompositeDialogOpen(bool open) {
-    // What the dialog finds is the "before" of its edit.
-    if (open) {
-        keyDataChanged();
-    }
-    services_.profileView.setCompositeOpen(open);
-}
-
 void CVantorDlg::keyDataChanged() {
     if (edits_ == nullptr) {
         return;

@@ -143,7 +143,8 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         window.setWindowIcon(QIcon(icon));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
-    profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME), QString(), -1);
+    profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME),
+                         onBoardProfileNames(window.texts()), -1);
 }
 
 void SideFunctionsPart::retranslate() {
@@ -160,6 +161,11 @@ void SideFunctionsPart::retranslate() {
     if (CVantor_DlgUpdate* dialog = updateDialog_.data()) {
         dialog->applyLanguage(index);
     }
+    // The entries in the new language; the checked one stays (position 0,
+    // the default entry, is "not a profile").
+    const settings::TextTable& texts = window_->texts();
+    profileMenu_.rebuild(texts.text(text_key::DEFAULT_PROFILE_NAME), onBoardProfileNames(texts),
+                         profileMenu_.checkedPosition() - 2);
     showProfileButton();
 }
 
@@ -190,11 +196,8 @@ void SideFunctionsPart::rebuildProfileMenu() {
         dialog->rebuildProfileMenu(shown);
         return;
     }
-    profileMenu_.rebuild(
-        window_->texts().text(text_key::DEFAULT_PROFILE_NAME),
-        QFileInfo(QString::fromStdString(window_->sync().workingCopyPath().string()))
-            .completeBaseName(),
-        shown);
+    profileMenu_.rebuild(window_->texts().text(text_key::DEFAULT_PROFILE_NAME),
+                         onBoardProfileNames(window_->texts()), shown);
     showProfileButton();
 }
 

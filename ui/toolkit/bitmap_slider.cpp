@@ -96,11 +96,16 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CBitmapSlider::mouseReleaseEvent(QMouseEvent* event) {
-    if (!isEnabled() || event->button() != Qt::LeftButton)
+    if (event->button() == Qt::LeftButton)
+        endDrag();
+}
+
+void CBitmapSlider::endDrag() {
+    if (!dragging_)
         return;
     releaseMouse();
     dragging_ = false;
-    notify();
+    notify(); // the drag's last value, already shown, once more
 }
 
 void CBitmapSlider::keyPressEvent(QKeyEvent* event) {
@@ -164,6 +169,9 @@ void CBitmapSlider::leaveEvent(QEvent* event) {
 bool CBitmapSlider::event(QEvent* event) {
     // The slider wants the arrow and page keys for itself, but lets Tab move
     // the focus on.
+    // A disabled slider gets no release: the drag ends with the disabling.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        endDrag();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)

@@ -32,6 +32,9 @@ public:
     int page() const { return page_; }
     int controlId() const { return controlId_; }
     bool focusShown() const { return focusShown_; }
+    // The mouse holds the slider: moves are steps of one drag, whose end is
+    // announced by a last sliderMoved after `dragging` went false.
+    bool dragging() const { return dragging_; }
     QImage picture() const { return picture_; }
 
     // Value for a mouse coordinate along the slider (unclamped) and the
@@ -55,6 +58,7 @@ protected:
 
 private:
     void notify();
+    void endDrag();
     void moveTo(int coordinate);
     int coordinateOf(const QMouseEvent* event) const;
 
