@@ -22,9 +22,10 @@ test: deps
 	scripts/test.sh
 
 FUZZ_SECONDS ?= 300
+FUZZ_UNIT_TIMEOUT ?= 10
 
 fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_UNIT_TIMEOUT=$(FUZZ_UNIT_TIMEOUT) scripts/fuzz.sh
 
 clean:
 	rm -rf build

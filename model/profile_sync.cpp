@@ -202,6 +202,7 @@ std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* 
                 *error = "reading key matrix layer " + std::to_string(layer) + " failed";
             return std::nullopt;
         }
+        held_.setLayer(layer, bytes);
         image.tables[static_cast<std::size_t>(layer)] =
             decodeMatrixLayer(bytes, defaultMatrix, keyCount);
     }
@@ -210,6 +211,7 @@ std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* 
     const auto macroBytes = readMacroBank(protocol_, capacity, error);
     if (!macroBytes)
         return std::nullopt;
+    held_.setMacroImage(*macroBytes);
     if (!macroBytes->empty())
         image.macros = decodeMacroBank(*macroBytes, newMacroNamePrefix()).macros;
     return image;
@@ -227,8 +229,6 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
     setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
     configurationLoaded_ = wasLoaded;
-    if (wasLoaded)
-        layersInDoubt_ = 0; // the working copy holds what the keyboard holds now
 
     view_.refreshKeyPictures();
     if (!keepApplyEnabled)
@@ -240,7 +240,7 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
 
 std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>& profiles,
                                                           ApplyResult* refusal,
-                                                          const ProfileImage* confirmed) {
+                                                          bool otherChangedLayers) {
     device::ConnectionState& state = protocol_.state();
     const MatrixGeometry geometry{state.keyCount,
                                   std::min<std::size_t>(state.matrixLayerBytes, kMaxLayerBytes)};
@@ -274,19 +274,14 @@ std::optional<ApplyPlan> ProfileSync::takeSnapshotAndPlan(const std::vector<int>
     // edits still pending, and layers that a failed write may have left half
     // written, so that the working copy, which takes the whole snapshot, holds
     // what the keyboard holds.
-    if (confirmed != nullptr) {
-        const MacroSlotLookup confirmedSlots = [confirmed](std::uint32_t id) {
-            return macroSlotOf(confirmed->macros, id);
-        };
+    if (otherChangedLayers) {
         for (int profile = 0; profile < kProfileCount; ++profile) {
             if (std::find(profiles.begin(), profiles.end(), profile) != profiles.end())
                 continue;
-            const auto table = static_cast<std::size_t>(profile);
             std::vector<std::uint8_t> layer =
-                buildMatrixLayer(snapshot_.tables[table], defaultMatrix, geometry, slots);
-            const bool inDoubt = (layersInDoubt_.load() & (1u << profile)) != 0;
-            if (!inDoubt && layer == buildMatrixLayer(confirmed->tables[table], defaultMatrix,
-                                                      geometry, confirmedSlots))
+                buildMatrixLayer(snapshot_.tables[static_cast<std::size_t>(profile)], defaultMatrix,
+                                 geometry, slots);
+            if (held_.layerHolds(profile, layer))
                 continue;
             plan.profiles.push_back(profile);
             plan.layers.push_back(std::move(layer));
@@ -311,9 +306,7 @@ std::optional<ApplyPlan> ProfileSync::planApply(bool allProfiles, ApplyResult* r
         }
         profiles = {profile};
     }
-    const std::optional<ProfileImage> confirmed =
-        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
-    return takeSnapshotAndPlan(profiles, refusal, confirmed ? &*confirmed : nullptr);
+    return takeSnapshotAndPlan(profiles, refusal, !allProfiles);
 }
 
 ApplyResult ProfileSync::send(const ApplyPlan& plan) {
@@ -369,6 +362,9 @@ ApplyResult ProfileSync::verifyWritten(const ApplyPlan& plan) {
     if (ok)
         return ApplyResult::Ok;
     informVerifyFailure(check);
+    held_.setMacroImage(std::nullopt); // unless the read below finds them
+    for (const int profile : plan.profiles)
+        held_.setLayer(profile, std::nullopt);
     // The applied state (and the working copy that mirrors it) becomes what
     // the keyboard really holds; the working configuration keeps the edits.
     if (const std::optional<ProfileImage> held = readKeyboardConfiguration()) {
@@ -412,14 +408,11 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
             return ApplyResult::FixedMode;
         }
         profiles = {profile};
+        if (const ApplyResult check = checkNoOutsideChange(); check != ApplyResult::Ok)
+            return check;
     }
-    // What the keyboard last confirmed, to find the other profiles this Apply
-    // changes (without it, only the active profile's layer is written).
-    const std::optional<ProfileImage> confirmed =
-        allProfiles ? std::nullopt : loadProfileFile(workingCopyPath());
     ApplyResult refusal = ApplyResult::MacrosTooLong;
-    const std::optional<ApplyPlan> plan =
-        takeSnapshotAndPlan(profiles, &refusal, confirmed ? &*confirmed : nullptr);
+    const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal, !allProfiles);
     if (!plan) {
         inform("EXTRA_MACRO_TOO_LONG", "The macros do not fit in the keyboard's memory.", true);
         return refusal;
@@ -429,15 +422,13 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         lastWriteCheck_ = WriteCheck{};
     }
     ApplyResult result = send(*plan);
+    // A failed write may have left a part half written: its content is not known.
+    const bool sent = result == ApplyResult::Ok;
+    held_.setMacroImage(sent ? std::optional(plan->macroImage) : std::nullopt);
+    for (std::size_t i = 0; i < plan->profiles.size(); ++i)
+        held_.setLayer(plan->profiles[i], sent ? std::optional(plan->layers[i]) : std::nullopt);
     if (result == ApplyResult::Ok && verifyAfterWrite_)
         result = verifyWritten(*plan);
-    unsigned written = 0;
-    for (const int profile : plan->profiles)
-        written |= 1u << profile;
-    if (result == ApplyResult::Ok)
-        layersInDoubt_ &= ~written;
-    else
-        layersInDoubt_ |= written; // some chunks may have been taken, others not
     // The working copy mirrors the keyboard: it takes what was written, and
     // only once the keyboard took it.
     if (result == ApplyResult::Ok) {
@@ -451,6 +442,27 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
                "The keyboard's memory is nearly full: the macros were written without their names.",
                true);
     return result;
+}
+
+ApplyResult ProfileSync::checkNoOutsideChange() {
+    const HeldKeyMemory::Contents before = held_.contents();
+    const std::optional<ProfileImage> now = readKeyboardConfiguration();
+    if (!now)
+        return ApplyResult::WriteFailed;
+    if (!held_.changedSince(before))
+        return ApplyResult::Ok;
+    // The working copy mirrors the keyboard, whoever wrote it.
+    setApplied(*now);
+    std::error_code ec;
+    if (std::filesystem::exists(workingCopyPath(), ec))
+        writeProfileFile(workingCopyPath(), *now);
+    const UserMessage question{
+        std::string(text_key::APPLY_KEYBOARD_CHANGED),
+        textOr(texts_, text_key::APPLY_KEYBOARD_CHANGED,
+               "Another program changed the keyboard's keys or macros since they were read here. "
+               "Write your changes over what the keyboard holds now?"),
+        false};
+    return prompt_.askYesNo(question) ? ApplyResult::Ok : ApplyResult::KeyboardChanged;
 }
 
 ApplyResult ProfileSync::applyConfiguration(bool allProfiles) {

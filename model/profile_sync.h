@@ -14,6 +14,7 @@
 #include "common/user_prompt.h"
 #include "device/command_protocol.h"
 #include "device/device_info.h"
+#include "model/held_key_memory.h"
 #include "model/key_table.h"
 #include "model/profile_image.h"
 #include "model/write_check.h"
@@ -70,6 +71,8 @@ enum class ApplyResult {
     WriteFailed,     // a command failed; nothing after it was sent but endTransfer
     VerifyFailed,    // everything was acknowledged, but what was read back differs from what
                      // was written (or could not be read); see lastWriteCheck()
+    KeyboardChanged, // another program changed the keys or macros since they were read, and
+                     // the user chose not to write over that; nothing sent
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -120,11 +123,10 @@ public:
     // keyboard did not take the switch (its active profile is read again then).
     int switchProfile(int index);
     // Writes macros and key matrix layers: all three, or the active profile's
-    // and those of the other profiles whose layer differs from what the working
-    // copy (what the keyboard last confirmed) builds, such as layers whose
-    // macro references a macro commit changed, or that a failed write may have
-    // left half written (only the active profile's when the working copy
-    // cannot be read).
+    // and those of the other profiles whose layer differs from what the
+    // keyboard holds (as last read or written), such as layers whose macro
+    // references a macro commit moved, layers that a failed write may have
+    // left half written, and layers whose content is not known.
     ApplyResult applyConfiguration(bool allProfiles);
 
     // Verify after writing (off until turned on; the configurator turns it on
@@ -194,11 +196,16 @@ public:
 
 private:
     ApplyResult applyInternal(bool allProfiles, bool saveAfter, bool* saved);
-    // Plans `profiles`, and with `confirmed` (what the keyboard last confirmed)
-    // also every other profile whose layer would change.
+    // Plans `profiles`, and with `otherChangedLayers` also every other profile
+    // whose layer the keyboard does not hold as built (see held_).
     std::optional<ApplyPlan> takeSnapshotAndPlan(const std::vector<int>& profiles,
-                                                 ApplyResult* refusal,
-                                                 const ProfileImage* confirmed = nullptr);
+                                                 ApplyResult* refusal, bool otherChangedLayers);
+    // Before Apply writes over them: reads the keyboard's layers and macros.
+    // When another program changed them since they were last read or written,
+    // the applied state and the working copy take what the keyboard holds
+    // and "APPLY_KEYBOARD_CHANGED" asks whether to write over it. Ok to go on,
+    // WriteFailed when the read failed, KeyboardChanged when the user said no.
+    ApplyResult checkNoOutsideChange();
     ApplyResult send(const ApplyPlan& plan);
     // After an acknowledged write: reads it back; on a mismatch says so and
     // reads the keyboard's real state as the applied state.
@@ -218,9 +225,6 @@ private:
     const std::filesystem::path dataFolder_;
 
     std::atomic<int> currentProfileIndex_{-1};
-    // Bit p: a write of layer p failed since the keyboard last confirmed it, so
-    // the layer may be half written; the next Apply writes it again.
-    std::atomic<unsigned> layersInDoubt_{0};
     std::atomic<bool> configurationLoaded_{false};
     std::atomic<bool> verifyAfterWrite_{false};
     mutable std::mutex checkMutex_; // leaf lock
@@ -235,6 +239,7 @@ private:
     ApplySnapshot snapshot_ = emptyProfileImage();
     mutable std::mutex appliedMutex_; // leaf lock
     ProfileImage applied_ = emptyProfileImage();
+    HeldKeyMemory held_;
 };
 
 } // namespace qv71t::model

@@ -5,6 +5,9 @@
 #
 #   FUZZ_SECONDS=N    seconds per target
 #   FUZZ_TARGETS="a b"  only these targets (names of fuzz/*/*_fuzz.cpp)
+#   FUZZ_UNIT_TIMEOUT=N one input taking longer than N seconds (default 10) is a
+#                     finding; raise it on a busy machine, where a slow target's
+#                     large inputs can take that long without any fault
 #
 # The corpus of each target grows in build/fuzz-corpus/<target> from run to
 # run (seeded from the target's checked-in corpus); crashes and other findings
@@ -15,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-300}
+unit_timeout=${FUZZ_UNIT_TIMEOUT:-10}
 jobs=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -44,7 +48,7 @@ for target in $targets; do
     log=$findings/last-run.log
     echo "== $target: $seconds s"
     found=no
-    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$program" -max_total_time="$seconds" -timeout="$unit_timeout" -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"$log" 2>&1 || found=yes
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)

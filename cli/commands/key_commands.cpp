@@ -137,6 +137,7 @@ int runKeySet(const CommandContext& context) {
         return context.fail(session.message("APPLY_FIXED_MODE"), EXIT_FAILURE_DEVICE_OR_FILE);
     case model::ApplyResult::NotConnected:
     case model::ApplyResult::WriteFailed:
+    case model::ApplyResult::KeyboardChanged: // asked only when Apply writes one profile
         return context.fail("the keyboard did not accept the new assignment",
                             EXIT_FAILURE_DEVICE_OR_FILE);
     case model::ApplyResult::VerifyFailed:

@@ -133,8 +133,15 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(2), layer2);
 
-    // begin, the macro chunks, the layer chunks, end.
-    const auto commands = rig.sentCommands();
+    // Reads only (did another program change the keyboard?), then begin, the
+    // macro chunks, the layer chunks, end.
+    auto commands = rig.sentCommands();
+    const auto begin = std::find(commands.begin(), commands.end(), CMD_BEGIN_TRANSFER);
+    EXPECT_TRUE(std::all_of(commands.begin(), begin, [](std::uint8_t command) {
+        return command == device::CMD_READ_KEY_MATRIX || command == device::CMD_READ_MACRO_MEMORY;
+    }));
+    EXPECT_NE(begin, commands.begin()) << "nothing was read before the write";
+    commands.erase(commands.begin(), begin);
     const std::size_t macroChunks = (image.size() + 55) / 56;
     const std::size_t layerChunks = (expectedLayer.size() + 55) / 56;
     ASSERT_EQ(commands.size(), 2 + macroChunks + layerChunks);
@@ -404,6 +411,128 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
               buildMatrixLayer(applied.tables[1], rig.defaultMatrix(), rig.geometry(),
                                [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }));
+}
+
+// An Apply that wrote the macro memory and stopped before the layers leaves a
+// layer naming a macro slot the new memory lacks. Read back, such a reference
+// names no macro, so the tables cannot say what the layer holds: the next
+// Apply compares with the bytes the keyboard holds and writes that layer too,
+// and then every layer plays what the working configuration says.
+TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
+    SimRig rig({}, "stalemacro");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const unsigned macroKey = slotAtPosition(rig, 30);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
+        w.tables[1][macroKey] = {ASSIGN_MACRO, 0, 2}; // slot 1
+    });
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_TRUE(rig.sync.saveWorkingCopy());
+
+    // Macro "one" goes: "two" moves to slot 0; the write stops at the first layer.
+    rig.sync.withWorkingConfig([](WorkingConfig& w) {
+        const MacroSet edited = {w.macros[1]};
+        commitMacroSet(w.tables, w.macros, edited);
+    });
+    rig.view.applyEnabled = true;
+    rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1, 0xFE, {}});
+    ASSERT_FALSE(rig.sync.applyPendingChanges());
+    ASSERT_EQ(rig.keyboard.keyMatrixLayer(1)[30 * 3 + 2], 1) << "layer 1 still names slot 1";
+
+    // The keyboard's copy replaces the edits; then an edit of profile 0 is applied.
+    rig.sync.syncFromKeyboard();
+    ASSERT_EQ(rig.keyboard.activeProfile(), 0);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.tables[0][slotAtPosition(rig, 40)] = {ASSIGN_DISABLED, 0, 0};
+    });
+    rig.view.applyEnabled = true;
+    ASSERT_TRUE(rig.sync.applyPendingChanges());
+
+    const WorkingConfig applied = rig.sync.workingConfigCopy();
+    for (int layer = 0; layer < 3; ++layer)
+        EXPECT_EQ(
+            rig.keyboard.keyMatrixLayer(layer),
+            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                             rig.geometry(),
+                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
+            << layer;
+    const auto file = loadProfileFile(rig.sync.workingCopyPath());
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->tables, applied.tables);
+    EXPECT_EQ(file->macros, applied.macros);
+}
+
+// Another program (qv71tctl) changes the keyboard while edits made before are
+// pending: Apply finds it, says so and writes only when the user agrees. The
+// working copy follows the keyboard either way; refused, the edits stay pending.
+TEST(ProfileSync, AnApplyOverAnotherProgramsChangeAsksFirst) {
+    const struct {
+        const char* name;
+        bool macros; // the other program changed the macros, else a key of profile 2
+        bool answer;
+    } cases[] = {{"key, no", false, false},
+                 {"key, yes", false, true},
+                 {"macros, no", true, false},
+                 {"macros, yes", true, true}};
+    for (const auto& c : cases) {
+        SimRig rig({}, "outside");
+        ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+        const unsigned editedKey = slotAtPosition(rig, 40);
+        const auto edit = [&](KeyAssignment assignment) {
+            rig.sync.withWorkingConfig(
+                [&](WorkingConfig& w) { w.tables[0][editedKey] = assignment; });
+            rig.view.applyEnabled = true;
+        };
+        // An Apply with nobody else writing asks nothing.
+        edit({ASSIGN_DISABLED, 0, 0});
+        ASSERT_TRUE(rig.sync.applyPendingChanges()) << c.name;
+        ASSERT_TRUE(rig.prompt.questions.empty()) << c.name;
+
+        edit({ASSIGN_KEY, 0, 0x138});
+        if (c.macros) {
+            const std::vector<std::uint8_t> image =
+                *encodeMacroBank({makeMacro(1, u"outside", 4)}, true);
+            ASSERT_TRUE(rig.keyboard.writeMemory(sim::MemoryArea::MacroMemory, 0, image));
+        } else {
+            const std::uint8_t disabled[3] = {0, 0, 0};
+            ASSERT_TRUE(rig.keyboard.writeMemory(
+                sim::MemoryArea::KeyMatrix, 2 * rig.state.matrixLayerBytes + 50 * 3, disabled));
+        }
+        const Bytes outsideLayer2 = rig.keyboard.keyMatrixLayer(2);
+        const Bytes outsideMacros = rig.keyboard.macroMemory();
+        const Bytes layer0Before = rig.keyboard.keyMatrixLayer(0);
+        rig.prompt.answer = c.answer;
+        EXPECT_EQ(rig.sync.applyPendingChanges(), c.answer) << c.name;
+        ASSERT_EQ(rig.prompt.questions.size(), 1u) << c.name;
+        EXPECT_EQ(rig.prompt.questions[0].textKey, "APPLY_KEYBOARD_CHANGED") << c.name;
+
+        const WorkingConfig working = rig.sync.workingConfigCopy();
+        EXPECT_EQ(working.tables[0][editedKey].type, ASSIGN_KEY) << c.name << ": edits kept";
+        const auto file = loadProfileFile(rig.sync.workingCopyPath());
+        ASSERT_TRUE(file.has_value()) << c.name;
+        if (c.answer) {
+            // Written over, as the user said: the keyboard holds the working configuration.
+            EXPECT_FALSE(rig.view.applyEnabled) << c.name;
+            for (int layer = 0; layer < 3; ++layer)
+                EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer),
+                          buildMatrixLayer(
+                              working.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
+                              rig.geometry(),
+                              [&](std::uint32_t id) { return macroSlotOf(working.macros, id); }))
+                    << c.name << " layer " << layer;
+            EXPECT_EQ(file->tables, working.tables) << c.name;
+        } else {
+            // Nothing written; the working copy holds what the keyboard holds now.
+            EXPECT_TRUE(rig.view.applyEnabled) << c.name;
+            EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0Before) << c.name;
+            EXPECT_EQ(rig.keyboard.keyMatrixLayer(2), outsideLayer2) << c.name;
+            EXPECT_EQ(rig.keyboard.macroMemory(), outsideMacros) << c.name;
+            EXPECT_EQ(file->tables[2],
+                      decodeMatrixLayer(outsideLayer2, rig.defaultMatrix(), rig.state.keyCount))
+                << c.name;
+            EXPECT_EQ(file->macros.size(), c.macros ? 1u : 0u) << c.name;
+        }
+    }
 }
 
 TEST(ProfileSync, FailedRestoreKeepsApplyOnAndSaysSo) {

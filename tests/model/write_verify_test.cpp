@@ -155,7 +155,15 @@ TEST(WriteVerify, FailuresOfEachKindAreReportedAndNeverAsSuccess) {
         SCOPED_TRACE(c.name);
         VerifyRig rig;
         rig.edit();
-        rig.keyboard.addFault(c.fault);
+        // Apply reads the keyboard before it writes (did another program change
+        // it?); a fault on a read is meant for the read back after the write.
+        sim::SimFault fault = c.fault;
+        rig.keyboard.clearTraffic();
+        ASSERT_TRUE(rig.sync.readKeyboardConfiguration());
+        if (fault.command != device::CMD_WRITE_MACRO_MEMORY)
+            fault.nth += static_cast<int>(
+                rig.keyboard.framesOfCommand(static_cast<std::uint8_t>(fault.command)).size());
+        rig.keyboard.addFault(fault);
         EXPECT_EQ(rig.sync.applyConfiguration(false), ApplyResult::VerifyFailed);
         EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{c.message});
         EXPECT_FALSE(rig.sync.lastWriteCheck().ok());

@@ -70,9 +70,13 @@ TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
     bool ok = false;
     ASSERT_TRUE(applyFinishes(rig, "CONTROL2_APPLY", &ok));
     EXPECT_TRUE(ok);
-    const auto commands = rig.sentCommands();
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.front(), CMD_BEGIN_TRANSFER);
+    auto commands = rig.sentCommands();
+    // First only reads (did another program change the keyboard?), then the transfer.
+    const auto begin = std::find(commands.begin(), commands.end(), CMD_BEGIN_TRANSFER);
+    ASSERT_NE(begin, commands.end());
+    for (auto it = commands.begin(); it != begin; ++it)
+        EXPECT_TRUE(*it == CMD_READ_KEY_MATRIX || *it == device::CMD_READ_MACRO_MEMORY) << int(*it);
+    commands.erase(commands.begin(), begin);
     EXPECT_NE(std::find(commands.begin(), commands.end(), CMD_WRITE_KEY_MATRIX), commands.end());
     // Verify after writing is on by default: after the transfer, only the read back.
     const auto end = std::find(commands.begin(), commands.end(), CMD_END_TRANSFER);
@@ -219,6 +223,36 @@ TEST(MainWindowSync, ProfileButtonSwitchesTheKeyboardAndShowsItsKeys) {
     EXPECT_TRUE(rig.button("FUNC_PROFILE3")->isSelected());
     EXPECT_FALSE(rig.button("FUNC_PROFILE1")->isSelected());
     EXPECT_TRUE(rig.button("KEY_01E")->isSelected());
+}
+
+// A switch the keyboard does not take (a refused or an unanswered write of its
+// information block) leaves the window on the keyboard's real profile.
+TEST(MainWindowSync, ARefusedSwitchShowsTheProfileTheKeyboardStayedOn) {
+    const struct {
+        const char* name;
+        sim::SimFault::Action action;
+        int frames; // 0: every frame from the first (a lost reply is sent again)
+    } cases[] = {{"refused", sim::SimFault::Action::Status, 1},
+                 {"no reply", sim::SimFault::Action::Silent, 0}};
+    for (const auto& c : cases) {
+        MainWindowRig rig({.keyboard = {.activeProfile = 1}});
+        rig.startAndWaitForSync();
+        ASSERT_EQ(rig.window().shownProfileIndex(), 1) << c.name;
+        rig.window().sync().withWorkingConfig([](model::WorkingConfig& config) {
+            config.slot(2, kSlotA) = {model::ASSIGN_DISABLED, 0, 0, 0, 0};
+            return 0;
+        });
+        rig.keyboard.addFault({c.action, device::CMD_WRITE_DEVICE_INFO, 1, c.frames, 0xFE, {}});
+
+        QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+        QTest::mouseClick(rig.button("FUNC_PROFILE3"), Qt::LeftButton);
+        ASSERT_TRUE(done.wait(20000)) << c.name;
+        EXPECT_EQ(rig.keyboard.activeProfile(), 1) << c.name;
+        EXPECT_EQ(rig.window().shownProfileIndex(), 1) << c.name;
+        EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected()) << c.name;
+        EXPECT_FALSE(rig.button("FUNC_PROFILE3")->isSelected()) << c.name;
+        EXPECT_FALSE(rig.button("KEY_01E")->isSelected()) << c.name << ": profile 3's keys shown";
+    }
 }
 
 TEST(MainWindowSync, LockedStateUnchecksTheProfilesAndTakesNoKeyClicks) {

@@ -16,12 +16,21 @@ KeyboardSession::~KeyboardSession() {
 }
 
 void KeyboardSession::switchProfile(int profile) {
+    struct Switch {
+        bool switched = false;
+        int active = -1;
+    };
     model::ProfileSync* sync = &services_.sync;
     worker_.run(
         [sync, profile] {
-            return sync->activeProfile() == profile || sync->switchProfile(profile) == 1;
+            Switch done;
+            done.switched = sync->activeProfile() == profile || sync->switchProfile(profile) == 1;
+            done.active = sync->activeProfile();
+            return done;
         },
-        [this, profile](bool switched) { emit profileSwitched(profile, switched); });
+        [this, profile](Switch done) {
+            emit profileSwitched(profile, done.switched, done.active);
+        });
 }
 
 void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {

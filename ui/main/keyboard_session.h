@@ -48,7 +48,9 @@ public:
 
 signals:
     // `switched`: the keyboard took the switch (false when refused or failed).
-    void profileSwitched(int profile, bool switched);
+    // `activeProfile`: the keyboard's active profile afterwards (read again
+    // after a failure; -1 when unknown).
+    void profileSwitched(int profile, bool switched, int activeProfile);
     void applied(bool ok, bool hideAfter);
     // `activeProfile` -1 when unknown; `loaded`: the configuration is loaded.
     void keyboardRead(int activeProfile, bool loaded);

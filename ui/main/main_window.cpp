@@ -297,7 +297,7 @@ void CVantorDlg::showProfile(int profile) {
     services_.keyboard.switchProfile(profile);
 }
 
-void CVantorDlg::profileSwitched(int profile, bool switched) {
+void CVantorDlg::profileSwitched(int profile, bool switched, int activeProfile) {
     if (switched && shownProfile_ == profile) {
         fixedModeNote_->hide();
         setCheckedProfile(profile);
@@ -307,6 +307,20 @@ void CVantorDlg::profileSwitched(int profile, bool switched) {
             keyView_->setMarkingMode(false);
         }
         update();
+    } else if (!switched && shownProfile_ == profile) {
+        // The keyboard stayed where it was: show that profile, not the refused one.
+        const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
+        shownProfile_ = valid ? activeProfile : kShownProfileLocked;
+        services_.lighting.setShownProfile(shownProfile_);
+        setCheckedProfile(valid ? activeProfile : -1);
+        keyView_->setShownProfile(shownProfile_);
+        if (valid) {
+            forEachPart(
+                [activeProfile](MainWindowPart& part) { part.profileShown(activeProfile); });
+        } else {
+            forEachPart([](MainWindowPart& part) { part.profileSynced(); });
+        }
+        refreshKeyButtons();
     }
     emit keyboardWorkDone();
 }

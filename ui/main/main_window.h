@@ -208,7 +208,7 @@ private:
     void showNotice(const QString& text);
     void hideToTray();
     void runApply(bool hideAfter);
-    void profileSwitched(int profile, bool switched);
+    void profileSwitched(int profile, bool switched, int activeProfile);
     void applied(bool ok, bool hideAfter);
     void enterLockedState();
     void setUpEditTracking();
