@@ -2,16 +2,11 @@
 // their own fields as they need them.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <atomic>
 
 namespace qv71t::app {
 
 struct AppState {
-    // The main window, set by the main window when it initialises. Read on
-    // the user-interface thread only.
-    QPointer<QObject> mainWindow;
     // The connection monitor's flag: 1 once the automatic first showing of
     // the main window has happened or is not wanted ("/Start"). Goes from 0
     // to 1 once; written by start-up and the monitor thread.

@@ -1,6 +1,7 @@
 #include "app/configurator.h"
 
 #include "app/app_log.h"
+#include "device/command_protocol.h"
 #include "settings/setting_names.h"
 
 #include <QCoreApplication>
@@ -47,17 +48,18 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
       // through the bridge, which waits for the user-interface thread.
       sync_(session_.protocol(), session_.bridge(), lookupOf(shell.texts()), profileView_,
             shell.paths().userDataDir.toStdString()),
-      keyboard_(KeyboardSessionServices{sync_, lighting_, deferredLink_, link_}),
+      keyboard_(KeyboardSessionServices{
+          sync_, lighting_, deferredLink_, link_,
+          [this] { return session_.protocol().enterUpdateMode() == device::STATUS_OK; }}),
       window_(MainWindowServices{shell.texts(), shell.profileStore(), sync_, profileView_,
-                                 lighting_, keyboard_, session_.state(), session_.protocol(),
-                                 prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
+                                 lighting_, keyboard_, session_.state(), prompt, keyDialog,
+                                 QDir::cleanPath(shell.paths().mainSkinDir),
                                  [this] { return session_.interfaceRefusal(); }}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
     sync_.setVerifyAfterWrite(settings::ProfileSettings(shell.profileStore()).verifyAfterWrite());
     if (!window_.skinLoaded()) {
         return;
     }
-    shell_.state().mainWindow = &window_;
     connectDeviceEvents();
     setExitHooks();
     connect(&shell_, &AppShell::openRequested, &window_, &CVantorDlg::openFromTray);

@@ -1,6 +1,7 @@
 // The orderly shutdown that every exit command runs (tray "Exit", the close
-// button, a "kill" from another copy). Each step has one hook, set by the
-// subsystem that owns what the step releases; steps run in the order below.
+// button, a "kill" from another copy). A step has at most one hook, set by the
+// subsystem that owns what the step releases; steps run in the order below and
+// each is logged, also the five that have nothing to release on this system.
 #pragma once
 
 #include <array>
@@ -11,16 +12,20 @@ namespace qv71t::app {
 
 enum class ExitStep {
     HideMainWindow,
-    CloseDialogs,       // about box, profile manager, composite key dialog
-    ReleaseInstance,    // instance lock and the hand-over channel
-    StopMacroRecording, // recording and playback stopped and awaited
-    CloseNamedEvents,
-    RemoveTrayIcon, // and disable the main window
-    EmptyPlaybackQueue,
-    StopDeviceThreads, // connection monitor and notification listener stopped and joined
-    FreeConfiguration, // under assignmentLock, then applyLock
-    CloseDriverChannel,
-    EndMainDialog, // release the skin images and end the main dialog
+    CloseDialogs,    // about box, profile manager, composite key dialog
+    ReleaseInstance, // instance lock and the hand-over channel
+    // No hook: closing the key dialog (CloseDialogs) ends a recording, and
+    // macros play on the keyboard, not on the host.
+    StopMacroRecording,
+    CloseNamedEvents,   // no hook: no named events are made on this system
+    RemoveTrayIcon,     // and disable the main window
+    EmptyPlaybackQueue, // no hook: there is no host-side playback queue
+    StopDeviceThreads,  // connection monitor and notification listener stopped and joined
+    // No hook: the configuration is freed with the configurator, after the
+    // device threads that use it have stopped.
+    FreeConfiguration,
+    CloseDriverChannel, // no hook: no driver channel; the HID nodes close with the threads
+    EndMainDialog,      // release the skin images and end the main dialog
 };
 
 inline constexpr std::size_t kExitStepCount = 11;

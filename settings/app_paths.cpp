@@ -76,7 +76,7 @@ AppPaths computeAppPaths(const QString& exePath) {
     paths.compositeSkinDir = skins;
     paths.packageDir = paths.dataDir + QStringLiteral("Package");
     paths.defaultLightingPrefix = skins + QStringLiteral("UserDengColor_");
-    paths.daemonPath = paths.programDir + QString::fromLatin1(kCompanionProgram);
+    paths.daemonPath = paths.programDir + QString::fromLatin1(kCompanionFileName);
     return paths;
 }
 

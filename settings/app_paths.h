@@ -8,7 +8,10 @@
 
 namespace qv71t::settings {
 
-inline constexpr char kCompanionProgram[] = "ZeDevero.exe";
+// The file name of the companion program beside this one. It keeps its
+// ".exe" name on Linux too: it is a native program that only some packages
+// ship, started detached when it is there (app/companion_program.h).
+inline constexpr char kCompanionFileName[] = "ZeDevero.exe";
 // The shipped lighting file that seeds the user's three lighting files.
 inline constexpr int kSeedLightingFileNumber = 3;
 inline constexpr int kUserLightingFileCount = 3;

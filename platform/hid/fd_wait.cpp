@@ -48,4 +48,21 @@ WaitResult waitForFd(int fd, bool forWrite, const Signal& signal, int timeoutMs)
     }
 }
 
+device::TransferResult waitForTransfer(int fd, bool forWrite, const Signal& cancel, int timeoutMs) {
+    using device::TransferResult;
+    switch (waitForFd(fd, forWrite, cancel, timeoutMs)) {
+    case WaitResult::Ready:
+        return TransferResult::Ok;
+    case WaitResult::Signalled:
+        return TransferResult::Cancelled;
+    case WaitResult::TimedOut:
+        return TransferResult::TimedOut;
+    case WaitResult::HungUp:
+        return TransferResult::Gone;
+    case WaitResult::Failed:
+        break;
+    }
+    return TransferResult::Failed;
+}
+
 } // namespace qv71t::platform

@@ -2,6 +2,7 @@
 // or interrupt signal, and a poll() wait that a signal cuts short.
 #pragma once
 
+#include "device/hid_backend.h"
 #include "platform/unique_fd.h"
 
 #include <chrono>
@@ -56,5 +57,9 @@ enum class WaitResult {
 // Waits until `fd` is readable (or writable), `signal` is raised, or the timeout
 // passes; a negative timeout waits without limit.
 WaitResult waitForFd(int fd, bool forWrite, const Signal& signal, int timeoutMs);
+
+// The same for a transfer of the HID backends, with `cancel` as the signal:
+// Ok when the node is ready (the transfer goes on), else how the transfer ends.
+device::TransferResult waitForTransfer(int fd, bool forWrite, const Signal& cancel, int timeoutMs);
 
 } // namespace qv71t::platform

@@ -176,19 +176,7 @@ public:
 
 private:
     TransferResult wait(bool forWrite, int timeoutMs) {
-        switch (waitForFd(fd_.get(), forWrite, cancel_, timeoutMs)) {
-        case WaitResult::Ready:
-            return TransferResult::Ok;
-        case WaitResult::Signalled:
-            return TransferResult::Cancelled;
-        case WaitResult::TimedOut:
-            return TransferResult::TimedOut;
-        case WaitResult::HungUp:
-            return TransferResult::Gone;
-        case WaitResult::Failed:
-            break;
-        }
-        return TransferResult::Failed;
+        return waitForTransfer(fd_.get(), forWrite, cancel_, timeoutMs);
     }
 
     std::size_t deliver(std::span<const std::uint8_t> report,

@@ -190,17 +190,10 @@ public:
                            ? TransferResult::Gone
                            : TransferResult::Failed;
             }
-            switch (waitForFd(fd_.get(), true, cancel_, deadline.pollTimeout())) {
-            case WaitResult::Ready:
-                break;
-            case WaitResult::Signalled:
-                return TransferResult::Cancelled;
-            case WaitResult::TimedOut:
-                return TransferResult::TimedOut;
-            case WaitResult::HungUp:
-                return TransferResult::Gone;
-            case WaitResult::Failed:
-                return TransferResult::Failed;
+            if (const TransferResult waited =
+                    waitForTransfer(fd_.get(), true, cancel_, deadline.pollTimeout());
+                waited != TransferResult::Ok) {
+                return waited;
             }
         }
         return TransferResult::Ok;
@@ -226,18 +219,12 @@ public:
             if (receiveChunk()) {
                 continue;
             }
-            switch (waitForFd(fd_.get(), false, cancel_, deadline.pollTimeout())) {
-            case WaitResult::Ready:
-                break;
-            case WaitResult::Signalled:
-                return TransferResult::Cancelled;
-            case WaitResult::TimedOut:
-                return TransferResult::TimedOut;
-            case WaitResult::HungUp:
-                gone_ = true;
-                break;
-            case WaitResult::Failed:
-                return TransferResult::Failed;
+            const TransferResult waited =
+                waitForTransfer(fd_.get(), false, cancel_, deadline.pollTimeout());
+            if (waited == TransferResult::Gone) {
+                gone_ = true; // frames taken in before the hang-up are still read
+            } else if (waited != TransferResult::Ok) {
+                return waited;
             }
         }
     }

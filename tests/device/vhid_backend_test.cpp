@@ -7,6 +7,7 @@
 #include "sim/sim_keyboard.h"
 #include "sim/vhid_server.h"
 #include "support/blocked_thread.h"
+#include "support/temp_folder.h"
 #include "support/wait_until.h"
 
 #include <cstdlib>
@@ -21,21 +22,9 @@ namespace {
 
 using platform::VhidBackend;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv71t-vhid-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+// Each test's folders carry this file's prefix.
+struct TempFolder : ::qv71t::testing::TempFolder {
+    TempFolder() : ::qv71t::testing::TempFolder("qv71t-vhid") {}
 };
 
 struct ServedKeyboard {

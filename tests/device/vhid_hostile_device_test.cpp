@@ -2,6 +2,7 @@
 // folders or sockets that someone else could have planted.
 #include "hostile_vhid_device.h"
 #include "platform/hid/vhid_backend.h"
+#include "support/temp_folder.h"
 
 #include <array>
 #include <condition_variable>
@@ -20,21 +21,9 @@ using testing::commandHello;
 using testing::HostileVhidDevice;
 using testing::sendAll;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv71t-hostile-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+// Each test's folders carry this file's prefix.
+struct TempFolder : ::qv71t::testing::TempFolder {
+    TempFolder() : ::qv71t::testing::TempFolder("qv71t-hostile") {}
 };
 
 // A one-shot flag a test thread can wait on.

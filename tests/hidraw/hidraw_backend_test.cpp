@@ -10,6 +10,7 @@
 #include "sim/vhid_server.h"
 #include "tests/device/recording_events.h"
 #include "tests/hidraw/emulated_keyboard_tree.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,21 +37,9 @@ std::string lookUp(std::string_view key) {
     return std::string(key);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv71t-hidraw-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+// Each test's folders carry this file's prefix.
+struct TempFolder : ::qv71t::testing::TempFolder {
+    TempFolder() : ::qv71t::testing::TempFolder("qv71t-hidraw") {}
 };
 
 // The host side of the configurator over one backend: the connection monitor

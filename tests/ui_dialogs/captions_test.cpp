@@ -58,8 +58,9 @@ TEST_P(CaptionsTest, ProfileManager) {
 }
 
 TEST_P(CaptionsTest, UpdateDialog) {
-    CVantor_DlgUpdate dialog({rig.protocol, rig.sync, texts.table, rig.prompt, files, launcher,
-                              runner, QStringLiteral("/nonexistent/Package")},
+    CVantor_DlgUpdate dialog({testing::updateModePort(rig.protocol), rig.sync, texts.table,
+                              rig.prompt, files, launcher, runner,
+                              QStringLiteral("/nonexistent/Package")},
                              testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(dialog.prepare());
     dialog.applyLanguage(language());

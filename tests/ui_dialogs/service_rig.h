@@ -2,6 +2,7 @@
 // simulated keyboard behind a ProfileSync, for the dialog tests.
 #pragma once
 
+#include "device/command_protocol.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "tests/model/sim_rig.h"
@@ -11,11 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qv71t::ui::testing {
+
+// The update dialog's "enter update mode" port, to `protocol` as the configurator gives it.
+inline std::function<bool()> updateModePort(device::CommandProtocol& protocol) {
+    return [&protocol] { return protocol.enterUpdateMode() == device::STATUS_OK; };
+}
 
 // The language files beside the programs, in English or Chinese.
 struct Texts {

@@ -29,8 +29,8 @@ protected:
         rig.sync.syncFromKeyboard();
         QDir().mkpath(package());
         dialog = std::make_unique<CVantor_DlgUpdate>(
-            UpdateDialogServices{rig.protocol, rig.sync, texts.table, rig.prompt, files, launcher,
-                                 runner, package()},
+            UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync, texts.table,
+                                 rig.prompt, files, launcher, runner, package()},
             testing::skinFile("UpdateDlg.ini"), testing::skinDir());
         EXPECT_TRUE(dialog->prepare()) << dialog->skinError().toStdString();
         dialog->show();
@@ -99,8 +99,9 @@ TEST_F(UpdateDialogTest, TheKeyboardEntersUpdateModeOnlyAfterTheProgramStarted) 
     watch.rig = &rig;
     watch.modeWhenStarted = &modeWhenStarted;
     watch.launches = &launches;
-    CVantor_DlgUpdate watched(UpdateDialogServices{rig.protocol, rig.sync, texts.table, rig.prompt,
-                                                   files, watch, runner, package()},
+    CVantor_DlgUpdate watched(UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync,
+                                                   texts.table, rig.prompt, files, watch, runner,
+                                                   package()},
                               testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(watched.prepare());
     watched.show();
@@ -184,8 +185,9 @@ TEST_F(UpdateDialogTest, TheQuestionNamesAndTheStartTakesTheFileThatWasChecked) 
         ASSERT_TRUE(QFile::remove(link));
         ASSERT_TRUE(QFile::link(other, link));
     };
-    CVantor_DlgUpdate asked(UpdateDialogServices{rig.protocol, rig.sync, texts.table, prompt, files,
-                                                 launcher, runner, package()},
+    CVantor_DlgUpdate asked(UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync,
+                                                 texts.table, prompt, files, launcher, runner,
+                                                 package()},
                             testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(asked.prepare());
     asked.show();

@@ -18,7 +18,6 @@ namespace {
 class ReportCtrlTest : public ::testing::Test {
 protected:
     CReportCtrl list;
-    QSignalSpy clicks{&list, &CReportCtrl::clickNotification};
 
     void SetUp() override {
         list.resize(400, 300);
@@ -74,7 +73,6 @@ TEST_F(ReportCtrlTest, SingleCheckStyleNeverHasTwoCheckedRows) {
     addRows(5);
     clickAt(checkBoxOf(1));
     EXPECT_EQ(checkedRows(), std::vector<int>{1});
-    EXPECT_GE(clicks.count(), 1);
     clickAt(checkBoxOf(3));
     EXPECT_EQ(checkedRows(), std::vector<int>{3});
     EXPECT_TRUE(list.hasState(3, RowState::Selected | RowState::Focused));
@@ -113,7 +111,7 @@ TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow) {
     list.setItemTextColour(4, 1, QColor(255, 0, 0));
     list.setItemBackColour(4, -1, QColor(0, 0, 80));
     list.setItemStates(4, RowState::Selected | RowState::Focused);
-    EXPECT_EQ(list.moveToTop(4), 0);
+    EXPECT_EQ(list.moveItem(4, 0), 0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("row4"));
     EXPECT_EQ(list.itemText(0, 1), QStringLiteral("40"));
     EXPECT_EQ(list.getItemData(0), 104u);
@@ -123,9 +121,9 @@ TEST_F(ReportCtrlTest, MoveItemClampsAndKeepsEverythingOfTheRow) {
     EXPECT_TRUE(list.hasState(0, RowState::Selected | RowState::Focused));
     EXPECT_EQ(list.itemText(1, 0), QStringLiteral("row0"));
 
-    EXPECT_EQ(list.moveDown(0, 2), 2);
-    EXPECT_EQ(list.moveUp(2, 0x7FFFFFFF), 0);
-    EXPECT_EQ(list.moveToBottom(0), 4);
+    EXPECT_EQ(list.moveItem(0, 2), 2);
+    EXPECT_EQ(list.moveItem(2, -5), 0);
+    EXPECT_EQ(list.moveItem(0, 0x7FFFFFFF), 4);
     EXPECT_EQ(list.itemText(4, 0), QStringLiteral("row4"));
     EXPECT_EQ(list.moveItem(9, 0), -1);
 }
@@ -162,7 +160,6 @@ TEST_F(ReportCtrlTest, FirstClickSelectsAndSecondClickEdits) {
     clickAt(cellCentre(1, 1));
     EXPECT_TRUE(list.hasState(1, RowState::Selected));
     EXPECT_EQ(list.editRow(), -1);
-    EXPECT_GE(clicks.count(), 1);
 
     clickAt(cellCentre(1, 1));
     EXPECT_EQ(list.editRow(), 1);
@@ -247,24 +244,16 @@ TEST_F(ReportCtrlTest, HeaderClickSortsAscendingThenDescending) {
     list.insertItem(0, QStringLiteral("b"));
     list.insertItem(1, QStringLiteral("c"));
     list.insertItem(2, QStringLiteral("a"));
-    QSignalSpy sorted(&list, &CReportCtrl::sortNotification);
-    int before = 0, after = 0;
-    list.setSortCallbacks([&](CReportCtrl&, int) { ++before; },
-                          [&](CReportCtrl&, int) { ++after; });
     emit list.header()->sectionClicked(0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("a"));
     EXPECT_EQ(list.itemText(2, 0), QStringLiteral("c"));
     emit list.header()->sectionClicked(0);
     EXPECT_EQ(list.itemText(0, 0), QStringLiteral("c"));
-    ASSERT_EQ(sorted.count(), 2);
-    EXPECT_TRUE(sorted.at(0).at(1).toBool());
-    EXPECT_FALSE(sorted.at(1).at(1).toBool());
-    EXPECT_EQ(before, 2);
-    EXPECT_EQ(after, 2);
+    EXPECT_EQ(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
 
     list.setSortable(false);
     emit list.header()->sectionClicked(0);
-    EXPECT_EQ(sorted.count(), 2);
+    EXPECT_EQ(list.itemText(0, 0), QStringLiteral("c"));
 }
 
 TEST_F(ReportCtrlTest, EditingFlagIsUpWhileTheListSelectsItself) {

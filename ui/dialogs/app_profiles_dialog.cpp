@@ -98,13 +98,6 @@ CAppProfilesDlg::~CAppProfilesDlg() {
     }
 }
 
-CPngButton* CAppProfilesDlg::makeButton(const QString& key) {
-    auto* button = new CPngButton(this);
-    button->setObjectName(key);
-    button->setTextStyle(dialogButtonTextStyle());
-    return button;
-}
-
 QString CAppProfilesDlg::text(const char* key) const {
     return services_.texts.text(QString::fromLatin1(key), languageIndex_);
 }

@@ -67,7 +67,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CPngButton* makeButton(const QString& key);
     void placeControls();
     void showRules(const settings::AppProfileRules& rules);
     void addRule(const settings::AppProfileRule& rule);

@@ -14,7 +14,6 @@
 #include "ui/dialogs/macro_page.h"
 #include "ui/dialogs/single_key_page.h"
 #include "ui/toolkit/color_static.h"
-#include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
 
 #include <QApplication>
@@ -33,20 +32,6 @@ static_assert(kMacroEditorButton == model::kGKeyControlIds[model::kGKeyCount - 1
 namespace {
 
 constexpr const char16_t* kSection = kCompositeSection;
-
-ButtonTextStyle pageTextStyle(int pointSize) {
-    ButtonTextStyle style;
-    style.on = true;
-    style.pointSize = pointSize;
-    style.face = QStringLiteral("Arial Unicode MS");
-    style.normal = colourFromRef(0xFFFFFF);
-    style.over = colourFromRef(0x0082FF);
-    style.down = colourFromRef(0x049BFF);
-    style.disabled = colourFromRef(0x7F7F7F);
-    style.selected = colourFromRef(0xFF6400);
-    style.format = 37;
-    return style;
-}
 
 } // namespace
 
@@ -155,7 +140,7 @@ void CompositeDialog::placeControls() {
     for (int i = 0; i < 4; ++i) {
         pageButtons_[i]->setEnabled(true);
         placeButton(*pageButtons_[i], ini, kSection, pageKeys[i], pageSet);
-        pageButtons_[i]->setTextStyle(pageTextStyle(9));
+        pageButtons_[i]->setTextStyle(skinButtonTextStyle(9));
     }
     placeButton(*title_, ini, kSection, u"CONTROL_TITLE", pageSet);
     title_->setEnabled(false);
@@ -182,9 +167,9 @@ void CompositeDialog::placeControls() {
     placeButton(*cancel_, ini, kSection, u"CONTROL_CANCEL", pictures_.key());
     placeButton(*apply_, ini, kSection, u"CONTROL_APPLY", pictures_.key());
     for (CPngButton* b : {ok_, cancel_, apply_})
-        b->setTextStyle(pageTextStyle(9));
+        b->setTextStyle(skinButtonTextStyle(9));
     macroPage_->place(ini, pictures_.macro());
-    macroPage_->recordButton().setTextStyle(pageTextStyle(8));
+    macroPage_->recordButton().setTextStyle(skinButtonTextStyle(8));
 }
 
 // --- opening ---------------------------------------------------------------------

@@ -17,20 +17,6 @@ QFont buttonFont(const ButtonTextStyle& style) {
 
 } // namespace
 
-ButtonTextStyle dialogButtonTextStyle() {
-    ButtonTextStyle style;
-    style.on = true;
-    style.pointSize = 10;
-    style.face = QStringLiteral("Arial Unicode MS");
-    style.normal = QColor(255, 255, 255);
-    style.over = QColor(255, 130, 0);
-    style.down = QColor(255, 155, 4);
-    style.disabled = QColor(127, 127, 127);
-    style.selected = QColor(0, 100, 255);
-    style.format = 37; // centred, vertically centred, one line
-    return style;
-}
-
 void styleDialogTitle(QLabel& label) {
     QFont font(QStringLiteral("Arial Unicode MS"));
     font.setPixelSize(20);

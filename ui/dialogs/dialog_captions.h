@@ -12,9 +12,6 @@ class QWidget;
 
 namespace qv71t::ui {
 
-// White text, 10 points, centred on one line; lighter under the mouse.
-ButtonTextStyle dialogButtonTextStyle();
-
 // Title label of a skinned dialog: large, light, on the dark face.
 void styleDialogTitle(QLabel& label);
 // Explanation text under a title.

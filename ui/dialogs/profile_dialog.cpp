@@ -95,13 +95,6 @@ CVantor_DlgProfile::CVantor_DlgProfile(ProfileDialogServices services, ProfileDi
 
 CVantor_DlgProfile::~CVantor_DlgProfile() = default;
 
-CPngButton* CVantor_DlgProfile::makeButton(const QString& key) {
-    auto* button = new CPngButton(this);
-    button->setObjectName(key);
-    button->setTextStyle(dialogButtonTextStyle());
-    return button;
-}
-
 QString CVantor_DlgProfile::text(const char* key) const {
     return services_.texts.text(QString::fromLatin1(key), languageIndex_);
 }

@@ -95,7 +95,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CPngButton* makeButton(const QString& key);
     void placeControls();
     void fillRows(int activeProfile);
     void setButtonsEnabled(bool on);

@@ -101,9 +101,10 @@ void SingleKeyPage::open(bool macroEditor) {
 
 void SingleKeyPage::show(int entryType, std::uint32_t storedValue, bool first) {
     if (first)
-        capturedKeyId_ = entryType == kPageKey
-                             ? static_cast<model::KeyId>(std::min<std::uint32_t>(storedValue, 0xFFFF))
-                             : 0;
+        capturedKeyId_ =
+            entryType == kPageKey
+                ? static_cast<model::KeyId>(std::min<std::uint32_t>(storedValue, 0xFFFF))
+                : 0;
     if (entryType == kPageKey && mouseIndexOf(capturedKeyId_) >= 0) {
         mouseList_->setCurrentIndex(mouseIndexOf(capturedKeyId_));
         keyboardRadio_->setChecked(false);
@@ -130,9 +131,9 @@ void SingleKeyPage::clear() {
 }
 
 void SingleKeyPage::setShown(bool shown, bool macroEditor) {
-    for (QWidget* w : std::initializer_list<QWidget*>{keyField_, keyboardRadio_, mouseRadio_,
-                                                      keyboardCaption_, mouseCaption_, mouseList_,
-                                                      pageCaption_, clear_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{keyField_, keyboardRadio_, mouseRadio_, keyboardCaption_,
+                                         mouseCaption_, mouseList_, pageCaption_, clear_})
         w->setVisible(shown);
     osk_->setVisible(shown && !desktop_.onScreenKeyboard().isEmpty());
     if (macroEditor)

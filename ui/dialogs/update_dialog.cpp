@@ -1,11 +1,11 @@
 #include "ui/dialogs/update_dialog.h"
 
 #include "common/user_prompt.h"
-#include "device/command_protocol.h"
 #include "model/profile_sync.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/dialog_captions.h"
+#include "ui/dialogs/profile_backup.h"
 #include "ui/dialogs/update_backup.h"
 #include "ui/dialogs/update_program.h"
 #include "ui/toolkit/color_static.h"
@@ -54,13 +54,6 @@ CVantor_DlgUpdate::CVantor_DlgUpdate(UpdateDialogServices services, QString skin
 }
 
 CVantor_DlgUpdate::~CVantor_DlgUpdate() = default;
-
-CPngButton* CVantor_DlgUpdate::makeButton(const QString& key) {
-    auto* button = new CPngButton(this);
-    button->setObjectName(key);
-    button->setTextStyle(dialogButtonTextStyle());
-    return button;
-}
 
 QString CVantor_DlgUpdate::text(const char* key) const {
     return services_.texts.text(QString::fromLatin1(key), languageIndex_);
@@ -206,9 +199,8 @@ void CVantor_DlgUpdate::startThenEnterUpdateMode(const QString& program) {
     }
     setBusy(true);
     auto written = std::make_shared<bool>(false);
-    device::CommandProtocol& protocol = services_.protocol;
     services_.runner.run(
-        this, [&protocol, written] { *written = protocol.enterUpdateMode() == device::STATUS_OK; },
+        this, [enter = services_.enterUpdateMode, written] { *written = enter && enter(); },
         [this, written] {
             setBusy(false);
             if (!*written) {
@@ -234,20 +226,12 @@ void CVantor_DlgUpdate::onBackup() {
     if (busy_) {
         return;
     }
-    const FileChoice choice = profileFileChoice(text("UPDATE_BACKUP"), QDir::homePath());
-    const std::optional<QString> path = services_.files.saveFile(this, choice);
-    if (!path) {
-        return;
-    }
-    setBusy(true);
-    auto saved = std::make_shared<bool>(false);
-    model::ProfileSync& sync = services_.sync;
-    const std::string target = path->toStdString();
-    services_.runner.run(
-        this, [&sync, target, saved] { *saved = sync.writeWorkingConfigToFile(target); },
-        [this, saved] {
+    backUpToChosenFile(
+        {services_.sync, services_.files, services_.runner}, this, this, text("UPDATE_BACKUP"),
+        [this] { setBusy(true); },
+        [this](bool saved, const QString&) {
             setBusy(false);
-            tell(*saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
+            tell(saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
             emit workFinished();
         });
 }

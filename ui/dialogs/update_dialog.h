@@ -8,12 +8,10 @@
 
 #include <QLabel>
 #include <QString>
+#include <functional>
 
 namespace qv71t {
 class UserPrompt;
-}
-namespace qv71t::device {
-class CommandProtocol;
 }
 namespace qv71t::model {
 class ProfileSync;
@@ -30,7 +28,10 @@ class ProgramLauncher;
 class WorkRunner;
 
 struct UpdateDialogServices {
-    device::CommandProtocol& protocol;
+    // Switches the keyboard into its update mode; true when it took the
+    // command. Keyboard work: the dialog calls it through `runner`, never on
+    // the user-interface thread.
+    std::function<bool()> enterUpdateMode;
     model::ProfileSync& sync;
     const settings::TextTable& texts;
     UserPrompt& prompt;
@@ -68,7 +69,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CPngButton* makeButton(const QString& key);
     void showPath();
     void setBusy(bool busy);
     void tell(const char* key);

@@ -3,7 +3,6 @@
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/key_assignment_display.h"
-#include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
 
 #include <algorithm>
@@ -23,20 +22,6 @@ constexpr int kDKeyIds[] = {1016, 1017, 1018, 1019, 1020, 1021};
 
 } // namespace
 
-ButtonTextStyle mainButtonTextStyle() {
-    ButtonTextStyle style;
-    style.on = true;
-    style.pointSize = 10;
-    style.face = QStringLiteral("Arial Unicode MS");
-    style.normal = colourFromRef(0xFFFFFF);
-    style.over = colourFromRef(0x0082FF);
-    style.down = colourFromRef(0x049BFF);
-    style.disabled = colourFromRef(0x7F7F7F);
-    style.selected = colourFromRef(0xFF6400);
-    style.format = 37; // centred on one line
-    return style;
-}
-
 KeyView::KeyView(KeyViewServices services, QWidget& window)
     : QWidget(&window), services_(std::move(services)) {
     setObjectName(QStringLiteral("keyView"));
@@ -53,7 +38,7 @@ CPngButton* KeyView::addButton(const QString& layoutKey, const ButtonImages& ima
 }
 
 void KeyView::buildKeys() {
-    const ButtonTextStyle style = mainButtonTextStyle();
+    const ButtonTextStyle style = skinButtonTextStyle();
     const MainSkinPictures& pictures = services_.pictures;
     // The 105 keys, Fn and G1-G9 from the one key position table.
     for (const model::KeyPosition& key : model::keyPositionTable()) {

@@ -24,9 +24,6 @@
 
 namespace qv71t::ui {
 
-// The text style of the main window's captioned buttons.
-ButtonTextStyle mainButtonTextStyle();
-
 struct KeyViewServices {
     const settings::TextTable& texts;
     model::ProfileSync& sync;

@@ -22,6 +22,8 @@ struct KeyboardSessionServices {
     model::LightingModel& lighting;
     model::DeferredLightingLink& deferredLighting;
     model::LightingLink& keyboardLighting;
+    // Switches the keyboard into its update mode; true when it took the command.
+    std::function<bool()> enterUpdateMode;
 };
 
 class KeyboardSession final : public QObject {
@@ -45,6 +47,10 @@ public:
     // Reads which profile is active and, with `replace`, the whole key
     // configuration: keyboardRead. `loadedBefore` is reported when not replaced.
     void readKeyboard(bool replace, bool loadedBefore);
+    // The update dialog's port: keyboard work, so on the worker only.
+    [[nodiscard]] bool enterUpdateMode() const {
+        return services_.enterUpdateMode && services_.enterUpdateMode();
+    }
 
 signals:
     // `switched`: the keyboard took the switch (false when refused or failed).

@@ -101,7 +101,7 @@ void CVantorDlg::buildButtons() {
                                            pictures_, skinIniPath()},
                            *this);
     connect(keyView_, &KeyView::keyClicked, this, &CVantorDlg::clickKey);
-    const ButtonTextStyle style = mainButtonTextStyle();
+    const ButtonTextStyle style = skinButtonTextStyle();
     for (const QString& layoutKey : functionButtonKeys()) {
         CPngButton* button = addButton(layoutKey, pictures_.buttons);
         button->setTextStyle(style);

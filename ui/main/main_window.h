@@ -10,7 +10,6 @@
 
 #include "common/text_keys.h"
 #include "common/user_prompt.h"
-#include "device/command_protocol.h"
 #include "device/connection_state.h"
 #include "model/lighting/lighting_model.h"
 #include "model/profile_sync.h"
@@ -45,8 +44,6 @@ struct MainWindowServices {
     // Runs the window's keyboard work; the lighting model writes through it.
     KeyboardSession& keyboard;
     device::ConnectionState& connection;
-    // The keyboard's commands, for the dialogs that send one themselves (update mode).
-    device::CommandProtocol& protocol;
     // Messages and questions of the window (user-interface thread).
     UserPrompt& prompt;
     KeyDialogOpener& keyDialog;
@@ -97,7 +94,6 @@ public:
     [[nodiscard]] settings::SettingsStore& profileStore() const { return services_.profileStore; }
     [[nodiscard]] UserPrompt& prompt() const { return services_.prompt; }
     [[nodiscard]] device::ConnectionState& connection() const { return services_.connection; }
-    [[nodiscard]] device::CommandProtocol& protocol() const { return services_.protocol; }
     [[nodiscard]] DeviceWorker& deviceWorker() { return services_.keyboard.worker(); }
     [[nodiscard]] LightingQueue& lightingQueue() { return services_.keyboard.lighting(); }
     [[nodiscard]] KeyboardSession& keyboard() { return services_.keyboard; }

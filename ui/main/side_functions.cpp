@@ -6,6 +6,7 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/profile_backup.h"
 #include "ui/toolkit/png_button.h"
 #include "ui/toolkit/web_address.h"
 
@@ -235,9 +236,8 @@ void SideFunctions::onDefault() {
         [this, reset] {
             setBusy(false);
             if (*reset) {
-                if (hooks_.lightingViewOn && hooks_.lightingViewOn() &&
-                    hooks_.applyLightingDefaults) {
-                    hooks_.applyLightingDefaults();
+                if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
+                    hooks_.rereadLighting();
                 }
                 // Show the rate the keyboard has after the reset.
                 if (rate_.read) {
@@ -302,21 +302,12 @@ void SideFunctions::onBackup() {
     if (busy_) {
         return;
     }
-    const FileChoice choice = profileFileChoice(text("MENU_2"), QDir::homePath());
-    const std::optional<QString> path = services_.files.saveFile(&window_, choice);
-    if (!path) {
-        return;
-    }
-    setBusy(true);
-    auto saved = std::make_shared<bool>(false);
-    model::ProfileSync& sync = services_.sync;
-    const std::string target = path->toStdString();
-    const QString shownPath = QDir::toNativeSeparators(*path);
-    services_.runner.run(
-        this, [&sync, target, saved] { *saved = sync.writeWorkingConfigToFile(target); },
-        [this, saved, shownPath] {
+    backUpToChosenFile(
+        {services_.sync, services_.files, services_.runner}, &window_, this, text("MENU_2"),
+        [this] { setBusy(true); },
+        [this](bool saved, const QString& shownPath) {
             setBusy(false);
-            tell(*saved ? "MAIN_PROMPT_BACKUP_OK" : "MAIN_PROMPT_BACKUP_FAILED", shownPath);
+            tell(saved ? "MAIN_PROMPT_BACKUP_OK" : "MAIN_PROMPT_BACKUP_FAILED", shownPath);
             emit workFinished();
         });
 }

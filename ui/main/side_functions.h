@@ -55,7 +55,7 @@ struct ReportRatePort {
 struct SideFunctionHooks {
     std::function<void(bool markingOn)> markingModeChanged; // redraw the keys
     std::function<bool()> lightingViewOn;
-    std::function<void()> applyLightingDefaults;            // re-reads the lighting after Default
+    std::function<void()> rereadLighting; // the reset wrote the default lighting: show it
     std::function<std::vector<model::KeyId>()> pictureKeys; // the keys of the key view
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
     std::function<void()> requestExit;

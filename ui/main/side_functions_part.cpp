@@ -97,9 +97,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         const auto* panel = window_->findChild<LightingPanel*>();
         return panel != nullptr && panel->lightingViewOn();
     };
-    hooks.applyLightingDefaults = [this] {
-        window_->lightingQueue().read(model::LightingRead::Plain);
-    };
+    hooks.rereadLighting = [this] { window_->lightingQueue().read(model::LightingRead::Plain); };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
         for (const model::KeyPosition& position : model::keyPositionTable()) {
@@ -272,8 +270,10 @@ void SideFunctionsPart::openUpdateDialog() {
     }
     if (!updateDialog_) {
         updateDialog_ = new CVantor_DlgUpdate(
-            UpdateDialogServices{window_->protocol(), window_->sync(), window_->texts(),
-                                 window_->prompt(), files_, launcher_, *runner_, paths_.packageDir},
+            UpdateDialogServices{
+                [keyboard = &window_->keyboard()] { return keyboard->enterUpdateMode(); },
+                window_->sync(), window_->texts(), window_->prompt(), files_, launcher_, *runner_,
+                paths_.packageDir},
             paths_.updateIni, paths_.updateSkinDir, window_);
     }
     CVantor_DlgUpdate* dialog = updateDialog_.data();

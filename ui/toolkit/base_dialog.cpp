@@ -38,6 +38,12 @@ CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
 
 CBaseDialog::~CBaseDialog() = default;
 
+CPngButton* CBaseDialog::makeButton(const QString& layoutKey) {
+    CPngButton* button = addSkinButton(*this, layoutKey);
+    button->setTextStyle(skinButtonTextStyle());
+    return button;
+}
+
 bool CBaseDialog::initialiseSkin() {
     loadingSkin_ = true;
     skinError_.clear();

@@ -53,6 +53,9 @@ public:
     void accept() override;
 
 protected:
+    // A button named after its layout key, with the skin's button captions.
+    CPngButton* makeButton(const QString& layoutKey);
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -15,6 +15,19 @@
 
 namespace qv71t::ui {
 
+ButtonTextStyle skinButtonTextStyle(int pointSize) {
+    ButtonTextStyle style;
+    style.on = true;
+    style.pointSize = pointSize;
+    style.face = QStringLiteral("Arial Unicode MS");
+    style.normal = colourFromRef(0xFFFFFF);
+    style.over = colourFromRef(0x0082FF);
+    style.down = colourFromRef(0x049BFF);
+    style.disabled = colourFromRef(0x7F7F7F);
+    style.selected = colourFromRef(0xFF6400);
+    return style;
+}
+
 void installSkinFontSubstitutes() {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -7,6 +7,8 @@
 // pictures.
 #pragma once
 
+#include "ui/toolkit/colour_ref.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -37,8 +39,13 @@ struct ButtonTextStyle {
     QColor down = Qt::black;
     QColor disabled = Qt::gray;
     QColor selected = Qt::black;
-    int format = 37; // DT_* flags, see colour_ref.h
+    int format = kTextDefaultFormat; // DT_* flags, see colour_ref.h
 };
+
+// The captions of the skinned windows' buttons: white in the skin's face,
+// centred on one line; orange under the mouse and pressed, blue when
+// selected, grey when disabled.
+ButtonTextStyle skinButtonTextStyle(int pointSize = 10);
 
 // Maps the face names that the dialogs ask for ("Arial Unicode MS", ...) to
 // fonts that exist on the system (DejaVu Sans, WenQuanYi Micro Hei for

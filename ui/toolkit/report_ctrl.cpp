@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace qv71t::ui {
@@ -306,24 +305,6 @@ int CReportCtrl::moveItem(int index, int toIndex) {
     return target;
 }
 
-int CReportCtrl::moveToTop(int index) {
-    return moveItem(index, 0);
-}
-
-int CReportCtrl::moveUp(int index, int by) {
-    const long long target = static_cast<long long>(index) - std::max(0, by);
-    return moveItem(index, static_cast<int>(std::max<long long>(target, 0)));
-}
-
-int CReportCtrl::moveDown(int index, int by) {
-    const long long target = static_cast<long long>(index) + std::max(0, by);
-    return moveItem(index, static_cast<int>(std::min<long long>(target, INT_MAX)));
-}
-
-int CReportCtrl::moveToBottom(int index) {
-    return moveItem(index, INT_MAX);
-}
-
 void CReportCtrl::setGridLines(bool on) {
     gridLines_ = on;
     viewport()->update();
@@ -346,18 +327,9 @@ void CReportCtrl::setEditable(bool on) {
     editable_ = on;
 }
 
-void CReportCtrl::setHeaderButtons(bool on) {
-    header()->setSectionsClickable(on);
-}
-
 void CReportCtrl::setEditCallbacks(BeginEdit begin, EndEdit end) {
     beginEdit_ = std::move(begin);
     endEdit_ = std::move(end);
-}
-
-void CReportCtrl::setSortCallbacks(SortHook before, SortHook after) {
-    beforeSort_ = std::move(before);
-    afterSort_ = std::move(after);
 }
 
 void CReportCtrl::setCheckChangedCallback(CheckChanged callback) {
@@ -498,9 +470,6 @@ void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick) {
     QTreeWidgetItem* item = row(clickedRow);
     const bool wasSelectedAndFocused = item && item->isSelected() && currentItem() == item;
     const bool oldChecked = isChecked(clickedRow);
-    std::vector<QTreeWidgetItem*> selectedBefore;
-    for (QTreeWidgetItem* s : selectedItems())
-        selectedBefore.push_back(s);
 
     if (doubleClick)
         QTreeWidget::mouseDoubleClickEvent(event);
@@ -522,13 +491,6 @@ void CReportCtrl::handleClick(QMouseEvent* event, bool doubleClick) {
         // stays cleared, so at most one row is ever checked.
         applyCheck(clickedRow, !oldChecked);
         selectOnly(clickedRow);
-        emit clickNotification(clickedRow, event->type(), event->button());
-    } else {
-        std::vector<QTreeWidgetItem*> selectedAfter;
-        for (QTreeWidgetItem* s : selectedItems())
-            selectedAfter.push_back(s);
-        if (selectedAfter != selectedBefore)
-            emit clickNotification(clickedRow, event->type(), event->button());
     }
 
     if (event->button() == Qt::LeftButton && editable_ && !checkChanged && !editWasRunning &&
@@ -548,17 +510,12 @@ void CReportCtrl::onHeaderClicked(int column) {
     if (!sortable_)
         return;
     finishRunningEdit();
-    if (beforeSort_)
-        beforeSort_(*this, column);
     const bool ascending = !(column == lastSortColumn_ && lastSortAscending_);
     sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     lastSortColumn_ = column;
     lastSortAscending_ = ascending;
-    if (afterSort_)
-        afterSort_(*this, column);
-    emit sortNotification(column, ascending);
 }
 
 void CReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

@@ -36,10 +36,6 @@ enum class CheckStyle {
     ReadOnly, // the user cannot change check marks
 };
 
-// Numbers of the two notifications, kept for owners that route by number.
-inline constexpr int kNotifyClick = 0xA710;
-inline constexpr int kNotifySort = 0xA711;
-
 // What the begin-edit callback may change about the list's own cell editor.
 struct CellEditStyle {
     bool numbersOnly = false;
@@ -57,7 +53,6 @@ public:
     // `result` is then the result of endEdit. True lets the list finish with
     // its own editor.
     using EndEdit = std::function<bool(CReportCtrl& list, bool accept, bool& result)>;
-    using SortHook = std::function<void(CReportCtrl& list, int column)>;
     using CheckChanged = std::function<void(int row, CReportCtrl& list)>;
 
     explicit CReportCtrl(QWidget* parent = nullptr);
@@ -91,21 +86,14 @@ public:
     // Re-creates the row at `toIndex` (clamped to the rows) with all its texts,
     // colours, item value and states; returns its new index or -1.
     int moveItem(int row, int toIndex);
-    int moveToTop(int row);
-    int moveUp(int row, int by = 1);
-    int moveDown(int row, int by = 1);
-    int moveToBottom(int row);
 
     void setGridLines(bool on);
     void setCheckStyle(CheckStyle style);
-    CheckStyle checkStyle() const { return checkStyle_; }
     void setEditable(bool on);
-    bool isEditable() const { return editable_; }
+    // A header click sorts by its column, ascending then descending.
     void setSortable(bool on) { sortable_ = on; }
-    void setHeaderButtons(bool on);
 
     void setEditCallbacks(BeginEdit begin, EndEdit end);
-    void setSortCallbacks(SortHook before, SortHook after);
     void setCheckChangedCallback(CheckChanged callback);
     // An owner's flag that the list holds true while it changes the selection
     // itself, so the owner can tell those changes from the user's.
@@ -118,12 +106,6 @@ public:
     QLineEdit* cellEditor() const { return cellEditor_; }
     // Rectangle of a cell in viewport coordinates (for editors placed over it).
     QRect cellRect(int row, int column) const;
-
-signals:
-    // kNotifyClick: a click changed the selection or a check mark.
-    void clickNotification(int row, QEvent::Type type, Qt::MouseButton button);
-    // kNotifySort: the rows were sorted by a header click.
-    void sortNotification(int column, bool ascending);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -155,8 +137,6 @@ private:
     bool* editingFlag_ = nullptr;
     BeginEdit beginEdit_;
     EndEdit endEdit_;
-    SortHook beforeSort_;
-    SortHook afterSort_;
     CheckChanged checkChanged_;
     QLineEdit* cellEditor_ = nullptr;
     int lastSortColumn_ = -1;
