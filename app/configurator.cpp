@@ -65,8 +65,11 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
     setExitHooks();
     connect(&shell_, &AppShell::openRequested, &window_, &CVantorDlg::openFromTray);
     connect(&tray_, &CTrayIcon::openRequested, &window_, &CVantorDlg::openFromTray);
-    connect(&tray_, &CTrayIcon::exitRequested, &shell_, &AppShell::requestExit);
-    connect(&window_, &CVantorDlg::exitRequested, &shell_, &AppShell::requestExit);
+    // The user's Exit asks about unapplied edits first; "kill" and the end
+    // of the session do not wait for an answer.
+    connect(&tray_, &CTrayIcon::exitRequested, &window_, &CVantorDlg::requestQuit);
+    connect(&window_, &CVantorDlg::exitRequested, &window_, &CVantorDlg::requestQuit);
+    connect(&window_, &CVantorDlg::quitConfirmed, &shell_, &AppShell::requestExit);
     // Whole-program tests and the start-up benchmark wait for these lines.
     connect(&window_, &CVantorDlg::firstPainted, this,
             [] { qCInfo(lcApp, "main window painted"); });

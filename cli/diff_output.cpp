@@ -1,6 +1,7 @@
 #include "cli/diff_output.h"
 
 #include "cli/key_assignment_syntax.h"
+#include "cli/terminal_text.h"
 #include "model/utf16.h"
 
 #include <QJsonArray>
@@ -21,11 +22,12 @@ std::string sideWord(const model::KeyAssignment& a) {
 
 // The two sides of a macro line. Equal summaries differ in their actions;
 // the cycles are shown only when they are what differs.
-std::pair<std::string, std::string> macroSides(const model::MacroDifference& macro) {
+std::pair<std::string, std::string> macroSides(const model::MacroDifference& macro,
+                                               MacroNames names) {
     const bool cyclesDiffer =
         macro.left && macro.right && macro.left->cycles != macro.right->cycles;
-    std::string left = macroSideText(macro.left, cyclesDiffer);
-    std::string right = macroSideText(macro.right, cyclesDiffer);
+    std::string left = macroSideText(macro.left, cyclesDiffer, names);
+    std::string right = macroSideText(macro.right, cyclesDiffer, names);
     if (macro.onlyActionsDiffer())
         right += ", other actions";
     return {left, right};
@@ -37,12 +39,14 @@ QJsonValue jsonSide(const std::optional<model::MacroSummary>& side, const std::s
 
 } // namespace
 
-std::string macroSideText(const std::optional<model::MacroSummary>& side, bool withCycles) {
+std::string macroSideText(const std::optional<model::MacroSummary>& side, bool withCycles,
+                          MacroNames names) {
     if (!side)
         return "absent";
     const std::size_t n = side->actionCount;
-    std::string text = "\"" + model::utf16ToUtf8(side->name) + "\" " + std::to_string(n) +
-                       (n == 1 ? " action" : " actions");
+    const std::string name = model::utf16ToUtf8(side->name);
+    std::string text = "\"" + (names == MacroNames::TerminalSafe ? terminalSafe(name) : name) +
+                       "\" " + std::to_string(n) + (n == 1 ? " action" : " actions");
     if (withCycles)
         text += ", " + std::to_string(side->cycles) + (side->cycles == 1 ? " cycle" : " cycles");
     return text;
@@ -55,7 +59,7 @@ std::string differenceLines(const model::ConfigurationDifferences& differences) 
                 sideWord(key.left) + " -> " + sideWord(key.right) + "\n";
     }
     for (const model::MacroDifference& macro : differences.macros) {
-        const auto [left, right] = macroSides(macro);
+        const auto [left, right] = macroSides(macro, MacroNames::TerminalSafe);
         text += "macro " + std::to_string(macro.id) + ": " + left + " -> " + right + "\n";
     }
     return text;
@@ -74,7 +78,8 @@ QJsonObject differencesJson(const model::ConfigurationDifferences& differences) 
     }
     QJsonArray macros;
     for (const model::MacroDifference& macro : differences.macros) {
-        const auto [left, right] = macroSides(macro);
+        // JSON escapes control characters itself: the names stay as they are.
+        const auto [left, right] = macroSides(macro, MacroNames::AsTheyAre);
         QJsonObject entry;
         entry["id"] = macro.id;
         entry["left"] = jsonSide(macro.left, left);
@@ -118,7 +123,7 @@ std::string verifyFailureLine(const model::WriteCheck& check) {
     std::string line = "verify failed: the keyboard did not keep the macros that were written";
     if (!differences.macros.empty()) {
         const model::MacroDifference& macro = differences.macros.front();
-        const auto [left, right] = macroSides(macro);
+        const auto [left, right] = macroSides(macro, MacroNames::TerminalSafe);
         line += ": macro " + std::to_string(macro.id) + " was written as " + left +
                 ", the keyboard holds " + right;
     }

@@ -12,10 +12,17 @@
 
 namespace qv71t::cli {
 
-// `"NAME" N actions` (with the cycles when `withCycles`); "absent" without a macro.
-std::string macroSideText(const std::optional<model::MacroSummary>& side, bool withCycles);
+// Macro names come from the keyboard or a shared file: on a terminal their
+// control characters are shown as escapes (terminal_text.h), so that a name
+// cannot forge a line or move the cursor; JSON escapes them by itself.
+enum class MacroNames { AsTheyAre, TerminalSafe };
 
-// "profile 0  A: key:B -> default", "macro 2: \"Mouse & media\" 6 actions -> absent".
+// `"NAME" N actions` (with the cycles when `withCycles`); "absent" without a macro.
+std::string macroSideText(const std::optional<model::MacroSummary>& side, bool withCycles,
+                          MacroNames names = MacroNames::AsTheyAre);
+
+// "profile 0  A: key:B -> default", "macro 2: \"Mouse & media\" 6 actions -> absent";
+// macro names terminal-safe.
 std::string differenceLines(const model::ConfigurationDifferences& differences);
 
 // {"same": bool, "keys": [{"profile", "slot", "key", "left", "right"}],

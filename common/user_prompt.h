@@ -15,12 +15,28 @@ struct UserMessage {
     bool topmost = false;
 };
 
+// The answers of a question with three buttons, e.g. quitting with unapplied
+// edits: Apply (`first`), Discard (`second`) or Cancel.
+enum class ThreeWayAnswer { First, Second, Cancel };
+
+struct ThreeWayQuestion {
+    UserMessage message;
+    std::string first; // button captions, already looked up
+    std::string second;
+    std::string cancel;
+};
+
 class UserPrompt {
 public:
     virtual ~UserPrompt() = default;
     virtual void inform(const UserMessage& message) = 0;
     // Yes/No question with No preselected; returns true for Yes.
     virtual bool askYesNo(const UserMessage& message) = 0;
+    // Three-button question with Cancel preselected. Nobody to ask: Cancel,
+    // which changes nothing.
+    virtual ThreeWayAnswer askThreeWay(const ThreeWayQuestion& /*question*/) {
+        return ThreeWayAnswer::Cancel;
+    }
 };
 
 // Answers every question with a fixed answer and drops messages; for callers

@@ -14,7 +14,7 @@ EditHistory::Step EditHistory::diff(std::string name, const ProfileImage& before
         const std::u16string& as = before.slotStrings[index];
         const std::u16string& bs = after.slotStrings[index];
         if (a != b || as != bs)
-            step.slots.push_back({index, a, b, as, bs});
+            step.changes.push_back({index, a, b, as, bs});
     }
     if (before.macros != after.macros) {
         step.macrosBefore = before.macros;
@@ -24,7 +24,7 @@ EditHistory::Step EditHistory::diff(std::string name, const ProfileImage& before
 }
 
 void EditHistory::put(ProfileImage& config, const Step& step, bool forward) {
-    for (const SlotChange& change : step.slots) {
+    for (const SlotChange& change : step.changes) {
         config.slot(change.index / kAssignmentSlots, change.index % kAssignmentSlots) =
             forward ? change.after : change.before;
         config.slotStrings[change.index] = forward ? change.afterString : change.beforeString;
@@ -35,7 +35,7 @@ void EditHistory::put(ProfileImage& config, const Step& step, bool forward) {
 
 bool EditHistory::record(std::string name, const ProfileImage& before, const ProfileImage& after) {
     Step step = diff(std::move(name), before, after);
-    if (step.slots.empty() && !step.macrosBefore)
+    if (step.changes.empty() && !step.macrosBefore)
         return false;
     redo_.clear();
     undo_.push_back(std::move(step));
@@ -72,7 +72,7 @@ bool EditHistory::redo(ProfileImage& config) {
 
 bool EditHistory::replaced(const ProfileImage& before, const ProfileImage& after) {
     const Step change = diff({}, before, after);
-    if (change.slots.empty() && !change.macrosBefore)
+    if (change.changes.empty() && !change.macrosBefore)
         return false;
     clear();
     return true;

@@ -56,7 +56,7 @@ private:
     };
     struct Step {
         std::string name;
-        std::vector<SlotChange> slots;
+        std::vector<SlotChange> changes;
         std::optional<MacroSet> macrosBefore; // set only when the macro set changed
         std::optional<MacroSet> macrosAfter;
     };

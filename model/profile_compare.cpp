@@ -34,6 +34,27 @@ std::vector<int> ConfigurationDifferences::profilesWithKeyDifferences() const {
     return profiles;
 }
 
+std::vector<int> profilesWithPendingEdits(const ConfigurationDifferences& differences,
+                                          const ProfileImage& working) {
+    std::vector<int> profiles;
+    for (int profile = 0; profile < kKeyLayerCount; ++profile) {
+        const bool keyDiffers =
+            std::any_of(differences.keys.begin(), differences.keys.end(),
+                        [profile](const KeyDifference& key) { return key.profile == profile; });
+        const AssignmentTable& table = working.tables.at(static_cast<std::size_t>(profile));
+        const bool playsChangedMacro = std::any_of(
+            differences.macros.begin(), differences.macros.end(),
+            [&table](const MacroDifference& macro) {
+                return std::any_of(table.begin(), table.end(), [&macro](const KeyAssignment& a) {
+                    return a.type == ASSIGN_MACRO && a.value == macro.id;
+                });
+            });
+        if (keyDiffers || playsChangedMacro)
+            profiles.push_back(profile);
+    }
+    return profiles;
+}
+
 MacroSummary summarizeMacro(const MacroRecord& record) {
     return {record.id, record.nameText(), record.cycles, record.usedActions().size()};
 }

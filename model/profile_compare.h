@@ -53,6 +53,12 @@ struct ConfigurationDifferences {
 
 MacroSummary summarizeMacro(const MacroRecord& record);
 
+// The profiles (0-2) that unapplied edits touch: those with a key difference,
+// and those whose keys in `working` play a macro that differs (macros are
+// shared by the profiles, so a changed macro changes every key playing it).
+std::vector<int> profilesWithPendingEdits(const ConfigurationDifferences& differences,
+                                          const ProfileImage& working);
+
 // Do two slots hold the same function? Program paths and texts compare by
 // their strings, which `leftString` and `rightString` give.
 bool sameAssignment(const KeyAssignment& left, const std::u16string& leftString,

@@ -82,9 +82,17 @@ WorkingConfig ProfileSync::workingConfigCopy() const {
     return working_;
 }
 
+WorkingConfig ProfileSync::workingConfigCopy(std::uint64_t* replacements) const {
+    std::scoped_lock lock(assignmentLock_);
+    if (replacements != nullptr)
+        *replacements = workingReplacements_;
+    return working_;
+}
+
 void ProfileSync::replaceWorkingConfig(WorkingConfig config) {
     std::scoped_lock lock(assignmentLock_);
     working_ = std::move(config);
+    ++workingReplacements_;
     configurationLoaded_ = true;
 }
 

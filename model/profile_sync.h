@@ -181,6 +181,9 @@ public:
         return function(working_);
     }
     WorkingConfig workingConfigCopy() const;
+    // The same with the number of replacements so far, read together, so that
+    // an undo history can tell an edit from a replacement (sync, restore).
+    WorkingConfig workingConfigCopy(std::uint64_t* replacements) const;
     // Counts as loaded (see configurationLoaded).
     void replaceWorkingConfig(WorkingConfig config);
 
@@ -231,7 +234,8 @@ private:
 
     mutable std::mutex assignmentLock_; // 1st
     WorkingConfig working_ = emptyProfileImage();
-    mutable std::mutex applyLock_; // 2nd
+    std::uint64_t workingReplacements_ = 0; // under assignmentLock_
+    mutable std::mutex applyLock_;          // 2nd
     ApplySnapshot snapshot_ = emptyProfileImage();
     mutable std::mutex appliedMutex_; // leaf lock
     ProfileImage applied_ = emptyProfileImage();

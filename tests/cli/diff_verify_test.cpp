@@ -104,6 +104,10 @@ TEST_F(DiffVerify, FilePairsInTextAndJson) {
     oneKey.assignments = {assigned(0, 2, kKeyB)};
     FixtureProfile oneMacro;
     oneMacro.macros = {mouseAndMedia()};
+    // A name from a shared file that would forge a line and clear the screen.
+    FixtureProfile forged;
+    forged.macros = {mouseAndMedia()};
+    forged.macros[0].name = u"x\nprofile 0  A: key:B -> default\x1b[2J";
     FixtureProfile profile1;
     profile1.assignments = {assigned(1, 1)};
     FixtureProfile profile2;
@@ -118,6 +122,11 @@ TEST_F(DiffVerify, FilePairsInTextAndJson) {
          "macro 2: \"Mouse & media\" 6 actions -> absent\n",
          R"({"same": false, "keys": [], "macros": [{"id": 2,
              "left": "\"Mouse & media\" 6 actions", "right": null}]})"},
+        {"control characters in a name", forged, empty, EXIT_DIFFERENT,
+         "macro 2: \"x\\nprofile 0  A: key:B -> default\\x1b[2J\" 6 actions -> absent\n",
+         R"({"same": false, "keys": [], "macros": [{"id": 2,
+             "left": "\"x\nprofile 0  A: key:B -> default\u001b[2J\" 6 actions",
+             "right": null}]})"},
         {"other profile", profile1, profile2, EXIT_DIFFERENT,
          "profile 1  A: disabled -> default\nprofile 2  A: default -> function:4\n",
          R"({"same": false, "keys": [

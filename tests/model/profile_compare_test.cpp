@@ -204,5 +204,45 @@ TEST_F(ProfileCompare, TablesDecodedFromLayersCompareWithoutStrings) {
     EXPECT_TRUE(compareTables(0, left, left).empty());
 }
 
+// Which profile buttons show unapplied edits: key differences mark their
+// profile; a changed macro marks every profile with a key that plays it.
+TEST(PendingProfiles, KeysMarkTheirProfileAndAChangedMacroEveryProfilePlayingIt) {
+    struct Case {
+        std::string name;
+        Edit edit;
+        std::vector<int> profiles;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](ProfileImage&) {}, {}},
+        {"key in profile 2", [](ProfileImage& w) { assign(w, 2, kSlotA, ASSIGN_KEY, kKeyB); }, {2}},
+        {"keys in 0 and 1",
+         [](ProfileImage& w) {
+             assign(w, 0, kSlotA, ASSIGN_KEY, kKeyB);
+             assign(w, 1, kSlotA + 1, ASSIGN_DISABLED, 0);
+         },
+         {0, 1}},
+        {"changed macro played in 0 and 2",
+         [](ProfileImage& w) {
+             w.macros[0].appendAction({5, 0x30, MACRO_PRESS});
+         },
+         {0, 2}},
+        {"new macro no key plays",
+         [](ProfileImage& w) { w.macros.push_back(macro(9, u"n", 1)); },
+         {}},
+        {"the picture mark only", [](ProfileImage& w) { w.slot(1, kSlotA).mark = 1; }, {}},
+    };
+    ProfileImage applied = emptyProfileImage();
+    applied.macros.push_back(macro(1, u"m", 2));
+    assign(applied, 0, kSlotA + 2, ASSIGN_MACRO, 1);
+    assign(applied, 2, kSlotA + 3, ASSIGN_MACRO, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileImage working = applied;
+        c.edit(working);
+        const ConfigurationDifferences differences = compareConfigurations(working, applied);
+        EXPECT_EQ(profilesWithPendingEdits(differences, working), c.profiles);
+    }
+}
+
 } // namespace
 } // namespace qv71t::model

@@ -17,6 +17,10 @@ public:
         questions.push_back(m);
         return answer;
     }
+    ThreeWayAnswer askThreeWay(const ThreeWayQuestion& q) override {
+        threeWayQuestions.push_back(q);
+        return threeWayAnswer;
+    }
     // The language keys of the messages, in order.
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
@@ -32,6 +36,8 @@ public:
     std::vector<UserMessage> messages;
     std::vector<UserMessage> questions;
     bool answer = false;
+    std::vector<ThreeWayQuestion> threeWayQuestions;
+    ThreeWayAnswer threeWayAnswer = ThreeWayAnswer::Cancel;
 };
 
 } // namespace qv71t::test_support

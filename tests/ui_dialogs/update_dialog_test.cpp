@@ -2,10 +2,13 @@
 // and switches the keyboard, and its backup.
 #include "model/profile_file.h"
 #include "tests/ui_dialogs/service_rig.h"
+#include "ui/dialogs/update_backup.h"
 #include "ui/dialogs/update_dialog.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -111,14 +114,16 @@ TEST_F(UpdateDialogTest, TheKeyboardEntersUpdateModeOnlyAfterTheProgramStarted) 
     EXPECT_TRUE(rig.keyboard.inUpdateMode());
     EXPECT_FALSE(watched.isVisible());
     EXPECT_EQ(watched.result(), QDialog::Rejected);
-    EXPECT_TRUE(rig.prompt.messages.empty());
+    // The only message names the backup taken first.
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_AUTO_BACKUP_OK"});
 }
 
 TEST_F(UpdateDialogTest, AProgramThatCannotStartLeavesTheKeyboardAlone) {
     choose(program(QStringLiteral("Package/fw.exe")));
     launcher.result = false;
     dialog->onUpdate();
-    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_RUN_FAILED"});
+    EXPECT_EQ(rig.prompt.keys(),
+              (std::vector<std::string>{"UPDATE_AUTO_BACKUP_OK", "UPDATE_PROMPT_RUN_FAILED"}));
     EXPECT_FALSE(rig.keyboard.inUpdateMode());
     EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_ENTER_UPDATE_MODE).empty());
     EXPECT_TRUE(dialog->updateFilePath().isEmpty());
@@ -200,10 +205,80 @@ TEST_F(UpdateDialogTest, TheQuestionNamesAndTheStartTakesTheFileThatWasChecked) 
 TEST_F(UpdateDialogTest, AKeyboardThatIsGoneIsReportedAndTheDialogStays) {
     choose(program(QStringLiteral("Package/fw.exe")));
     rig.keyboard.unplug();
+    rig.prompt.answer = true; // update even without the backup
     dialog->onUpdate();
+    ASSERT_EQ(rig.prompt.questions.size(), 1u);
+    EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_AUTO_BACKUP_FAILED");
     EXPECT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_NO_BOOT"});
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The update's own backup: what the keyboard holds, in a dated file of the
+// user data folder, taken before the program starts and named to the user.
+TEST_F(UpdateDialogTest, UpdateSavesTheKeyboardToADatedFileFirstAndNamesIt) {
+    choose(program(QStringLiteral("Package/fw.exe")));
+    const std::optional<model::ProfileImage> held = rig.sync.readKeyboardConfiguration();
+    ASSERT_TRUE(held.has_value());
+    rig.keyboard.clearTraffic();
+    dialog->onUpdate();
+    const QDir folder(QString::fromStdString(rig.sync.dataFolder().string()));
+    const QStringList backups =
+        folder.entryList({QStringLiteral("update-backup-*.kbp")}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    const QString path = folder.filePath(backups[0]);
+    const auto image = model::loadProfileFile(path.toStdString());
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(model::serializeProfileImage(*image), model::serializeProfileImage(*held));
+    ASSERT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_AUTO_BACKUP_OK"});
+    EXPECT_NE(rig.prompt.messages[0].text.find(QDir::toNativeSeparators(path).toStdString()),
+              std::string::npos)
+        << rig.prompt.messages[0].text;
+    // Read first, update mode last.
+    const auto frames = rig.keyboard.traffic();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_FALSE(rig.keyboard.framesOfCommand(device::CMD_ENTER_UPDATE_MODE).empty());
+    EXPECT_TRUE(rig.keyboard.inUpdateMode());
+    EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(UpdateDialogTest, AFailedBackupAsksAndNoLeavesEverythingAsItWas) {
+    const QString path = program(QStringLiteral("Package/fw.exe"));
+    choose(path);
+    // The data folder cannot be made: a file stands in its place.
+    std::filesystem::remove_all(rig.sync.dataFolder());
+    testing::writeFile(QString::fromStdString(rig.sync.dataFolder().string()), "x", kPlain);
+    struct Case {
+        bool answer;
+        bool updated;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.answer);
+        rig.prompt.questions.clear();
+        rig.prompt.answer = c.answer;
+        if (dialog->updateFilePath().isEmpty())
+            choose(path);
+        dialog->onUpdate();
+        ASSERT_EQ(rig.prompt.questions.size(), 1u);
+        EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_AUTO_BACKUP_FAILED");
+        EXPECT_EQ(launcher.started.size(), c.updated ? 1u : 0u);
+        EXPECT_EQ(rig.keyboard.inUpdateMode(), c.updated);
+        EXPECT_EQ(dialog->updateFilePath().isEmpty(), c.updated); // No: nothing happened
+    }
+}
+
+TEST(UpdateBackupPath, DatedAndNeverReplacingAnEarlierOne) {
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const QDateTime when(QDate(2026, 12, 16), QTime(2, 15, 30));
+    const char* expected[] = {"update-backup-2026-12-16-021530.kbp",
+                              "update-backup-2026-12-16-021530-2.kbp",
+                              "update-backup-2026-12-16-021530-3.kbp"};
+    for (const char* name : expected) {
+        const std::filesystem::path path = datedUpdateBackupPath(folder, when);
+        EXPECT_EQ(path, folder / name);
+        testing::writeFile(QString::fromStdString(path.string()), "x", kPlain);
+    }
 }
 
 TEST_F(UpdateDialogTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome) {

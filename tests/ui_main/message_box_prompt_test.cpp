@@ -56,5 +56,40 @@ TEST(MessageBoxPrompt, PathsAndNamesAreShownAsPlainText) {
     EXPECT_EQ(message.text, QStringLiteral("cannot open picture /skins/<i>main</i>.jpg"));
 }
 
+// Answers the next message box by the button with `caption`, once it is up.
+void clickNextBoxButton(const QString& caption, bool* seen) {
+    auto* poll = new QTimer;
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, [poll, caption, seen] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (shown == nullptr || !shown->isVisible())
+            return;
+        *seen = true;
+        poll->stop();
+        poll->deleteLater();
+        for (QAbstractButton* button : shown->buttons())
+            if (button->text() == caption)
+                button->click();
+    });
+    poll->start();
+}
+
+TEST(MessageBoxPrompt, ThreeWayQuestionsAnswerByTheButtonPressed) {
+    MessageBoxPrompt prompt;
+    const ThreeWayQuestion question{
+        {"QUIT_PENDING_PROMPT", "Apply <b>them</b>?", false}, "Apply", "Discard", "Cancel"};
+    const std::pair<const char*, ThreeWayAnswer> cases[] = {
+        {"Apply", ThreeWayAnswer::First},
+        {"Discard", ThreeWayAnswer::Second},
+        {"Cancel", ThreeWayAnswer::Cancel},
+    };
+    for (const auto& [caption, answer] : cases) {
+        bool seen = false;
+        clickNextBoxButton(QString::fromLatin1(caption), &seen);
+        EXPECT_EQ(prompt.askThreeWay(question), answer) << caption;
+        EXPECT_TRUE(seen);
+    }
+}
+
 } // namespace
 } // namespace qv71t::ui

@@ -6,6 +6,7 @@
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/dialog_captions.h"
 #include "ui/dialogs/profile_backup.h"
+#include "ui/dialogs/update_backup.h"
 #include "ui/dialogs/update_program.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/placement.h"
@@ -14,7 +15,9 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace qv71t::ui {
 namespace {
@@ -144,12 +147,55 @@ void CVantor_DlgUpdate::onUpdate() {
             return;
         }
     }
+    backUpThenStart(program.resolved);
+}
+
+void CVantor_DlgUpdate::backUpThenStart(const QString& program) {
+    // An update may leave the keyboard's memory empty: its key configuration
+    // is saved first, to a dated file that the user is told of.
+    struct Backup {
+        bool saved = false;
+        std::string error;
+    };
+    setBusy(true);
+    auto backup = std::make_shared<Backup>();
+    model::ProfileSync& sync = services_.sync;
+    const std::filesystem::path target =
+        datedUpdateBackupPath(sync.dataFolder(), QDateTime::currentDateTime());
+    services_.runner.run(
+        this,
+        [&sync, target, backup] {
+            std::error_code ec;
+            std::filesystem::create_directories(target.parent_path(), ec);
+            backup->saved = sync.backupKeyboardToFile(target, &backup->error);
+        },
+        [this, program, target, backup] {
+            setBusy(false);
+            const QString file = QDir::toNativeSeparators(QString::fromStdString(target.string()));
+            if (backup->saved) {
+                const QString message = settings::formatText(text("UPDATE_AUTO_BACKUP_OK"), {file});
+                services_.prompt.inform({"UPDATE_AUTO_BACKUP_OK", message.toStdString(), false});
+            } else {
+                const QString question = settings::formatText(
+                    text("UPDATE_AUTO_BACKUP_FAILED"), {QString::fromStdString(backup->error)});
+                if (!services_.prompt.askYesNo(
+                        {"UPDATE_AUTO_BACKUP_FAILED", question.toStdString(), false})) {
+                    emit workFinished(); // nothing started, the keyboard left as it is
+                    return;
+                }
+            }
+            startThenEnterUpdateMode(program);
+        });
+}
+
+void CVantor_DlgUpdate::startThenEnterUpdateMode(const QString& program) {
     // The program is started first: when it cannot start, the keyboard is
     // left as it is instead of waiting in its update mode for nothing.
     updateFilePath_.clear();
     showPath();
-    if (!services_.launcher.startDetached(program.resolved)) {
+    if (!services_.launcher.startDetached(program)) {
         tell("UPDATE_PROMPT_RUN_FAILED");
+        emit workFinished();
         return;
     }
     setBusy(true);

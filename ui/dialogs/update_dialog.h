@@ -73,6 +73,10 @@ private:
     void setBusy(bool busy);
     void tell(const char* key);
     QString text(const char* key) const;
+    // Update's steps after the checks: the backup (asks when it fails), then
+    // the program, then the keyboard's update mode.
+    void backUpThenStart(const QString& program);
+    void startThenEnterUpdateMode(const QString& program);
     void finish();
 
     UpdateDialogServices services_;

@@ -4,7 +4,9 @@
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/busy_indicator.h"
+#include "ui/main/edit_tracker.h"
 #include "ui/main/key_view.h"
+#include "ui/main/pending_marks.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
 
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <utility>
 
 namespace qv71t::ui {
 
@@ -55,6 +58,7 @@ CVantorDlg::CVantorDlg(MainWindowServices services, QWidget* parent)
         return;
     }
     buildButtons();
+    setUpEditTracking();
     services_.lighting.setKeyView(keyView_);
     connectKeyboard();
     setApplyEnabled(false);
@@ -184,7 +188,7 @@ CPngButton* CVantorDlg::keyButton(int controlId) const {
 
 void CVantorDlg::applyLanguage() {
     const settings::TextTable& texts = services_.texts;
-    setWindowTitle(texts.text(u"MAIN_CAPTION"));
+    pendingMarks_->setBaseTitle(texts.text(u"MAIN_CAPTION"));
     auto caption = [&](const char* layoutKey, const char* textKey) {
         CPngButton* button = buttons_.at(QString::fromLatin1(layoutKey));
         button->setText(texts.text(QString::fromLatin1(textKey)));
@@ -212,6 +216,7 @@ void CVantorDlg::applyLanguage() {
         fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
     }
     refreshKeyButtons();
+    edits().retranslate();
     services_.keyDialog.retranslate();
     forEachPart([](MainWindowPart& part) { part.retranslate(); });
 }
@@ -359,6 +364,8 @@ void CVantorDlg::runApply(bool hideAfter) {
 }
 
 void CVantorDlg::applied(bool ok, bool hideAfter) {
+    refreshPending();
+    const bool quit = std::exchange(quitAfterApply_, false);
     if (ok) {
         notice_->hide();
         if (hideAfter) {
@@ -370,6 +377,10 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
     }
     emit applyFinished(ok);
     emit keyboardWorkDone();
+    // Exit's Apply: the program ends once the keyboard took the edits.
+    if (ok && quit) {
+        emit quitConfirmed();
+    }
 }
 
 void CVantorDlg::showNotice(const QString& text) {
@@ -456,6 +467,7 @@ void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
     services_.lighting.setShownProfile(shownProfile_);
     forEachPart([](MainWindowPart& part) { part.profileSynced(); });
     refreshKeyButtons();
+    keyDataChanged();
     emit keyboardWorkDone();
 }
 
@@ -511,6 +523,10 @@ void CVantorDlg::showFixedModeNotice(bool shown) {
 }
 
 void CVantorDlg::setCompositeDialogOpen(bool open) {
+    // What the dialog finds is the "before" of its edit (undo steps).
+    if (open) {
+        keyDataChanged();
+    }
     services_.profileView.setCompositeOpen(open);
     if (!open) {
         emit keyDialogClosed();
@@ -526,6 +542,7 @@ void CVantorDlg::applyEnabledChanged() {
     if (CPngButton* apply = button(QStringLiteral("CONTROL2_APPLY"))) {
         apply->setEnabled(applyEnabled() && configurationLoaded_);
     }
+    keyDataChanged();
 }
 
 void CVantorDlg::setBusy(bool busy) {

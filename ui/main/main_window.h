@@ -61,7 +61,9 @@ struct MainWindowServices {
 inline constexpr int kShownProfileLocked = 3;
 
 class BusyIndicator;
+class EditTracker;
 class KeyView;
+class PendingMarks;
 
 class CVantorDlg final : public CBaseDialog {
     Q_OBJECT
@@ -123,6 +125,19 @@ public:
     [[nodiscard]] bool keyDialogOpen() const { return services_.keyDialog.isOpen(); }
     void setProfileManagerOpen(bool open) { services_.profileView.setProfileManagerOpen(open); }
 
+    // ---- unapplied edits (main_window_edits.cpp) -------------------------------
+    // Undo and redo of the edits; its actions join the window's menu.
+    [[nodiscard]] EditTracker& edits() { return *edits_; }
+    [[nodiscard]] const PendingMarks& pendingMarks() const { return *pendingMarks_; }
+    // The working configuration differs from what the keyboard holds.
+    [[nodiscard]] bool hasPendingEdits() const;
+    // Key data changed outside the key dialog (reset, restore): the undo steps
+    // and the marks follow.
+    void keyDataChanged();
+    // The user's Exit (menu, tray): with unapplied edits asks Apply, Discard or
+    // Cancel; quitConfirmed() once the program may end.
+    void requestQuit();
+
     // ---- key view (each key shows its assignment in the shown profile) -------
     void refreshKeyButtons();
     void refreshKeyTooltips();
@@ -162,8 +177,10 @@ public:
     void forEachPart(const std::function<void(MainWindowPart&)>& work);
 
 signals:
-    // The user asked to end the program (closing the window without a tray).
+    // The user asked to end the program (Exit, closing the window without a tray).
     void exitRequested();
+    // Nothing unapplied stands in the way of ending the program (requestQuit).
+    void quitConfirmed();
     // A job on the device worker finished and its results are shown.
     void keyboardWorkDone();
     // Apply finished: `ok` false when the keyboard was not written.
@@ -193,6 +210,10 @@ private:
     void profileSwitched(int profile, bool switched, int activeProfile);
     void applied(bool ok, bool hideAfter);
     void enterLockedState();
+    void setUpEditTracking();
+    // Marks, Apply's glow and the title's "*" from the working configuration.
+    void refreshPending();
+    void showStepTaken();
 
     MainWindowServices services_;
     MainSkinPictures pictures_;
@@ -213,6 +234,9 @@ private:
     bool configurationLoaded_ = false;
     bool trayAvailable_ = true;
     bool painted_ = false;
+    EditTracker* edits_ = nullptr;
+    PendingMarks* pendingMarks_ = nullptr;
+    bool quitAfterApply_ = false;
 };
 
 } // namespace qv71t::ui

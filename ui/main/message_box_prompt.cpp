@@ -1,6 +1,7 @@
 #include "ui/main/message_box_prompt.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qv71t::ui {
 
@@ -35,6 +36,25 @@ bool MessageBoxPrompt::askYesNo(const UserMessage& message) {
     box.setDefaultButton(QMessageBox::No);
     prepare(box, message);
     return box.exec() == QMessageBox::Yes;
+}
+
+ThreeWayAnswer MessageBoxPrompt::askThreeWay(const ThreeWayQuestion& question) {
+    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(question.message.text),
+                    QMessageBox::NoButton, visibleOrNone(parent_));
+    QPushButton* first =
+        box.addButton(QString::fromStdString(question.first), QMessageBox::AcceptRole);
+    QPushButton* second =
+        box.addButton(QString::fromStdString(question.second), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        box.addButton(QString::fromStdString(question.cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    prepare(box, question.message);
+    box.exec();
+    if (box.clickedButton() == first) {
+        return ThreeWayAnswer::First;
+    }
+    return box.clickedButton() == second ? ThreeWayAnswer::Second : ThreeWayAnswer::Cancel;
 }
 
 } // namespace qv71t::ui

@@ -14,6 +14,7 @@ public:
     void setParentWindow(QWidget* parent) { parent_ = parent; }
     void inform(const UserMessage& message) override;
     bool askYesNo(const UserMessage& message) override;
+    ThreeWayAnswer askThreeWay(const ThreeWayQuestion& question) override;
 
 private:
     QPointer<QWidget> parent_;

@@ -8,6 +8,7 @@
 #include "settings/setting_names.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/main/edit_tracker.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
@@ -107,6 +108,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     hooks.keysChanged = [this] {
         window_->refreshKeyButtons();
         window_->refreshKeyTooltips();
+        window_->keyDataChanged();
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
     hooks.openUpdateDialog = [this] { openUpdateDialog(); };
@@ -119,6 +121,12 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
                                                    files_, urls_, *runner_},
                               std::move(rate), std::move(hooks), paths_.helpDir, webLink);
+    // Undo and Redo head the menu.
+    QMenu& menu = side_->menu();
+    QAction* first = menu.actions().value(0);
+    menu.insertAction(first, window.edits().undoAction());
+    menu.insertAction(first, window.edits().redoAction());
+    menu.insertSeparator(first);
     // Each read of the lighting brings the keyboard's rate.
     QObject::connect(&queue, &LightingQueue::lightingRead, side_.data(),
                      [this] { showKeyboardRate(); });
