@@ -1,5 +1,7 @@
 #include "platform/line_command_server.h"
 
+#include "platform/unix_address.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -56,13 +58,11 @@ LineCommandServer::~LineCommandServer() {
 
 bool LineCommandServer::listen(const std::filesystem::path& path, std::string& error) {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
     const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) {
+    if (!makeUnixAddress(text, address)) {
         error = "control socket path too long";
         return false;
     }
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     struct stat existing {};
     if (::lstat(text.c_str(), &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode)) {
@@ -72,8 +72,7 @@ bool LineCommandServer::listen(const std::filesystem::path& path, std::string& e
         ::unlink(text.c_str()); // left behind by an earlier run
     }
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd.valid() ||
-        ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (!fd.valid() || ::bind(fd.get(), asGenericAddress(address), sizeof address) != 0 ||
         ::listen(fd.get(), 4) != 0) {
         error = "control socket " + text + ": " + std::strerror(errno);
         return false;

@@ -2,6 +2,7 @@
 
 #include "device/hid_path.h"
 #include "platform/hid/fd_wait.h"
+#include "platform/unix_address.h"
 
 #include <algorithm>
 #include <array>
@@ -36,16 +37,14 @@ constexpr std::size_t kDiscardBudgetBytes = 16 * kReceiveChunkBytes;
 // Connects without blocking on a full backlog.
 UniqueFd connectTo(const std::string& socketFile) {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketFile.size() >= sizeof(address.sun_path)) {
+    if (!makeUnixAddress(socketFile, address)) {
         return {};
     }
-    std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valid()) {
         return {};
     }
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd.get(), asGenericAddress(address), sizeof address) != 0) {
         return {};
     }
     return fd;

@@ -1,5 +1,7 @@
 #include "platform/vhid/vhid_device_server.h"
 
+#include "platform/unix_address.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -29,33 +31,17 @@ std::string errnoText(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-bool fillAddress(const std::filesystem::path& path, sockaddr_un& address) {
-    const std::string text = path.string();
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (text.size() >= sizeof address.sun_path) {
-        return false;
-    }
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// Socket calls take a generic address; this is the one place the cast happens.
-const sockaddr* asGeneric(const sockaddr_un& address) {
-    return reinterpret_cast<const sockaddr*>(&address);
-}
-
 // True when something accepts connections at `path`.
 bool someoneListens(const std::filesystem::path& path) {
     sockaddr_un address{};
-    if (!fillAddress(path, address)) {
+    if (!makeUnixAddress(path.string(), address)) {
         return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
-    const bool connected = ::connect(fd, asGeneric(address), sizeof address) == 0;
+    const bool connected = ::connect(fd, asGenericAddress(address), sizeof address) == 0;
     ::close(fd);
     return connected;
 }
@@ -218,7 +204,8 @@ private:
             folder_ / ("." + interfaces_[index].fileName + ".tmp" + std::to_string(::getpid()));
         sockaddr_un address{};
         sockaddr_un finalAddress{};
-        if (!fillAddress(temporary, address) || !fillAddress(path, finalAddress)) {
+        if (!makeUnixAddress(temporary.string(), address) ||
+            !makeUnixAddress(path.string(), finalAddress)) {
             error = "socket path too long: " + path.string();
             return false;
         }
@@ -240,7 +227,7 @@ private:
             error = errnoText("socket");
             return false;
         }
-        if (::bind(fd, asGeneric(address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+        if (::bind(fd, asGenericAddress(address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
             error = errnoText("bind/listen " + temporary.string());
             ::close(fd);
             ::unlink(temporary.c_str());
