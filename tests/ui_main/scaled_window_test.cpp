@@ -29,6 +29,9 @@ QImage sharpSkinPicture(const QString& name) {
     const QImage single(skinPath(name));
     const QString doubleName = QString(name).replace(QStringLiteral("."), QStringLiteral("@2x."));
     QImage sharp(skinPath(doubleName));
+    // Qt's reader gives an "@2x" file the ratio 2; it is compared here in
+    // device pixels.
+    sharp.setDevicePixelRatio(1.0);
     EXPECT_EQ(sharp.size(), single.size() * 2) << doubleName.toStdString();
     if (kScale < 2.0) {
         sharp = sharp.scaled((QSizeF(single.size()) * kScale).toSize(), Qt::IgnoreAspectRatio,
