@@ -13,7 +13,7 @@
 #include "settings/text_table.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/toolkit/png_button.h"

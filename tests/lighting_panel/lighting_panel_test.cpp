@@ -15,7 +15,7 @@
 #include "settings/text_table.h"
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/picture_control.h"

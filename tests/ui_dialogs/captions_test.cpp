@@ -33,7 +33,7 @@ protected:
     testing::ScriptedFileChooser files;
     testing::ScriptedLauncher launcher;
     testing::RecordingUrlOpener urls;
-    InlineRunner runner;
+    DeviceWorker worker;
 };
 
 TEST_P(CaptionsTest, ProfileManager) {
@@ -41,7 +41,7 @@ TEST_P(CaptionsTest, ProfileManager) {
     auto store = settings::SettingsStore::openFile(dir.filePath(QStringLiteral("p.ini")));
     settings::ProfileSettings profiles(*store);
     ProfileMenu menu;
-    CVantor_DlgProfile dialog({rig.sync, profiles, texts.table, rig.prompt, files, runner, menu},
+    CVantor_DlgProfile dialog({rig.sync, profiles, texts.table, rig.prompt, files, worker, menu},
                               {}, testing::skinFile("Profile.ini"), testing::skinDir());
     ASSERT_TRUE(dialog.prepare(rig.sync.activeProfile()));
     dialog.applyLanguage(language());
@@ -59,7 +59,7 @@ TEST_P(CaptionsTest, ProfileManager) {
 
 TEST_P(CaptionsTest, UpdateDialog) {
     CVantor_DlgUpdate dialog({testing::updateModePort(rig.protocol), rig.sync, texts.table,
-                              rig.prompt, files, launcher, runner,
+                              rig.prompt, files, launcher, worker,
                               QStringLiteral("/nonexistent/Package")},
                              testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(dialog.prepare());

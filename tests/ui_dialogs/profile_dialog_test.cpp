@@ -24,7 +24,7 @@ protected:
         rig.sync.syncFromKeyboard();
         rig.view.applyEnabled = false;
         dialog = std::make_unique<CVantor_DlgProfile>(
-            ProfileDialogServices{rig.sync, profiles, texts.table, rig.prompt, files, runner, menu},
+            ProfileDialogServices{rig.sync, profiles, texts.table, rig.prompt, files, worker, menu},
             ProfileDialogHost{[this] { return mainPending; }, [this](bool on) { mainApply = on; },
                               [this] { ++menuRebuilt; },
                               [this](int active, bool loaded) {
@@ -34,6 +34,12 @@ protected:
         EXPECT_TRUE(dialog->prepare(rig.sync.activeProfile())) << dialog->skinError().toStdString();
         dialog->show();
         rig.keyboard.clearTraffic();
+    }
+
+    // Apply, until its keyboard work has ended.
+    void apply() {
+        ASSERT_TRUE(testing::finishes(*dialog, &CVantor_DlgProfile::applyFinished,
+                                      [this] { dialog->onApply(); }));
     }
 
     std::vector<std::uint8_t> deviceInfoWrites() const {
@@ -50,7 +56,7 @@ protected:
         settings::SettingsStore::openFile(settingsDir.filePath(QStringLiteral("profiles.ini")));
     settings::ProfileSettings profiles{*store};
     ScriptedFileChooser files;
-    InlineRunner runner;
+    DeviceWorker worker;
     ProfileMenu menu;
     bool mainPending = false;
     bool mainApply = true;
@@ -81,7 +87,7 @@ TEST_F(ProfileDialogTest, OpensWithThreeRowsAndTheKeyboardsProfileMarked) {
 TEST_F(ProfileDialogTest, ApplyWritesTheRowsAndSwitchesToTheMarkedRow) {
     dialog->list().setItemStates(2, RowState::Checked);
     EXPECT_TRUE(dialog->applyEnabled()); // a change of the mark enables Apply
-    dialog->onApply();
+    apply();
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
     EXPECT_EQ(dialog->list().findItem(RowState::Checked), 2);
     EXPECT_FALSE(dialog->applyEnabled());
@@ -101,7 +107,7 @@ TEST_F(ProfileDialogTest, AMarkBeyondTheThirdRowSendsNoProfile) {
     ASSERT_EQ(dialog->list().rowCount(), 4);
     const int before = rig.keyboard.activeProfile();
     dialog->list().setItemStates(3, RowState::Checked);
-    dialog->onApply();
+    apply();
     EXPECT_TRUE(deviceInfoWrites().empty());
     EXPECT_EQ(rig.keyboard.activeProfile(), before);
     EXPECT_EQ(profiles.profileCount(), 4);
@@ -113,7 +119,7 @@ TEST_F(ProfileDialogTest, AFailedSwitchShowsTheKeyboardsProfileAndSaysSo) {
     const int before = rig.keyboard.activeProfile();
     rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_DEVICE_INFO, 1, 0});
     dialog->list().setItemStates(before == 1 ? 2 : 1, RowState::Checked);
-    dialog->onApply();
+    apply();
     EXPECT_EQ(rig.keyboard.activeProfile(), before);
     EXPECT_EQ(dialog->list().findItem(RowState::Checked), before);
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"PROFILE_SWITCH_FAILED"});
@@ -123,7 +129,7 @@ TEST_F(ProfileDialogTest, PendingMainWindowEditsAreAskedAboutFirst) {
     mainPending = true;
     rig.prompt.answer = false;
     dialog->list().setItemStates(1, RowState::Checked);
-    dialog->onApply();
+    apply();
     ASSERT_EQ(rig.prompt.questions.size(), 1u);
     EXPECT_EQ(rig.prompt.questions[0].textKey, "PROFILE_SELECT_PROMPT");
     EXPECT_TRUE(
@@ -134,7 +140,7 @@ TEST_F(ProfileDialogTest, PendingMainWindowEditsAreAskedAboutFirst) {
     rig.view.applyEnabled = true; // the main window's changes
     dialog->list().setItemStates(0, RowState::Checked);
     rig.keyboard.clearTraffic();
-    dialog->onApply();
+    apply();
     EXPECT_EQ(rig.prompt.questions.size(), 2u);
     EXPECT_FALSE(
         rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_MATRIX).empty()); // Yes: applied first
@@ -192,7 +198,7 @@ TEST_F(ProfileDialogTest, DeleteRemovesTheSelectedRowAndEmptyListKeepsTheProfile
         dialog->onDelete();
     }
     EXPECT_TRUE(dialog->applyEnabled());
-    dialog->onApply();
+    apply();
     EXPECT_EQ(profiles.profileCount(), 0);
     EXPECT_TRUE(deviceInfoWrites().empty());
     EXPECT_EQ(rig.keyboard.activeProfile(), before);

@@ -1,3 +1,14 @@
+// Runs `action` and waits until `object` says its work has ended with
+// `signal` (the work runs on a device worker; its end comes back through the
+// event loop). False when the signal never came.
+template <class Object, class Signal>
+bool finishes(Object& object, Signal signal, const std::function<void()>& action) {
+    QSignalSpy ended(&object, signal);
+    action();
+    return !ended.isEmpty() ||
+           ended.wait(static_cast<int>(test_support::kSafetyTimeout.count()));
+}
+
 // Language texts in a chosen language, the desktop stand-ins and an in-process
 // simulated keyboard behind a ProfileSync, for the dialog tests.
 #pragma once
@@ -6,11 +17,14 @@
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "tests/model/sim_rig.h"
+#include "tests/support/wait_until.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
+#include "ui/jobs/device_worker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>

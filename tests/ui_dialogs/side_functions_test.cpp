@@ -47,7 +47,7 @@ protected:
     }
     void make(const QString& webLink) {
         side = std::make_unique<SideFunctions>(
-            window, SideFunctionServices{rig.sync, texts.table, rig.prompt, files, urls, runner},
+            window, SideFunctionServices{rig.sync, texts.table, rig.prompt, files, urls, worker},
             // The port answers at once here; the program's answers later.
             ReportRatePort{[this](int rate, std::function<void(int)> done) {
                                const int before = lighting.state().reportRate;
@@ -66,6 +66,10 @@ protected:
                               [] { return std::vector<model::KeyId>{}; }, [this] { ++keysChanged; },
                               [this] { ++exits; }, [this] { ++updateRequests; }},
             work.filePath(QStringLiteral("Help")), webLink);
+    }
+    // Default, Restore or Backup, until its work has ended.
+    void finish(const std::function<void()>& action) {
+        ASSERT_TRUE(testing::finishes(*side, &SideFunctions::workFinished, action));
     }
     CPngButton* button(const char* name) {
         return window.findChild<CPngButton*>(QString::fromLatin1(name));
@@ -96,7 +100,7 @@ protected:
                                                        work.filePath(QStringLiteral("wskb.ini"))}};
     ScriptedFileChooser files;
     RecordingUrlOpener urls;
-    InlineRunner runner;
+    DeviceWorker worker;
     std::vector<bool> markingCalls;
     bool lightingView = false;
     int lightingDefaults = 0;
@@ -139,7 +143,7 @@ TEST_F(SideFunctionsTest, DefaultAnsweredNoChangesNothingAndSendsNothing) {
     rig.prompt.answer = false;
     side->showReportRate(2);
     const model::WorkingConfig before = rig.sync.workingConfigCopy();
-    side->onDefault();
+    finish([this] { side->onDefault(); });
     ASSERT_EQ(rig.prompt.questions.size(), 1u);
     EXPECT_EQ(rig.prompt.questions[0].textKey, "MAIN_PROMPT_DEFAULT");
     EXPECT_EQ(sentFrames(), 0u);
@@ -153,14 +157,14 @@ TEST_F(SideFunctionsTest, DefaultWithTheLightingViewOffShowsTheKeyboardsRate) {
     side->onReportRate(2);
     const auto lightingBefore = rig.keyboard.memory(sim::MemoryArea::Lighting);
     rig.prompt.answer = true;
-    side->onDefault();
+    finish([this] { side->onDefault(); });
     EXPECT_EQ(lightingDefaults, 0);
     EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::Lighting), lightingBefore);
     // The keyboard still has rate 2; the buttons say so instead of rate 0.
     EXPECT_EQ(selectedRates(), std::vector<int>{2});
     EXPECT_GE(keysChanged, 1);
     lightingView = true;
-    side->onDefault();
+    finish([this] { side->onDefault(); });
     EXPECT_EQ(lightingDefaults, 1);
 }
 
@@ -192,7 +196,7 @@ TEST_F(SideFunctionsTest, RestoreOfADamagedFileSaysWhichCheckFailedAndChangesNot
 TEST_F(SideFunctionsTest, RestoreReportsItsRealOutcome) {
     const QString file = QStringLiteral(QV71T_TEST_DATA_DIR "/two_macros_text.kbp");
     files.answers.push_back(file);
-    side->onRestore();
+    finish([this] { side->onRestore(); });
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_PROMPT_RESTORE_OK"});
     EXPECT_FALSE(rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_MATRIX).empty());
     EXPECT_EQ(rig.sync.workingConfigCopy().macros.size(), 2u);
@@ -203,7 +207,7 @@ TEST_F(SideFunctionsTest, RestoreReportsItsRealOutcome) {
     rig.view.applyEnabled = false;
     rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_KEY_MATRIX, 1, 0});
     files.answers.push_back(file);
-    side->onRestore();
+    finish([this] { side->onRestore(); });
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"RESTORE_WRITE_FAILED"});
     EXPECT_TRUE(rig.view.applyEnabled);
 }
@@ -211,7 +215,7 @@ TEST_F(SideFunctionsTest, RestoreReportsItsRealOutcome) {
 TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome) {
     const QString target = work.filePath(QStringLiteral("backup.kbp"));
     files.answers.push_back(target);
-    side->onBackup();
+    finish([this] { side->onBackup(); });
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_PROMPT_BACKUP_OK"});
     const auto bytes = model::readWholeFile(target.toStdString(), model::kMaxProfileFileBytes);
     ASSERT_TRUE(bytes.has_value());
@@ -220,7 +224,7 @@ TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcom
               *model::readWholeFile(rig.sync.workingCopyPath(), model::kMaxProfileFileBytes));
 
     files.answers.push_back(work.filePath(QStringLiteral("missing/folder/backup.kbp")));
-    side->onBackup();
+    finish([this] { side->onBackup(); });
     EXPECT_EQ(rig.prompt.keys().back(), "MAIN_PROMPT_BACKUP_FAILED");
     side->onBackup(); // cancelled
     EXPECT_EQ(rig.prompt.messages.size(), 2u);

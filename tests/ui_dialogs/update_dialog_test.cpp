@@ -30,7 +30,7 @@ protected:
         QDir().mkpath(package());
         dialog = std::make_unique<CVantor_DlgUpdate>(
             UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync, texts.table,
-                                 rig.prompt, files, launcher, runner, package()},
+                                 rig.prompt, files, launcher, worker, package()},
             testing::skinFile("UpdateDlg.ini"), testing::skinDir());
         EXPECT_TRUE(dialog->prepare()) << dialog->skinError().toStdString();
         dialog->show();
@@ -44,6 +44,10 @@ protected:
         files.answers.push_back(path);
         dialog->onOpen();
     }
+    // Update or Backup of `updater`, until its work has ended.
+    static void finish(CVantor_DlgUpdate& updater, const std::function<void()>& action) {
+        ASSERT_TRUE(testing::finishes(updater, &CVantor_DlgUpdate::workFinished, action));
+    }
     QString shownPath() const {
         return dialog->findChild<QLabel*>(QStringLiteral("CONTROL_UPStatic"))->text();
     }
@@ -53,7 +57,7 @@ protected:
     QTemporaryDir work;
     ScriptedFileChooser files;
     ScriptedLauncher launcher;
-    InlineRunner runner;
+    DeviceWorker worker;
     std::unique_ptr<CVantor_DlgUpdate> dialog;
 };
 
@@ -100,14 +104,14 @@ TEST_F(UpdateDialogTest, TheKeyboardEntersUpdateModeOnlyAfterTheProgramStarted) 
     watch.modeWhenStarted = &modeWhenStarted;
     watch.launches = &launches;
     CVantor_DlgUpdate watched(UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync,
-                                                   texts.table, rig.prompt, files, watch, runner,
+                                                   texts.table, rig.prompt, files, watch, worker,
                                                    package()},
                               testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(watched.prepare());
     watched.show();
     files.answers.push_back(path);
     watched.onOpen();
-    watched.onUpdate();
+    finish(watched, [&] { watched.onUpdate(); });
     ASSERT_EQ(launches, 1);
     EXPECT_FALSE(modeWhenStarted);
     EXPECT_EQ(watch.started[0], QFileInfo(path).canonicalFilePath());
@@ -121,7 +125,7 @@ TEST_F(UpdateDialogTest, TheKeyboardEntersUpdateModeOnlyAfterTheProgramStarted) 
 TEST_F(UpdateDialogTest, AProgramThatCannotStartLeavesTheKeyboardAlone) {
     choose(program(QStringLiteral("Package/fw.exe")));
     launcher.result = false;
-    dialog->onUpdate();
+    finish(*dialog, [this] { dialog->onUpdate(); });
     EXPECT_EQ(rig.prompt.keys(),
               (std::vector<std::string>{"UPDATE_AUTO_BACKUP_OK", "UPDATE_PROMPT_RUN_FAILED"}));
     EXPECT_FALSE(rig.keyboard.inUpdateMode());
@@ -159,7 +163,7 @@ TEST_F(UpdateDialogTest, AProgramOutsideThePackageFolderIsStartedOnlyWhenTheUser
     EXPECT_EQ(dialog->updateFilePath(), outside); // nothing happened
 
     rig.prompt.answer = true;
-    dialog->onUpdate();
+    finish(*dialog, [this] { dialog->onUpdate(); });
     EXPECT_EQ(launcher.started, std::vector<QString>{QFileInfo(outside).canonicalFilePath()});
     EXPECT_TRUE(rig.keyboard.inUpdateMode());
 }
@@ -186,14 +190,14 @@ TEST_F(UpdateDialogTest, TheQuestionNamesAndTheStartTakesTheFileThatWasChecked) 
         ASSERT_TRUE(QFile::link(other, link));
     };
     CVantor_DlgUpdate asked(UpdateDialogServices{testing::updateModePort(rig.protocol), rig.sync,
-                                                 texts.table, prompt, files, launcher, runner,
+                                                 texts.table, prompt, files, launcher, worker,
                                                  package()},
                             testing::skinFile("UpdateDlg.ini"), testing::skinDir());
     ASSERT_TRUE(asked.prepare());
     asked.show();
     files.answers.push_back(link);
     asked.onOpen();
-    asked.onUpdate();
+    finish(asked, [&] { asked.onUpdate(); });
     const QString program = QFileInfo(checked).canonicalFilePath();
     ASSERT_EQ(prompt.questions.size(), 1u);
     const QString question = QString::fromStdString(prompt.questions[0].text);
@@ -206,7 +210,7 @@ TEST_F(UpdateDialogTest, AKeyboardThatIsGoneIsReportedAndTheDialogStays) {
     choose(program(QStringLiteral("Package/fw.exe")));
     rig.keyboard.unplug();
     rig.prompt.answer = true; // update even without the backup
-    dialog->onUpdate();
+    finish(*dialog, [this] { dialog->onUpdate(); });
     ASSERT_EQ(rig.prompt.questions.size(), 1u);
     EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_AUTO_BACKUP_FAILED");
     EXPECT_EQ(launcher.started.size(), 1u);
@@ -221,7 +225,7 @@ TEST_F(UpdateDialogTest, UpdateSavesTheKeyboardToADatedFileFirstAndNamesIt) {
     const std::optional<model::ProfileImage> held = rig.sync.readKeyboardConfiguration();
     ASSERT_TRUE(held.has_value());
     rig.keyboard.clearTraffic();
-    dialog->onUpdate();
+    finish(*dialog, [this] { dialog->onUpdate(); });
     const QDir folder(QString::fromStdString(rig.sync.dataFolder().string()));
     const QStringList backups =
         folder.entryList({QStringLiteral("update-backup-*.kbp")}, QDir::Files);
@@ -258,7 +262,7 @@ TEST_F(UpdateDialogTest, AFailedBackupAsksAndNoLeavesEverythingAsItWas) {
         rig.prompt.answer = c.answer;
         if (dialog->updateFilePath().isEmpty())
             choose(path);
-        dialog->onUpdate();
+        finish(*dialog, [this] { dialog->onUpdate(); });
         ASSERT_EQ(rig.prompt.questions.size(), 1u);
         EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_AUTO_BACKUP_FAILED");
         EXPECT_EQ(launcher.started.size(), c.updated ? 1u : 0u);
@@ -284,14 +288,14 @@ TEST(UpdateBackupPath, DatedAndNeverReplacingAnEarlierOne) {
 TEST_F(UpdateDialogTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome) {
     const QString target = work.filePath(QStringLiteral("backup.kbp"));
     files.answers.push_back(target);
-    dialog->onBackup();
+    finish(*dialog, [this] { dialog->onBackup(); });
     EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"UPDATE_PROMPT_BACKUP_OK"});
     const auto bytes = model::readWholeFile(target.toStdString(), model::kMaxProfileFileBytes);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, model::serializeProfileImage(rig.sync.workingConfigCopy()));
 
     files.answers.push_back(work.filePath(QStringLiteral("no/such/folder/backup.kbp")));
-    dialog->onBackup();
+    finish(*dialog, [this] { dialog->onBackup(); });
     EXPECT_EQ(rig.prompt.keys().back(), "UPDATE_PROMPT_BACKUP_FAILED");
     dialog->onBackup(); // cancelled: nothing
     EXPECT_EQ(rig.prompt.messages.size(), 2u);

@@ -1,14 +1,11 @@
 #include "ui/dialogs/desktop_seams.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProcess>
-#include <QThreadPool>
 
 namespace qv71t::ui {
 
@@ -71,33 +68,6 @@ bool DetachedProgramLauncher::startDetached(const QString& absolutePath) {
         return false;
     }
     return QProcess::startDetached(absolutePath, {}, QFileInfo(absolutePath).absolutePath());
-}
-
-void ThreadPoolRunner::run(QObject* context, std::function<void()> work,
-                           std::function<void()> done) {
-    // The guard is only read on the user-interface thread, where `context`
-    // dies; the application object outlives every piece of work.
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start(
-        [guard, work = std::move(work), done = std::move(done)]() mutable {
-            work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [guard, done = std::move(done)] {
-                    if (guard && done) {
-                        done();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-}
-
-void InlineRunner::run(QObject* /*context*/, std::function<void()> work,
-                       std::function<void()> done) {
-    work();
-    if (done) {
-        done();
-    }
 }
 
 void DesktopClipboard::setText(const QString& text) {

@@ -1,13 +1,10 @@
 // The desktop services the windows use: file choosers, opening web addresses
-// and help pages, starting other programs, and running keyboard work off the
-// user-interface thread. Windows receive them through their constructors;
+// and help pages, and starting other programs. Windows receive them through their constructors;
 // tests put recording stand-ins in their place.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -79,26 +76,6 @@ public:
 class DetachedProgramLauncher final : public ProgramLauncher {
 public:
     bool startDetached(const QString& absolutePath) override;
-};
-
-// Runs `work` somewhere and then `done` on the user-interface thread, unless
-// `context` was destroyed meanwhile.
-class WorkRunner {
-public:
-    virtual ~WorkRunner() = default;
-    virtual void run(QObject* context, std::function<void()> work, std::function<void()> done) = 0;
-};
-
-// Work on Qt's thread pool; `done` is queued to `context`'s thread.
-class ThreadPoolRunner final : public WorkRunner {
-public:
-    void run(QObject* context, std::function<void()> work, std::function<void()> done) override;
-};
-
-// Both steps at once on the caller's thread (tests, the command line).
-class InlineRunner final : public WorkRunner {
-public:
-    void run(QObject* context, std::function<void()> work, std::function<void()> done) override;
 };
 
 } // namespace qv71t::ui

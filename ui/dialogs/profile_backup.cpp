@@ -2,9 +2,9 @@
 
 #include "model/profile_sync.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/jobs/device_worker.h"
 
 #include <QDir>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,13 +21,12 @@ void backUpToChosenFile(const ProfileBackup& backup, QWidget* parent, QObject* c
     if (started) {
         started();
     }
-    auto saved = std::make_shared<bool>(false);
     model::ProfileSync& sync = backup.sync;
     const std::string target = path->toStdString();
     const QString shownPath = QDir::toNativeSeparators(*path);
-    backup.runner.run(
-        context, [&sync, target, saved] { *saved = sync.writeWorkingConfigToFile(target); },
-        [done = std::move(done), saved, shownPath] { done(*saved, shownPath); });
+    backup.worker.run(
+        context, [&sync, target] { return sync.writeWorkingConfigToFile(target); },
+        [done = std::move(done), shownPath](bool saved) { done(saved, shownPath); });
 }
 
 } // namespace qv71t::ui

@@ -14,19 +14,20 @@ class ProfileSync;
 
 namespace qv71t::ui {
 
+class DeviceWorker;
 class FileChooser;
-class WorkRunner;
 
 struct ProfileBackup {
     model::ProfileSync& sync;
     FileChooser& files;
-    WorkRunner& runner;
+    DeviceWorker& worker;
 };
 
 // Asks for the file (a chooser titled `title` over `parent`); nothing more
-// when the user cancels. Else `started` runs, the file is written through the
-// runner, off the user-interface thread, and `done(saved, shownPath)` comes
-// back on `context`'s thread with the path as the user's system writes it.
+// when the user cancels. Else `started` runs, the file is written on the
+// worker, off the user-interface thread, and `done(saved, shownPath)` comes
+// back on the user-interface thread with the path as the user's system
+// writes it, unless `context` is gone by then.
 void backUpToChosenFile(const ProfileBackup& backup, QWidget* parent, QObject* context,
                         const QString& title, const std::function<void()>& started,
                         std::function<void(bool saved, const QString& shownPath)> done);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/dialog_captions.h"
 #include "ui/dialogs/profile_file_name.h"
 #include "ui/dialogs/profile_menu.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/report_ctrl.h"
 #include "ui/toolkit/skin_picture.h"
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <array>
-#include <memory>
 
 namespace qv71t::ui {
 namespace {
@@ -286,16 +286,16 @@ void CVantor_DlgProfile::onApply() {
         int active = -1;
         bool loaded = false;
     };
-    auto outcome = std::make_shared<Outcome>();
     model::ProfileSync& sync = services_.sync;
-    services_.runner.run(
+    services_.worker.run(
         this,
-        [&sync, applyMainFirst, wanted, outcome] {
+        [&sync, applyMainFirst, wanted] {
+            Outcome outcome;
             // Edits the user wants kept are never dropped by the re-read: when
             // they cannot be written, nothing else happens.
             if (applyMainFirst && !sync.applyPendingChanges()) {
-                outcome->mainApplied = false;
-                return;
+                outcome.mainApplied = false;
+                return outcome;
             }
             if (wanted >= 0) {
                 sync.setActiveProfile(wanted);
@@ -303,13 +303,14 @@ void CVantor_DlgProfile::onApply() {
             sync.syncFromKeyboard();
             // Show what the keyboard has, not what was asked for.
             sync.forgetActiveProfile();
-            outcome->active = sync.activeProfile();
-            outcome->loaded = sync.configurationLoaded();
+            outcome.active = sync.activeProfile();
+            outcome.loaded = sync.configurationLoaded();
+            return outcome;
         },
-        [this, wanted, outcome] {
+        [this, wanted](const Outcome& outcome) {
             busy_ = false;
             setButtonsEnabled(true);
-            if (!outcome->mainApplied) {
+            if (!outcome.mainApplied) {
                 // The choice stays pending here, the edits in the main window.
                 setApplyEnabled(true);
                 services_.prompt.inform({"MAIN_APPLY_FAILED_PROMPT",
@@ -317,16 +318,16 @@ void CVantor_DlgProfile::onApply() {
                 emit applyFinished(false);
                 return;
             }
-            markRow(outcome->active);
-            rebuildProfileMenu(outcome->active);
+            markRow(outcome.active);
+            rebuildProfileMenu(outcome.active);
             setApplyEnabled(false);
             if (host_.setMainApplyEnabled) {
                 host_.setMainApplyEnabled(false);
             }
             if (host_.keyboardRead) {
-                host_.keyboardRead(outcome->active, outcome->loaded);
+                host_.keyboardRead(outcome.active, outcome.loaded);
             }
-            const bool changed = wanted < 0 || outcome->active == wanted;
+            const bool changed = wanted < 0 || outcome.active == wanted;
             if (!changed) {
                 services_.prompt.inform(
                     {"PROFILE_SWITCH_FAILED", text("PROFILE_SWITCH_FAILED").toStdString(), false});

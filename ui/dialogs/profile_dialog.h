@@ -24,9 +24,9 @@ class TextTable;
 namespace qv71t::ui {
 
 class CReportCtrl;
+class DeviceWorker;
 class FileChooser;
 class ProfileMenu;
-class WorkRunner;
 
 // What the profile manager needs from the main window.
 struct ProfileDialogHost {
@@ -44,7 +44,7 @@ struct ProfileDialogServices {
     const settings::TextTable& texts;
     UserPrompt& prompt;
     FileChooser& files;
-    WorkRunner& runner;
+    DeviceWorker& worker;
     ProfileMenu& menu;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/dialogs/profile_backup.h"
 #include "ui/dialogs/update_backup.h"
 #include "ui/dialogs/update_program.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/skin_picture.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace qv71t::ui {
@@ -158,26 +158,27 @@ void CVantor_DlgUpdate::backUpThenStart(const QString& program) {
         std::string error;
     };
     setBusy(true);
-    auto backup = std::make_shared<Backup>();
     model::ProfileSync& sync = services_.sync;
     const std::filesystem::path target =
         datedUpdateBackupPath(sync.dataFolder(), QDateTime::currentDateTime());
-    services_.runner.run(
+    services_.worker.run(
         this,
-        [&sync, target, backup] {
+        [&sync, target] {
+            Backup backup;
             std::error_code ec;
             std::filesystem::create_directories(target.parent_path(), ec);
-            backup->saved = sync.backupKeyboardToFile(target, &backup->error);
+            backup.saved = sync.backupKeyboardToFile(target, &backup.error);
+            return backup;
         },
-        [this, program, target, backup] {
+        [this, program, target](const Backup& backup) {
             setBusy(false);
             const QString file = QDir::toNativeSeparators(QString::fromStdString(target.string()));
-            if (backup->saved) {
+            if (backup.saved) {
                 const QString message = settings::formatText(text("UPDATE_AUTO_BACKUP_OK"), {file});
                 services_.prompt.inform({"UPDATE_AUTO_BACKUP_OK", message.toStdString(), false});
             } else {
                 const QString question = settings::formatText(
-                    text("UPDATE_AUTO_BACKUP_FAILED"), {QString::fromStdString(backup->error)});
+                    text("UPDATE_AUTO_BACKUP_FAILED"), {QString::fromStdString(backup.error)});
                 if (!services_.prompt.askYesNo(
                         {"UPDATE_AUTO_BACKUP_FAILED", question.toStdString(), false})) {
                     emit workFinished(); // nothing started, the keyboard left as it is
@@ -199,12 +200,11 @@ void CVantor_DlgUpdate::startThenEnterUpdateMode(const QString& program) {
         return;
     }
     setBusy(true);
-    auto written = std::make_shared<bool>(false);
-    services_.runner.run(
-        this, [enter = services_.enterUpdateMode, written] { *written = enter && enter(); },
-        [this, written] {
+    services_.worker.run(
+        this, [enter = services_.enterUpdateMode] { return enter && enter(); },
+        [this](bool written) {
             setBusy(false);
-            if (!*written) {
+            if (!written) {
                 tell("UPDATE_PROMPT_NO_BOOT");
                 emit workFinished();
                 return;
@@ -228,7 +228,7 @@ void CVantor_DlgUpdate::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.runner}, this, this, text("UPDATE_BACKUP"),
+        {services_.sync, services_.files, services_.worker}, this, this, text("UPDATE_BACKUP"),
         [this] { setBusy(true); },
         [this](bool saved, const QString&) {
             setBusy(false);

@@ -23,21 +23,21 @@ class TextTable;
 namespace qv71t::ui {
 
 class ColorStatic;
+class DeviceWorker;
 class FileChooser;
 class ProgramLauncher;
-class WorkRunner;
 
 struct UpdateDialogServices {
     // Switches the keyboard into its update mode; true when it took the
-    // command. Keyboard work: the dialog calls it through `runner`, never on
-    // the user-interface thread.
+    // command. Keyboard work: the dialog calls it on `worker`, never on the
+    // user-interface thread.
     std::function<bool()> enterUpdateMode;
     model::ProfileSync& sync;
     const settings::TextTable& texts;
     UserPrompt& prompt;
     FileChooser& files;
     ProgramLauncher& launcher;
-    WorkRunner& runner;
+    DeviceWorker& worker;
     QString packageDir; // where update programs normally lie
 };
 

@@ -7,7 +7,7 @@
 #include "model/lighting/lighting_batch.h"
 #include "model/lighting/lighting_model.h"
 #include "model/profile_sync.h"
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/main/lighting_queue.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/main/lighting_queue.h"
 
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -15,7 +15,7 @@
 #include "model/profile_sync.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/main/keyboard_request.h"
 #include "ui/main/keyboard_session.h"
 #include "ui/main/main_profile_view.h"

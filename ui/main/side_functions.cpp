@@ -7,6 +7,7 @@
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/profile_backup.h"
+#include "ui/jobs/device_worker.h"
 #include "ui/toolkit/png_button.h"
 #include "ui/toolkit/web_address.h"
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <memory>
 
 namespace qv71t::ui {
 namespace {
@@ -228,14 +228,13 @@ void SideFunctions::onDefault() {
     setBusy(true);
     const std::vector<model::KeyId> keys =
         hooks_.pictureKeys ? hooks_.pictureKeys() : std::vector<model::KeyId>{};
-    auto reset = std::make_shared<bool>(false);
     model::ProfileSync& sync = services_.sync;
     // The question is asked by the reset itself; No sends nothing.
-    services_.runner.run(
-        this, [&sync, keys, reset] { *reset = sync.resetActiveProfileToDefaults(keys); },
-        [this, reset] {
+    services_.worker.run(
+        this, [&sync, keys] { return sync.resetActiveProfileToDefaults(keys); },
+        [this](bool reset) {
             setBusy(false);
-            if (*reset) {
+            if (reset) {
                 if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
                     hooks_.rereadLighting();
                 }
@@ -279,19 +278,18 @@ void SideFunctions::onRestore() {
         return;
     }
     setBusy(true);
-    auto restored = std::make_shared<bool>(false);
     model::ProfileSync& sync = services_.sync;
     const std::string target = path->toStdString();
-    services_.runner.run(
-        this, [&sync, target, restored] { *restored = sync.restoreFromFile(target); },
-        [this, restored] {
+    services_.worker.run(
+        this, [&sync, target] { return sync.restoreFromFile(target); },
+        [this](bool restored) {
             setBusy(false);
             if (hooks_.keysChanged) {
                 hooks_.keysChanged();
             }
             // A failure was reported by the restore itself, which also keeps
             // the loaded configuration pending behind Apply.
-            if (*restored) {
+            if (restored) {
                 tell("MAIN_PROMPT_RESTORE_OK");
             }
             emit workFinished();
@@ -303,7 +301,7 @@ void SideFunctions::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.runner}, &window_, this, text("MENU_2"),
+        {services_.sync, services_.files, services_.worker}, &window_, this, text("MENU_2"),
         [this] { setBusy(true); },
         [this](bool saved, const QString& shownPath) {
             setBusy(false);

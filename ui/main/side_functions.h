@@ -34,9 +34,9 @@ class TextTable;
 namespace qv71t::ui {
 
 class CPngButton;
+class DeviceWorker;
 class FileChooser;
 class UrlOpener;
-class WorkRunner;
 
 inline constexpr int kReportRateCount = 4;
 
@@ -68,7 +68,7 @@ struct SideFunctionServices {
     UserPrompt& prompt;
     FileChooser& files;
     UrlOpener& urls;
-    WorkRunner& runner;
+    DeviceWorker& worker;
 };
 
 class SideFunctions final : public QObject {

@@ -25,24 +25,6 @@ namespace {
 
 const QString kProfilesButton = QStringLiteral("FUNC_PROFILES");
 
-// Runs the work on the main window's device worker; `done` is dropped when
-// its context died meanwhile.
-class WorkerRunner final : public WorkRunner {
-public:
-    explicit WorkerRunner(DeviceWorker& worker) : worker_(worker) {}
-    void run(QObject* context, std::function<void()> work, std::function<void()> done) override {
-        QPointer<QObject> guard(context);
-        worker_.run(std::move(work), [guard, done = std::move(done)] {
-            if (guard && done) {
-                done();
-            }
-        });
-    }
-
-private:
-    DeviceWorker& worker_;
-};
-
 // Text key of the profile a menu position names (0: the default entry).
 std::string_view profileNameKey(int menuPosition) {
     constexpr std::array<std::string_view, kProfileMenuProfiles> names{
@@ -72,7 +54,6 @@ int SideFunctionsPart::languageIndex() const {
 
 void SideFunctionsPart::attach(CVantorDlg& window) {
     window_ = &window;
-    runner_ = std::make_unique<WorkerRunner>(window.deviceWorker());
     profileSettings_ = std::make_unique<settings::ProfileSettings>(window.profileStore());
     model::LightingModel& lighting = window.lighting();
     LightingQueue& queue = window.lightingQueue();
@@ -119,7 +100,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
     side_ = new SideFunctions(window,
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
-                                                   files_, urls_, *runner_},
+                                                   files_, urls_, window.deviceWorker()},
                               std::move(rate), std::move(hooks), paths_.helpDir, webLink);
     // Undo and Redo head the menu.
     QMenu& menu = side_->menu();
@@ -224,7 +205,8 @@ void SideFunctionsPart::openProfileManager() {
         };
         auto* dialog = new CVantor_DlgProfile(
             ProfileDialogServices{window_->sync(), *profileSettings_, window_->texts(),
-                                  window_->prompt(), files_, *runner_, profileMenu_},
+                                  window_->prompt(), files_, window_->deviceWorker(),
+                                  profileMenu_},
             std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
         QObject::connect(dialog, &QDialog::finished, side_.data(),
                          [this] { window_->setProfileManagerOpen(false); });
@@ -272,8 +254,8 @@ void SideFunctionsPart::openUpdateDialog() {
         updateDialog_ = new CVantor_DlgUpdate(
             UpdateDialogServices{
                 [keyboard = &window_->keyboard()] { return keyboard->enterUpdateMode(); },
-                window_->sync(), window_->texts(), window_->prompt(), files_, launcher_, *runner_,
-                paths_.packageDir},
+                window_->sync(), window_->texts(), window_->prompt(), files_, launcher_,
+                window_->deviceWorker(), paths_.packageDir},
             paths_.updateIni, paths_.updateSkinDir, window_);
     }
     CVantor_DlgUpdate* dialog = updateDialog_.data();

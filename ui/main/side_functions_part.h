@@ -77,9 +77,6 @@ private:
     FileChooser& files_;
     UrlOpener& urls_;
     ProgramLauncher& launcher_;
-    // Keyboard work of the functions and dialogs runs on the window's worker,
-    // one job after another with the window's own.
-    std::unique_ptr<WorkRunner> runner_;
     std::unique_ptr<settings::ProfileSettings> profileSettings_;
     // Built once; its checked entry follows the keyboard's active profile.
     ProfileMenu profileMenu_;

@@ -1,11 +1,12 @@
-// One thread on which the main window runs its keyboard work (sync, Apply,
-// profile switching, lighting reads and writes), so that the user-interface
-// thread never waits on the keyboard. Jobs run one after another in the order
-// they were queued; each job's `done` runs afterwards, with the job's result,
-// on the thread that owns the worker.
+// One thread on which the windows run their keyboard work (sync, Apply,
+// profile switching, lighting reads and writes, backups, update mode), so that
+// the user-interface thread never waits on the keyboard. Jobs run one after
+// another in the order they were queued; each job's `done` runs afterwards,
+// with the job's result, on the thread that owns the worker.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -39,6 +40,17 @@ public:
     }
     template <class Job> void run(Job job) {
         run(std::move(job), [](auto&&...) {});
+    }
+    // The same, for a `done` that belongs to `context` (a dialog, a
+    // controller): it is dropped when `context` was destroyed meanwhile.
+    template <class Job, class Done> void run(QObject* context, Job job, Done done) {
+        run(std::move(job), [guard = QPointer<QObject>(context),
+                             done = std::move(done)](auto&&... result) mutable {
+            // The guard is read on the owner's thread only, where `context` dies.
+            if (guard) {
+                done(std::forward<decltype(result)>(result)...);
+            }
+        });
     }
 
     // Jobs queued or running. Owner's thread.

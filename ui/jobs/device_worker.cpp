@@ -1,4 +1,4 @@
-#include "ui/main/device_worker.h"
+#include "ui/jobs/device_worker.h"
 
 #include <QMetaObject>
 
