@@ -114,10 +114,13 @@ bool writeProfileString(const QString& path, QStringView section, QStringView ke
     if (readIniBytes(path, kMaxIniBytes, bytes, error) == IniRead::Refused) {
         return false;
     }
-    IniCache::shared().forget(path);
     IniDocument doc = IniDocument::parse(bytes);
     doc.setValue(section, key, value);
     const QByteArray out = doc.bytes();
+    if (out == bytes && !bytes.isEmpty()) {
+        return true; // already there: no replacement, no sync
+    }
+    IniCache::shared().forget(path);
     const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(out.constData()),
                                              static_cast<std::size_t>(out.size()));
     std::string why;

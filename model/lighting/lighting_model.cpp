@@ -131,8 +131,7 @@ int LightingModel::readLighting(LightingRead variant) {
     link_.endTransfer();
 
     decodeLightingRecord(record(shownProfile_), state_);
-    state_.lightingView =
-        settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
+    state_.lightingView = lightingViewSetting();
     modeIndex_.rebuild(modeList_);
     // A record kept from before may not be what the keyboard holds now.
     return allRead ? 0 : LIGHTING_READ_FAILED;
@@ -174,8 +173,7 @@ int LightingModel::applyReadout(const LightingReadout& readout, LightingRead var
             allRead = false;
     }
     decodeLightingRecord(record(shownProfile_), state_);
-    state_.lightingView =
-        settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
+    state_.lightingView = lightingViewSetting();
     modeIndex_.rebuild(modeList_);
     // A record kept from before may not be what the keyboard holds now.
     return allRead ? 0 : LIGHTING_READ_FAILED;
@@ -299,9 +297,20 @@ int LightingModel::setReportRate(int rate) {
 
 int LightingModel::setLightingView(bool on) {
     state_.lightingView = on;
-    const bool written = settings::writeProfileString(paths_.userSettingsIni, u"KEYCOLOR",
-                                                      u"DengCheck", on ? u"1" : u"0");
-    return written ? kStatusOk : LIGHTING_FILE_FAILED;
+    if (paths_.userSettingsIni.isEmpty())
+        return LIGHTING_FILE_FAILED;
+    // A profile click turns the view off: it must not wait for the file's sync.
+    settingWrites_.write(paths_.userSettingsIni, QStringLiteral("KEYCOLOR"),
+                         QStringLiteral("DengCheck"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    return kStatusOk;
+}
+
+bool LightingModel::lightingViewSetting() const {
+    // A value still on its way to the file is the setting already.
+    if (const std::optional<QString> waiting =
+            settingWrites_.waiting(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck"))
+        return *waiting == u"1";
+    return settings::readProfileInt(paths_.userSettingsIni, u"KEYCOLOR", u"DengCheck", 0) == 1;
 }
 
 int LightingModel::sendKeyColours(int profile) {

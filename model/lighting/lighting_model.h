@@ -20,6 +20,7 @@
 #include "model/lighting/lighting_link.h"
 #include "model/lighting/mode_list.h"
 #include "model/lighting/user_lighting_file.h"
+#include "settings/ini_write_behind.h"
 
 #include <QString>
 #include <array>
@@ -123,8 +124,12 @@ public:
     int setColourChoice(int choice); // 0 red, 1 yellow, 2 green, 3 blue
     int setReportRate(int rate);     // 0-3
 
-    // The lighting view flag, stored as "DengCheck".
+    // The lighting view flag, stored as "DengCheck". The file is written
+    // behind, off the calling thread (a failure is logged); reads see the
+    // value set at once.
     int setLightingView(bool on);
+    // Returns once the settings set so far are on disk.
+    void flushSettings() { settingWrites_.flush(); }
 
     // Sends the profile's per-key colours: keyCount / 18 + 1 frames of 18 keys.
     int sendKeyColours(int profile);
@@ -151,6 +156,7 @@ public:
 
 private:
     int writeSchemeTools();
+    bool lightingViewSetting() const;
     void clearKeyView() const;
 
     LightingLink& link_;
@@ -165,6 +171,7 @@ private:
     KeyColourTable keyColours_;
     BaseColourFlags baseFlags_;
     std::array<QString, kUserSchemeSlots> schemeNames_{};
+    settings::IniWriteBehind settingWrites_; // the view flag on its way to the file
 };
 
 } // namespace qv71t::model

@@ -89,6 +89,8 @@ TEST_F(LightingModelTest, ReadTakesTheLightingViewFlag) {
     read();
     EXPECT_TRUE(model.state().lightingView);
     EXPECT_EQ(model.setLightingView(false), 1);
+    EXPECT_FALSE(model.state().lightingView);
+    model.flushSettings();
     EXPECT_EQ(settings::readProfileString(paths.userSettingsIni, u"KEYCOLOR", u"DengCheck", "x"),
               "0");
 }

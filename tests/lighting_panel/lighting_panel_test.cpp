@@ -129,7 +129,9 @@ protected:
     settings::LayoutEntry entry(const char* key) const {
         return settings::readLayoutEntry(skin.mainIni, u"BUTTONINFO", QString::fromLatin1(key));
     }
-    QString dengCheck() const {
+    // The flag as the file holds it, once its write behind is done.
+    QString dengCheck() {
+        lighting.flushSettings();
         return settings::readProfileString(dir.filePath("wskb.ini"), u"KEYCOLOR", u"DengCheck",
                                            QStringLiteral("absent"));
     }
