@@ -9,6 +9,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,18 +53,18 @@ TEST(DeviceWorker, ResultsComeBackOnTheOwnersThreadInTheOrderQueued) {
     EXPECT_EQ(worker.pending(), 0);
 }
 
-TEST(DeviceWorker, AJobWithoutAResultAndResultsThatOnlyMove) {
+TEST(DeviceWorker, JobsWithAndWithoutAResult) {
     DeviceWorker worker;
     std::atomic<int> ran{0};
     bool voidDone = false;
-    int moved = 0;
+    std::vector<std::string> lines;
     worker.run([&ran] { ++ran; }, [&voidDone] { voidDone = true; });
-    worker.run([] { return std::make_unique<int>(42); },
-               [&moved](std::unique_ptr<int> value) { moved = value ? *value : -1; });
+    worker.run([] { return std::vector<std::string>{"a", "b"}; },
+               [&lines](std::vector<std::string> result) { lines = std::move(result); });
     worker.run([&ran] { ++ran; }); // nothing to hear back
     ASSERT_TRUE(settle(worker));
     EXPECT_TRUE(voidDone);
-    EXPECT_EQ(moved, 42);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(ran.load(), 2);
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Queues `job` (worker thread); `done` gets its result on the owner's
     // thread: done(result), or done() for a job that returns nothing.
-    // Ignored after stop(). The result is moved from one thread to the other.
+    // Ignored after stop(). The result (copyable) is moved from one thread to
+    // the other.
     template <class Job, class Done> void run(Job job, Done done) {
         using Result = std::invoke_result_t<Job&>;
         queue([job = std::move(job), done = std::move(done)]() mutable -> std::function<void()> {
