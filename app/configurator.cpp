@@ -97,11 +97,8 @@ void Configurator::connectDeviceEvents() {
     });
     connect(&bridge, &DeviceBridge::openWindowRequested, &window_, &CVantorDlg::openFromTray);
     connect(&bridge, &DeviceBridge::trayIconChanged, &tray_, &CTrayIcon::setIcon);
-    connect(&bridge, &DeviceBridge::timerRequested, &window_, [this](int timerId) {
-        if (const std::optional<KeyboardRequest> request = keyboardRequestOf(timerId)) {
-            window_.handleKeyboardRequest(*request);
-        }
-    });
+    connect(&bridge, &DeviceBridge::keyboardRequested, &window_,
+            &CVantorDlg::handleKeyboardRequest);
     connect(&bridge, &DeviceBridge::messageRequested, &window_, [this](const QString& text) {
         prompt_.inform({{}, text.toStdString(), false});
     });

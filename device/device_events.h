@@ -13,11 +13,12 @@ inline constexpr int TRAY_ICON_CONNECTED = 141;
 inline constexpr int TRAY_ICON_DISCONNECTED = 128;
 inline constexpr int TRAY_ICON_NOTICE = 142;
 
-// Zero-delay timers of the main window started by keyboard notifications.
-inline constexpr int TIMER_LIGHTING_REREAD = 1051; // code 0x0401: re-read the lighting parameters
-inline constexpr int TIMER_FIXED_MODE = 1053; // code 0x0402: keyboard switched to its fixed mode
-inline constexpr int TIMER_FULL_REREAD =
-    1054; // code 0x0403: re-read everything (as a reconnection)
+// What the keyboard asks of the main window through its notifications.
+enum class KeyboardRequest {
+    RereadLighting,   // code 0x0401: the lighting changed on the keyboard
+    LockedState,      // code 0x0402: the keyboard entered its locked (fixed) mode
+    RereadEverything, // code 0x0403: read the whole configuration again, as after a reconnection
+};
 
 class DeviceEvents {
 public:
@@ -35,8 +36,8 @@ public:
     // Posted: show the main window (first connection of a run not started with "/Start").
     virtual void openRequested() {}
     virtual void setTrayIcon(int /*iconId*/) {}
-    // One of the TIMER_* ids; the window handles it on its own thread.
-    virtual void startTimer(int /*timerId*/) {}
+    // Posted: the window handles the request on its own thread.
+    virtual void keyboardRequest(KeyboardRequest /*request*/) {}
 };
 
 } // namespace qv71t::device

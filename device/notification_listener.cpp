@@ -92,13 +92,13 @@ void NotificationListener::listen(const std::string&) {
 void NotificationListener::dispatch(std::uint16_t code) {
     switch (code) {
     case 0x0401:
-        events_.startTimer(TIMER_LIGHTING_REREAD);
+        events_.keyboardRequest(KeyboardRequest::RereadLighting);
         break;
     case 0x0402:
-        events_.startTimer(TIMER_FIXED_MODE);
+        events_.keyboardRequest(KeyboardRequest::LockedState);
         break;
     case 0x0403:
-        events_.startTimer(TIMER_FULL_REREAD);
+        events_.keyboardRequest(KeyboardRequest::RereadEverything);
         break;
     // The events deliver icon changes in the order they are given (the
     // configurator's bridge queues them onto the user-interface thread), so the

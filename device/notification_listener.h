@@ -25,7 +25,8 @@ public:
     void start();
     void stop();
 
-    // The dispatch table: 0x0401/0x0402/0x0403 start timers 1051/1053/1054,
+    // The dispatch table: 0x0401/0x0402/0x0403 are the keyboard's requests
+    // (re-read the lighting, locked state, re-read everything),
     // 0x1811 shows tray icon 142, 0x1810 restores the connection icon, anything
     // else does nothing.
     void dispatch(std::uint16_t code);

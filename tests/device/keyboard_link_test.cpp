@@ -27,11 +27,11 @@ TEST(KeyboardLink, ConnectsWithItsThreadsAndStopsThemInOrder) {
         EXPECT_TRUE(link.commandDevice().isOpen());
 
         // The listener runs too: a notification from the keyboard reaches the events.
-        for (int i = 0; i < 100 && events.count("timer 1054") == 0; ++i) {
+        for (int i = 0; i < 100 && events.count("request everything") == 0; ++i) {
             keyboard.sendNotification(0x0403);
-            events.waitFor("timer 1054", 1, std::chrono::milliseconds(50));
+            events.waitFor("request everything", 1, std::chrono::milliseconds(50));
         }
-        EXPECT_EQ(events.count("timer 1054"), 1);
+        EXPECT_EQ(events.count("request everything"), 1);
 
         link.stop();
         EXPECT_FALSE(link.commandDevice().isOpen());

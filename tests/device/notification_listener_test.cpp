@@ -26,9 +26,9 @@ TEST(NotificationListener, DispatchTableMapsCodesToTimersAndTrayIcons) {
         std::vector<std::string> effect;
     };
     const Case cases[] = {
-        {0x0401, {"timer 1051"}},
-        {0x0402, {"timer 1053"}},
-        {0x0403, {"timer 1054"}},
+        {0x0401, {"request lighting"}},
+        {0x0402, {"request locked"}},
+        {0x0403, {"request everything"}},
         {0x1811, {"icon 142"}},
         {0x1810, {"icon 141"}},
         {0x1801, {}},
@@ -95,20 +95,20 @@ TEST(NotificationListener, CodesFromTheKeyboardAreDispatchedAndUnplugIsSurvived)
         }
         return events.count(effect) > 0;
     };
-    ASSERT_TRUE(sendUntilHeard(0x0401, "timer 1051"));
+    ASSERT_TRUE(sendUntilHeard(0x0401, "request lighting"));
     events.clear();
     for (int code : {0x0402, 0x0403, 0x1801, 0x1811, 0x1810}) {
         keyboard.sendNotification(static_cast<std::uint16_t>(code));
     }
     ASSERT_TRUE(events.waitFor("icon 141"));
     EXPECT_EQ(events.log(),
-              (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
+              (std::vector<std::string>{"request locked", "request everything", "icon 142", "icon 141"}));
 
     keyboard.unplug();
     std::this_thread::sleep_for(50ms);
     keyboard.replug();
     events.clear();
-    ASSERT_TRUE(sendUntilHeard(0x0403, "timer 1054"));
+    ASSERT_TRUE(sendUntilHeard(0x0403, "request everything"));
     listener.stop();
 }
 
@@ -124,7 +124,7 @@ TEST(NotificationListener, AnExceptionInThePassIsSurvived) {
     bool heard = false;
     for (int i = 0; i < 100 && !heard; ++i) {
         keyboard.sendNotification(0x0401);
-        heard = events.waitFor("timer 1051", 1, 50ms);
+        heard = events.waitFor("request lighting", 1, 50ms);
     }
     EXPECT_TRUE(backend.thrown());
     EXPECT_TRUE(heard);

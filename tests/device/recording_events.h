@@ -21,7 +21,20 @@ public:
     void hideMainWindow() override { add("hide"); }
     void openRequested() override { add("open"); }
     void setTrayIcon(int iconId) override { add("icon " + std::to_string(iconId)); }
-    void startTimer(int timerId) override { add("timer " + std::to_string(timerId)); }
+    void keyboardRequest(KeyboardRequest request) override {
+        add(std::string("request ") + requestName(request));
+    }
+    static const char* requestName(KeyboardRequest request) {
+        switch (request) {
+        case KeyboardRequest::RereadLighting:
+            return "lighting";
+        case KeyboardRequest::LockedState:
+            return "locked";
+        case KeyboardRequest::RereadEverything:
+            return "everything";
+        }
+        return "?";
+    }
 
     // Waits until `entry` has been recorded `times` times. The limit only turns
     // a hang into a failure; no test measures with it.

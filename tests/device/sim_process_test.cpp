@@ -127,14 +127,14 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
     // notification reaches it.
     ASSERT_TRUE(host.backend.waitForOpens("&col02", 1));
     ASSERT_EQ(sim.command("notify 0x0401").rfind("ok", 0), 0u);
-    ASSERT_TRUE(host.events.waitFor("timer 1051"));
+    ASSERT_TRUE(host.events.waitFor("request lighting"));
     host.events.clear();
     for (const char* code : {"0x0402", "0x0403", "0x1802", "0x1811", "0x1810"}) {
         sim.command(std::string("notify ") + code);
     }
     ASSERT_TRUE(host.events.waitFor("icon 141"));
     EXPECT_EQ(host.events.log(),
-              (std::vector<std::string>{"timer 1053", "timer 1054", "icon 142", "icon 141"}));
+              (std::vector<std::string>{"request locked", "request everything", "icon 142", "icon 141"}));
 }
 
 struct DirectLink {

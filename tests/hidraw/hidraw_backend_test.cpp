@@ -176,10 +176,10 @@ TEST_P(HidrawBackendTest, NotificationsArriveThroughTheConsumerCollection) {
     // have nobody to go to; from then on, one is enough.
     tree.waitUntilReading(EmulatedKeyboardTree::commandNode());
     keyboard.sendNotification(0x0401);
-    const bool arrived = events.waitFor("timer 1051");
+    const bool arrived = events.waitFor("request lighting");
     listener.stop();
     EXPECT_TRUE(arrived);
-    EXPECT_EQ(events.count("timer 1051"), 1);
+    EXPECT_EQ(events.count("request lighting"), 1);
 }
 
 TEST_P(HidrawBackendTest, ABackupThroughHidrawEqualsTheSameBackupThroughVirtualHid) {

@@ -35,8 +35,12 @@ public:
         QObject::connect(&bridge, &DeviceBridge::openWindowRequested, [note] { note("open"); });
         QObject::connect(&bridge, &DeviceBridge::trayIconChanged,
                          [note](int id) { note("icon " + std::to_string(id)); });
-        QObject::connect(&bridge, &DeviceBridge::timerRequested,
-                         [note](int id) { note("timer " + std::to_string(id)); });
+        QObject::connect(&bridge, &DeviceBridge::keyboardRequested,
+                         [note](device::KeyboardRequest request) {
+                             note(request == device::KeyboardRequest::RereadLighting
+                                      ? "request lighting"
+                                      : "request other");
+                         });
         QObject::connect(&bridge, &DeviceBridge::messageRequested,
                          [note](const QString& text) { note("message " + text.toStdString()); });
         QObject::connect(&bridge, &DeviceBridge::questionRequested,
@@ -67,7 +71,7 @@ TEST(DeviceBridge, CallsFromAnotherThreadArriveOnTheUiThreadInTheOrderMade) {
     Recorder recorder(bridge);
     std::thread worker([&] {
         bridge.setTrayIcon(142);
-        bridge.startTimer(1051);
+        bridge.keyboardRequest(device::KeyboardRequest::RereadLighting);
         bridge.inform(message("first"));
         bridge.forgetActiveProfile();
         bridge.hideMainWindow();
@@ -80,8 +84,8 @@ TEST(DeviceBridge, CallsFromAnotherThreadArriveOnTheUiThreadInTheOrderMade) {
     EXPECT_TRUE(recorder.log().empty()); // nothing runs before the UI thread turns to its events
     QCoreApplication::sendPostedEvents();
 
-    std::vector<std::string> expected = {"icon 142", "timer 1051", "message first",
-                                         "forget",   "hide",       "open"};
+    std::vector<std::string> expected = {"icon 142", "request lighting", "message first",
+                                         "forget",   "hide",             "open"};
     for (int i = 0; i < 50; ++i)
         expected.push_back(i % 2 == 0 ? "icon 141" : "icon 128");
     expected.push_back("message last");
@@ -91,9 +95,9 @@ TEST(DeviceBridge, CallsFromAnotherThreadArriveOnTheUiThreadInTheOrderMade) {
 TEST(DeviceBridge, TwoThreadsKeepEachTheirOwnOrder) {
     DeviceBridge bridge;
     Recorder recorder(bridge);
-    auto burst = [&](int timer) {
+    auto burst = [&](int first) {
         for (int i = 0; i < 100; ++i)
-            bridge.startTimer(timer + i);
+            bridge.setTrayIcon(first + i);
     };
     std::thread a(burst, 1000);
     std::thread b(burst, 5000);
@@ -105,7 +109,7 @@ TEST(DeviceBridge, TwoThreadsKeepEachTheirOwnOrder) {
     int nextA = 1000;
     int nextB = 5000;
     for (const std::string& entry : log) {
-        const int id = std::stoi(entry.substr(std::string("timer ").size()));
+        const int id = std::stoi(entry.substr(std::string("icon ").size()));
         if (id < 5000)
             EXPECT_EQ(id, nextA++);
         else

@@ -8,6 +8,7 @@
 #include "tests/ui_main/main_window_rig.h"
 
 #include <QKeyEvent>
+#include <QTest>
 
 namespace qv71t::ui::test {
 namespace {
@@ -46,15 +47,19 @@ bool applyFinishes(MainWindowRig& rig, const char* buttonKey, bool* ok) {
     return true;
 }
 
-// Waits until the bridge has delivered a timer of the keyboard (the window handles it first).
-bool timerArrives(MainWindowRig& rig, int timerId, std::uint16_t notification) {
-    QSignalSpy timers(&rig.configurator->session().bridge(), &DeviceBridge::timerRequested);
+// Waits until the bridge has delivered the keyboard's request (the window handles it first).
+bool requestArrives(MainWindowRig& rig, device::KeyboardRequest wanted,
+                    std::uint16_t notification) {
+    bool arrived = false;
+    const QMetaObject::Connection heard =
+        QObject::connect(&rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+                         [&arrived, wanted](device::KeyboardRequest request) {
+                             arrived = arrived || request == wanted;
+                         });
     rig.keyboard.sendNotification(notification);
-    while (timers.wait(20000))
-        for (const QList<QVariant>& args : timers)
-            if (args.at(0).toInt() == timerId)
-                return true;
-    return false;
+    const bool came = QTest::qWaitFor([&arrived] { return arrived; }, 20000);
+    QObject::disconnect(heard);
+    return came;
 }
 
 TEST(MainWindowSync, ApplyWritesTheShownProfilesLayerAndTurnsApplyOff) {
@@ -186,7 +191,7 @@ TEST(MainWindowSync, ReReadWithPendingEditsAsksAndKeepsThemOnNo) {
         rig.prompt.answer = replace;
 
         QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
-        ASSERT_TRUE(timerArrives(rig, device::TIMER_FULL_REREAD, 0x0403));
+        ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::RereadEverything, 0x0403));
         ASSERT_TRUE(done.wait(20000));
 
         ASSERT_EQ(rig.prompt.questions.size(), 1u);
@@ -201,7 +206,7 @@ TEST(MainWindowSync, ReReadWithoutEditsAsksNothing) {
     MainWindowRig rig;
     rig.startAndWaitForSync();
     QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
-    ASSERT_TRUE(timerArrives(rig, device::TIMER_FULL_REREAD, 0x0403));
+    ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::RereadEverything, 0x0403));
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(rig.prompt.questions.empty());
 }
@@ -258,7 +263,7 @@ TEST(MainWindowSync, ARefusedSwitchShowsTheProfileTheKeyboardStayedOn) {
 TEST(MainWindowSync, LockedStateUnchecksTheProfilesAndTakesNoKeyClicks) {
     MainWindowRig rig;
     rig.startAndWaitForSync();
-    ASSERT_TRUE(timerArrives(rig, device::TIMER_FIXED_MODE, 0x0402));
+    ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::LockedState, 0x0402));
     EXPECT_EQ(rig.window().shownProfileIndex(), kShownProfileLocked);
     for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3"})
         EXPECT_FALSE(rig.button(key)->isSelected()) << key;

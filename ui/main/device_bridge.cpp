@@ -97,8 +97,8 @@ void DeviceBridge::setTrayIcon(int iconId) {
     post([this, iconId] { emit trayIconChanged(iconId); });
 }
 
-void DeviceBridge::startTimer(int timerId) {
-    post([this, timerId] { emit timerRequested(timerId); });
+void DeviceBridge::keyboardRequest(device::KeyboardRequest request) {
+    post([this, request] { emit keyboardRequested(request); });
 }
 
 void DeviceBridge::inform(const UserMessage& message) {

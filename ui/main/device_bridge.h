@@ -37,7 +37,7 @@ public:
     void hideMainWindow() override;
     void openRequested() override;
     void setTrayIcon(int iconId) override;
-    void startTimer(int timerId) override;
+    void keyboardRequest(device::KeyboardRequest request) override;
 
     // UserPrompt (any thread)
     void inform(const UserMessage& message) override;
@@ -50,7 +50,7 @@ signals:
     void hideRequested();
     void openWindowRequested();
     void trayIconChanged(int iconId);
-    void timerRequested(int timerId);
+    void keyboardRequested(device::KeyboardRequest request);
     void messageRequested(const QString& text);
     // Connected with a direct connection by the owner; sets `answer`.
     void questionRequested(const QString& text, bool* answer);
