@@ -53,6 +53,27 @@ TEST(DeviceWorker, ResultsComeBackOnTheOwnersThreadInTheOrderQueued) {
     EXPECT_EQ(worker.pending(), 0);
 }
 
+TEST(DeviceWorker, StartedAndIdleFramePendingWork) {
+    DeviceWorker worker;
+    std::vector<std::string> events;
+    QObject::connect(&worker, &DeviceWorker::started, [&events] { events.push_back("started"); });
+    QObject::connect(&worker, &DeviceWorker::idle, [&events] { events.push_back("idle"); });
+    // A job queued by a `done` keeps the work going: no idle in between.
+    worker.run([] { return 1; },
+               [&](int) {
+                   events.push_back("first done");
+                   worker.run([] {}, [&events] { events.push_back("second done"); });
+               });
+    EXPECT_EQ(events, std::vector<std::string>{"started"});
+    ASSERT_TRUE(settle(worker));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"started", "first done", "second done", "idle"}));
+    worker.run([] {});
+    ASSERT_TRUE(settle(worker));
+    EXPECT_EQ(events.size(), 6u);
+    EXPECT_EQ(events.back(), "idle");
+}
+
 TEST(DeviceWorker, JobsWithAndWithoutAResult) {
     DeviceWorker worker;
     std::atomic<int> ran{0};

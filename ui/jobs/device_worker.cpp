@@ -16,10 +16,12 @@ void DeviceWorker::queue(Job job) {
         if (stopping_) {
             return;
         }
-        ++pending_;
         queue_.push_back(std::move(job));
     }
     wake_.notify_one();
+    if (++pending_ == 1) {
+        emit started();
+    }
 }
 
 void DeviceWorker::stop() {

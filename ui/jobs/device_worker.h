@@ -60,6 +60,8 @@ public:
     void stop();
 
 signals:
+    // A job was queued while none was pending: followed by one idle().
+    void started();
     // After a job's `done` ran and nothing is left to do.
     void idle();
 

@@ -9,6 +9,8 @@ KeyboardSession::KeyboardSession(KeyboardSessionServices services, QObject* pare
       lightingQueue_(services.lighting, services.deferredLighting, services.keyboardLighting,
                      worker_) {
     connect(&lightingQueue_, &LightingQueue::busyChanged, this, &KeyboardSession::busyChanged);
+    connect(&worker_, &DeviceWorker::started, this, [this] { emit busyChanged(true); });
+    connect(&worker_, &DeviceWorker::idle, this, [this] { emit busyChanged(false); });
 }
 
 KeyboardSession::~KeyboardSession() {
@@ -48,13 +50,9 @@ void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {
 }
 
 void KeyboardSession::apply(bool hideAfter) {
-    emit busyChanged(true);
     model::ProfileSync* sync = &services_.sync;
     worker_.run([sync] { return sync->applyPendingChanges(); },
-                [this, hideAfter](bool ok) {
-                    emit busyChanged(false);
-                    emit applied(ok, hideAfter);
-                });
+                [this, hideAfter](bool ok) { emit applied(ok, hideAfter); });
 }
 
 void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
@@ -62,7 +60,6 @@ void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
         int active = -1;
         bool loaded = false;
     };
-    emit busyChanged(true);
     model::ProfileSync* sync = &services_.sync;
     worker_.run(
         [sync, replace, loadedBefore] {
@@ -75,10 +72,7 @@ void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
             read.active = sync->activeProfile();
             return read;
         },
-        [this](Read read) {
-            emit busyChanged(false);
-            emit keyboardRead(read.active, read.loaded);
-        });
+        [this](Read read) { emit keyboardRead(read.active, read.loaded); });
 }
 
 } // namespace qv71t::ui

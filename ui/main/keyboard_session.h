@@ -60,8 +60,9 @@ signals:
     void applied(bool ok, bool hideAfter);
     // `activeProfile` -1 when unknown; `loaded`: the configuration is loaded.
     void keyboardRead(int activeProfile, bool loaded);
-    // Keyboard work whose outcome the window waits to show began or ended;
-    // every true is followed by one false.
+    // Keyboard work began or ended: any job on the worker (the window's, its
+    // dialogs' and side functions'), or lighting writes wanted; every true is
+    // followed by one false.
     void busyChanged(bool busy);
 
 private:
