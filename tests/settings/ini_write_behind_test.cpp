@@ -32,8 +32,9 @@ TEST_F(IniWriteBehindTest, TheNewestValueReachesTheFileAndIsAnsweredUntilThen) {
     // Until it is written, the newest value is the answer (names compare
     // without regard to case, as in the file).
     const std::optional<QString> meanwhile = writes.waiting(file(), u"keycolor", u"DENGCHECK");
-    if (meanwhile)
+    if (meanwhile) {
         EXPECT_EQ(*meanwhile, QStringLiteral("0"));
+    }
     writes.flush();
     EXPECT_EQ(writes.waiting(file(), u"KEYCOLOR", u"DengCheck"), std::nullopt);
     EXPECT_EQ(onDisk(file(), u"DengCheck"), QStringLiteral("0"));
