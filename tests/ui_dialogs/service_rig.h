@@ -1,16 +1,6 @@
-// Runs `action` and waits until `object` says its work has ended with
-// `signal` (the work runs on a device worker; its end comes back through the
-// event loop). False when the signal never came.
-template <class Object, class Signal>
-bool finishes(Object& object, Signal signal, const std::function<void()>& action) {
-    QSignalSpy ended(&object, signal);
-    action();
-    return !ended.isEmpty() ||
-           ended.wait(static_cast<int>(test_support::kSafetyTimeout.count()));
-}
-
-// Language texts in a chosen language, the desktop stand-ins and an in-process
-// simulated keyboard behind a ProfileSync, for the dialog tests.
+// Language texts in a chosen language, the desktop stand-ins, an in-process
+// simulated keyboard behind a ProfileSync and a wait for the end of work on a
+// device worker, for the dialog tests.
 #pragma once
 
 #include "device/command_protocol.h"
@@ -32,6 +22,17 @@ bool finishes(Object& object, Signal signal, const std::function<void()>& action
 #include <vector>
 
 namespace qv71t::ui::testing {
+
+// Runs `action` and waits until `object` says its work has ended with
+// `signal` (the work runs on a device worker; its end comes back through the
+// event loop). False when the signal never came.
+template <class Object, class Signal>
+bool finishes(Object& object, Signal signal, const std::function<void()>& action) {
+    QSignalSpy ended(&object, signal);
+    action();
+    return !ended.isEmpty() ||
+           ended.wait(static_cast<int>(test_support::kSafetyTimeout.count()));
+}
 
 // The update dialog's "enter update mode" port, to `protocol` as the configurator gives it.
 inline std::function<bool()> updateModePort(device::CommandProtocol& protocol) {
