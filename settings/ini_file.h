@@ -61,7 +61,8 @@ IniSection readProfileSection(const QString& path, QStringView section);
 // Writes `value` to `key` of `section`, creating the file, the section and the
 // key as needed. The file is replaced as a whole (never half-written), and
 // only when its bytes change: a value it already holds costs a read, not a
-// write with its sync to disk. Returns false when the file could not be read or written; `error` then says why.
+// write with its sync to disk. Returns false when the file could not be read
+// or written; `error` then says why.
 bool writeProfileString(const QString& path, QStringView section, QStringView key,
                         QStringView value, QString* error = nullptr);
 

@@ -86,7 +86,8 @@ void IniWriteBehind::loop() {
         writing_ = true;
         lock.unlock();
         QString error;
-        const bool written = writeProfileString(next.path, next.section, next.key, next.value, &error);
+        const bool written =
+            writeProfileString(next.path, next.section, next.key, next.value, &error);
         if (!written) {
             qCWarning(lcWriteBehind) << "cannot save" << next.key << "in" << next.path << error;
         }

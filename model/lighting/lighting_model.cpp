@@ -301,7 +301,8 @@ int LightingModel::setLightingView(bool on) {
         return LIGHTING_FILE_FAILED;
     // A profile click turns the view off: it must not wait for the file's sync.
     settingWrites_.write(paths_.userSettingsIni, QStringLiteral("KEYCOLOR"),
-                         QStringLiteral("DengCheck"), on ? QStringLiteral("1") : QStringLiteral("0"));
+                         QStringLiteral("DengCheck"),
+                         on ? QStringLiteral("1") : QStringLiteral("0"));
     return kStatusOk;
 }
 

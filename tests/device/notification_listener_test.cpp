@@ -101,8 +101,8 @@ TEST(NotificationListener, CodesFromTheKeyboardAreDispatchedAndUnplugIsSurvived)
         keyboard.sendNotification(static_cast<std::uint16_t>(code));
     }
     ASSERT_TRUE(events.waitFor("icon 141"));
-    EXPECT_EQ(events.log(),
-              (std::vector<std::string>{"request locked", "request everything", "icon 142", "icon 141"}));
+    EXPECT_EQ(events.log(), (std::vector<std::string>{"request locked", "request everything",
+                                                      "icon 142", "icon 141"}));
 
     keyboard.unplug();
     std::this_thread::sleep_for(50ms);

@@ -133,8 +133,8 @@ TEST(SimProcess, NotificationCodesAreDispatched) {
         sim.command(std::string("notify ") + code);
     }
     ASSERT_TRUE(host.events.waitFor("icon 141"));
-    EXPECT_EQ(host.events.log(),
-              (std::vector<std::string>{"request locked", "request everything", "icon 142", "icon 141"}));
+    EXPECT_EQ(host.events.log(), (std::vector<std::string>{"request locked", "request everything",
+                                                           "icon 142", "icon 141"}));
 }
 
 struct DirectLink {

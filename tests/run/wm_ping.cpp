@@ -7,15 +7,14 @@
 // Prints the time to the answer in milliseconds and exits 0; exits 1 when no
 // answer came within LIMIT-MS (default 10000, a safety net only), 2 when the
 // display or the window cannot be used.
-#include <xcb/xcb.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <poll.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -35,9 +34,8 @@ bool isAnswer(const xcb_generic_event_t& event, xcb_atom_t protocols, xcb_atom_t
     if ((event.response_type & 0x7F) != XCB_CLIENT_MESSAGE)
         return false;
     const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-    return message.type == protocols && message.format == 32 &&
-           message.data.data32[0] == ping && message.data.data32[1] == stamp &&
-           message.data.data32[2] == window;
+    return message.type == protocols && message.format == 32 && message.data.data32[0] == ping &&
+           message.data.data32[1] == stamp && message.data.data32[2] == window;
 }
 
 } // namespace
@@ -72,14 +70,12 @@ int main(int argc, char** argv) {
     request.data.data32[1] = stamp;
     request.data.data32[2] = window;
     const auto sent = Clock::now();
-    const xcb_void_cookie_t cookie =
-        xcb_send_event_checked(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                               reinterpret_cast<const char*>(&request));
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(
+        connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
     if (std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
             xcb_request_check(connection, cookie), &std::free);
         error) {
-        std::fprintf(stderr, "cannot send to window 0x%x (error %d)\n", window,
-                     error->error_code);
+        std::fprintf(stderr, "cannot send to window 0x%x (error %d)\n", window, error->error_code);
         xcb_disconnect(connection);
         return 2;
     }
@@ -88,7 +84,7 @@ int main(int argc, char** argv) {
     pollfd display{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {
         while (std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event{
-                   xcb_poll_for_event(connection), &std::free}) {
+            xcb_poll_for_event(connection), &std::free}) {
             if (isAnswer(*event, protocols, ping, stamp, window)) {
                 const std::chrono::duration<double, std::milli> took = Clock::now() - sent;
                 std::printf("%.1f\n", took.count());

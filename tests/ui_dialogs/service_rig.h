@@ -30,8 +30,7 @@ template <class Object, class Signal>
 bool finishes(Object& object, Signal signal, const std::function<void()>& action) {
     QSignalSpy ended(&object, signal);
     action();
-    return !ended.isEmpty() ||
-           ended.wait(static_cast<int>(test_support::kSafetyTimeout.count()));
+    return !ended.isEmpty() || ended.wait(static_cast<int>(test_support::kSafetyTimeout.count()));
 }
 
 // The update dialog's "enter update mode" port, to `protocol` as the configurator gives it.

@@ -9,9 +9,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qv71t::ui {
@@ -66,8 +66,7 @@ TEST(DeviceWorker, StartedAndIdleFramePendingWork) {
                });
     EXPECT_EQ(events, std::vector<std::string>{"started"});
     ASSERT_TRUE(settle(worker));
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"started", "first done", "second done", "idle"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "first done", "second done", "idle"}));
     worker.run([] {});
     ASSERT_TRUE(settle(worker));
     EXPECT_EQ(events.size(), 6u);
@@ -80,8 +79,11 @@ TEST(DeviceWorker, JobsWithAndWithoutAResult) {
     bool voidDone = false;
     std::vector<std::string> lines;
     worker.run([&ran] { ++ran; }, [&voidDone] { voidDone = true; });
-    worker.run([] { return std::vector<std::string>{"a", "b"}; },
-               [&lines](std::vector<std::string> result) { lines = std::move(result); });
+    worker.run(
+        [] {
+            return std::vector<std::string>{"a", "b"};
+        },
+        [&lines](std::vector<std::string> result) { lines = std::move(result); });
     worker.run([&ran] { ++ran; }); // nothing to hear back
     ASSERT_TRUE(settle(worker));
     EXPECT_TRUE(voidDone);
@@ -95,14 +97,16 @@ TEST(DeviceWorker, ADoneWhoseContextIsGoneIsDroppedAndTheWorkerStillSettles) {
     int heard = 0;
     auto context = std::make_unique<QObject>();
     // The first job holds the worker until the context is gone.
-    worker.run(context.get(),
-               [&release] {
-                   EXPECT_TRUE(test_support::waitUntil([&release] { return release.load(); }));
-                   return 1;
-               },
-               [&heard](int value) { heard += value; });
+    worker.run(
+        context.get(),
+        [&release] {
+            EXPECT_TRUE(test_support::waitUntil([&release] { return release.load(); }));
+            return 1;
+        },
+        [&heard](int value) { heard += value; });
     QObject kept;
-    worker.run(&kept, [] { return 10; }, [&heard](int value) { heard += value; });
+    worker.run(
+        &kept, [] { return 10; }, [&heard](int value) { heard += value; });
     context.reset();
     release = true;
     ASSERT_TRUE(settle(worker));

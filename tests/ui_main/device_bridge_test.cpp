@@ -35,12 +35,11 @@ public:
         QObject::connect(&bridge, &DeviceBridge::openWindowRequested, [note] { note("open"); });
         QObject::connect(&bridge, &DeviceBridge::trayIconChanged,
                          [note](int id) { note("icon " + std::to_string(id)); });
-        QObject::connect(&bridge, &DeviceBridge::keyboardRequested,
-                         [note](device::KeyboardRequest request) {
-                             note(request == device::KeyboardRequest::RereadLighting
-                                      ? "request lighting"
-                                      : "request other");
-                         });
+        QObject::connect(
+            &bridge, &DeviceBridge::keyboardRequested, [note](device::KeyboardRequest request) {
+                note(request == device::KeyboardRequest::RereadLighting ? "request lighting"
+                                                                        : "request other");
+            });
         QObject::connect(&bridge, &DeviceBridge::messageRequested,
                          [note](const QString& text) { note("message " + text.toStdString()); });
         QObject::connect(&bridge, &DeviceBridge::questionRequested,
@@ -84,8 +83,8 @@ TEST(DeviceBridge, CallsFromAnotherThreadArriveOnTheUiThreadInTheOrderMade) {
     EXPECT_TRUE(recorder.log().empty()); // nothing runs before the UI thread turns to its events
     QCoreApplication::sendPostedEvents();
 
-    std::vector<std::string> expected = {"icon 142", "request lighting", "message first",
-                                         "forget",   "hide",             "open"};
+    std::vector<std::string> expected = {
+        "icon 142", "request lighting", "message first", "forget", "hide", "open"};
     for (int i = 0; i < 50; ++i)
         expected.push_back(i % 2 == 0 ? "icon 141" : "icon 128");
     expected.push_back("message last");

@@ -45,13 +45,13 @@ public:
     // The same, for a `done` that belongs to `context` (a dialog, a
     // controller): it is dropped when `context` was destroyed meanwhile.
     template <class Job, class Done> void run(QObject* context, Job job, Done done) {
-        run(std::move(job), [guard = QPointer<QObject>(context),
-                             done = std::move(done)](auto&&... result) mutable {
-            // The guard is read on the owner's thread only, where `context` dies.
-            if (guard) {
-                done(std::forward<decltype(result)>(result)...);
-            }
-        });
+        run(std::move(job),
+            [guard = QPointer<QObject>(context), done = std::move(done)](auto&&... result) mutable {
+                // The guard is read on the owner's thread only, where `context` dies.
+                if (guard) {
+                    done(std::forward<decltype(result)>(result)...);
+                }
+            });
     }
 
     // Jobs queued or running. Owner's thread.

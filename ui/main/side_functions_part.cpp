@@ -205,8 +205,7 @@ void SideFunctionsPart::openProfileManager() {
         };
         auto* dialog = new CVantor_DlgProfile(
             ProfileDialogServices{window_->sync(), *profileSettings_, window_->texts(),
-                                  window_->prompt(), files_, window_->deviceWorker(),
-                                  profileMenu_},
+                                  window_->prompt(), files_, window_->deviceWorker(), profileMenu_},
             std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
         QObject::connect(dialog, &QDialog::finished, side_.data(),
                          [this] { window_->setProfileManagerOpen(false); });
