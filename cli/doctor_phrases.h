@@ -107,8 +107,8 @@ inline constexpr DoctorPhrase SESSION_LOCAL{
 inline constexpr DoctorPhrase SESSION_INACTIVE{
     "DOCTOR_SESSION_INACTIVE",
     "session%s at %s, not the active one: the \"uaccess\" tag follows the session in front"};
-inline constexpr DoctorPhrase SESSION_SSH{"DOCTOR_SESSION_SSH",
-                                          "remote login%s (SSH): the \"uaccess\" tag does not apply"};
+inline constexpr DoctorPhrase SESSION_SSH{
+    "DOCTOR_SESSION_SSH", "remote login%s (SSH): the \"uaccess\" tag does not apply"};
 inline constexpr DoctorPhrase SESSION_REMOTE{
     "DOCTOR_SESSION_REMOTE", "remote login%s from %s: the \"uaccess\" tag does not apply"};
 inline constexpr DoctorPhrase SESSION_NO_SEAT{

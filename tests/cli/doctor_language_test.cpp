@@ -17,8 +17,8 @@ const QString kProgramDir = QStringLiteral(QV71T_OUTPUT_DIR);
 
 TextLookup lookupIn(const settings::TextTable& texts, int language) {
     return [&texts, language](std::string_view key) {
-        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
-                          language)
+        return texts
+            .text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), language)
             .toStdString();
     };
 }
@@ -83,10 +83,8 @@ TEST(DoctorLanguage, AChineseExplanationKeepsEveryCommandPathAndRuleLineAsTheEng
     DoctorFindings noKeyboard;
     noKeyboard.shippedRule = "/opt/qv71t/70-qv71t-keyboard.rules";
     const Case cases[] = {
-        {"remote login", denied(remote)},
-        {"container", denied(container)},
-        {"service", denied(service)},
-        {"inactive seat", denied(inactive)},
+        {"remote login", denied(remote)}, {"container", denied(container)},
+        {"service", denied(service)},     {"inactive seat", denied(inactive)},
         {"no keyboard", noKeyboard},
     };
     for (const Case& c : cases) {
