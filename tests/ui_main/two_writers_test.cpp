@@ -10,8 +10,8 @@
 #include "model/lighting/lighting_config.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/main/lighting_part.h"
-#include "ui/toolkit/bitmap_slider.h"
 #include "ui/main/picture_control.h"
+#include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/skin_color_btn.h"
 
 #include <sstream>
