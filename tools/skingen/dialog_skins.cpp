@@ -131,13 +131,14 @@ DialogSkin compositeSkin(Page page) {
     }
     const bool editor = page == Page::Macro2;
     skin.artwork = [wells, editor](QPainter& p, const Control& control, State) {
-        const QRectF r = QRectF(control.rect).translated(-1, -1);
+        // Like the card below, the badge stays inside the button that shows it.
         if (control.name == QLatin1String("CONTROL_TITLE")) {
-            drawTitleBadge(p, r.topLeft() + QPointF(0, 2),
+            drawTitleBadge(p, QRectF(control.rect).topLeft() + QPointF(0, 2),
                            editor ? QStringLiteral("macro") : QStringLiteral("key"));
             return;
         }
-        drawCard(p, r, 12);
+        // The card's outline stays inside the button that shows it (see renderPicture).
+        drawCard(p, QRectF(control.rect).adjusted(0, 0, -1, -1), 12);
         for (const QRect& w : wells)
             drawWell(p, QRectF(w).translated(-1, -1));
     };
