@@ -63,9 +63,7 @@ TEST(ProfileSync, SyncAtConnectionFillsWorkingCopyAndConfig) {
     SimRig rig({}, "sync");
     const WorkingConfig expected = sampleConfig(rig);
     for (int layer = 0; layer < 3; ++layer) {
-        const auto bytes = buildMatrixLayer(
-            expected.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
-            [&](std::uint32_t id) { return macroSlotOf(expected.macros, id); });
+        const auto bytes = rig.layerFor(expected, layer);
         rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix,
                                  static_cast<std::size_t>(layer) * bytes.size(), bytes);
     }
@@ -126,8 +124,7 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
     EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()),
                             memory.end(), [](std::uint8_t b) { return b == 0xFF; }));
     const Bytes expectedLayer =
-        buildMatrixLayer(config.tables[1], rig.defaultMatrix(), rig.geometry(),
-                         [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+        rig.layerFor(config, 1);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), expectedLayer);
     EXPECT_NE(expectedLayer, rig.defaultMatrix()); // the test changes something
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
@@ -181,9 +178,7 @@ TEST(ProfileSync, ApplyAlsoWritesOtherLayersWhoseMacroReferencesMoved) {
     for (int layer = 0; layer < 3; ++layer)
         EXPECT_EQ(
             rig.keyboard.keyMatrixLayer(layer),
-            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                             rig.geometry(),
-                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
+            rig.layerFor(applied, layer))
             << layer;
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, applied.tables);
 }
@@ -196,9 +191,7 @@ TEST(ProfileSync, ApplyOnTheLargeModelWritesAllThreeLayers) {
     rig.sync.replaceWorkingConfig(config);
     EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
     for (int layer = 0; layer < 3; ++layer) {
-        const Bytes expected = buildMatrixLayer(
-            config.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
-            [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+        const Bytes expected = rig.layerFor(config, layer);
         ASSERT_EQ(expected.size(), 512u);
         EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer), expected) << layer;
     }
@@ -409,8 +402,7 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), confirmedLayer0);
     const WorkingConfig applied = rig.sync.workingConfigCopy();
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              buildMatrixLayer(applied.tables[1], rig.defaultMatrix(), rig.geometry(),
-                               [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }));
+              rig.layerFor(applied, 1));
 }
 
 // An Apply that wrote the macro memory and stopped before the layers leaves a
@@ -452,9 +444,7 @@ TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
     for (int layer = 0; layer < 3; ++layer)
         EXPECT_EQ(
             rig.keyboard.keyMatrixLayer(layer),
-            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                             rig.geometry(),
-                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
+            rig.layerFor(applied, layer))
             << layer;
     const auto file = loadProfileFile(rig.sync.workingCopyPath());
     ASSERT_TRUE(file.has_value());
@@ -515,10 +505,7 @@ TEST(ProfileSync, AnApplyOverAnotherProgramsChangeAsksFirst) {
             EXPECT_FALSE(rig.view.applyEnabled) << c.name;
             for (int layer = 0; layer < 3; ++layer)
                 EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer),
-                          buildMatrixLayer(
-                              working.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                              rig.geometry(),
-                              [&](std::uint32_t id) { return macroSlotOf(working.macros, id); }))
+                          rig.layerFor(working, layer))
                     << c.name << " layer " << layer;
             EXPECT_EQ(file->tables, working.tables) << c.name;
         } else {
@@ -617,8 +604,7 @@ TEST(ProfileSync, SwitchWithUnappliedChanges) {
     EXPECT_EQ(rig.sync.switchProfile(2), 1);
     EXPECT_FALSE(rig.view.applyEnabled);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              buildMatrixLayer(edited.tables[1], rig.defaultMatrix(), rig.geometry(),
-                               [&](std::uint32_t id) { return macroSlotOf(edited.macros, id); }));
+              rig.layerFor(edited, 1));
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
 
     // The composite dialog is open: refused.
