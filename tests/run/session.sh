@@ -1,4 +1,88 @@
-# Screenshot helpers of the whole-program tests (sourced inside the X session).
+# Helpers of the whole-program tests inside the desktop session (in_x_session
+# of common.sh loads them; the Wayland test sources them): the test's steps,
+# waits for windows and log lines, pictures of the window and clicks on its
+# controls.
+
+# Notes a step the test reached; the test's end compares the list.
+step() { echo "$1" >>"$work/steps"; }
+
+# Waits (up to 60 s) until the file `$1` has a line matching `$2`.
+wait_for_line() {
+    for _ in $(seq 1 120); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits (up to 60 s) until the program writing the log `$1` has read the
+# keyboard and shows a profile (it logs that with qv71t.app.info on).
+wait_for_read() {
+    wait_for_line "$1" "main window shows profile"
+}
+
+# Waits (up to 60 s) for the program `$1` to end by itself; one still running
+# then is noted and killed. Returns its exit status.
+wait_for_end() {
+    for _ in $(seq 1 120); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.5
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        step "still running after Exit"
+        kill "$1"
+    fi
+    wait "$1"
+}
+
+# Starts openbox and waits (up to 5 s) until it has taken the screen.
+start_window_manager() {
+    openbox >/dev/null 2>&1 &
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The text of `key` in the program's language file `$2` (0409, the default, or 0804).
+text_of() {
+    grep -m1 "^$1=" "$bin/Lang${2:-0409}.ini" | cut -d= -f2- | tr -d "\r\""
+}
+
+# Clicks the main window `$window` in the middle of its layout entry `$1`.
+click_layout() {
+    xdotool mousemove --window "$window" $(layout_centre "$bin/Skins/Main.ini" "$1") click 1
+}
+
+# Unique colours of a part of a picture ("WxH+X+Y").
+colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
+
+# The busy bar under Apply, in the main window.
+busy_area=100x12+900+704
+# The main window `$window` is idle once the busy bar is an empty track (up to 60 s).
+wait_until_idle() {
+    for _ in $(seq 1 120); do
+        import -window "$window" "$work/idle.png"
+        [ "$(colours_in "$work/idle.png" "$busy_area")" = 1 ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Prints the id of the active window once it is none of the windows given
+# (up to 60 s): a dialog or message box that took the focus.
+wait_for_other_active_window() {
+    local active id other
+    for _ in $(seq 1 120); do
+        active=$(xdotool getactivewindow 2>/dev/null)
+        other=${active:+yes}
+        for id in "$@"; do [ "$active" = "$id" ] && other=""; done
+        [ -n "$other" ] && { echo "$active"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
 
 # Pixels of exactly `colour` ("#RRGGBB") in the picture `shot`.
 colour_count() {
