@@ -37,6 +37,32 @@ unsigned slotAtPosition(const SimRig& rig, std::size_t position) {
     return keyIdToRow(keyIdOfDefaultEntry(matrixEntryAt(m, position)));
 }
 
+// Every key matrix layer on the keyboard is the one Apply builds for `config`.
+::testing::AssertionResult keyboardHoldsLayersOf(const SimRig& rig, const WorkingConfig& config) {
+    for (int layer = 0; layer < 3; ++layer)
+        if (rig.keyboard.keyMatrixLayer(layer) != rig.layerFor(config, layer))
+            return ::testing::AssertionFailure() << "layer " << layer << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// Macros "one" and "two" applied (all layers) and saved, with profile
+// `profile`'s key at matrix position 30 playing "two" (slot 1); then a macro
+// commit drops "one", which moves "two" to slot 0, and waits for Apply.
+void applyTwoMacrosThenDropTheFirst(SimRig& rig, std::size_t profile) {
+    const unsigned macroKey = slotAtPosition(rig, 30);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
+        w.tables[profile][macroKey] = {ASSIGN_MACRO, 0, 2};
+    });
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_TRUE(rig.sync.saveWorkingCopy());
+    rig.sync.withWorkingConfig([](WorkingConfig& w) {
+        const MacroSet edited = {w.macros[1]};
+        commitMacroSet(w.tables, w.macros, edited);
+    });
+    rig.view.applyEnabled = true;
+}
+
 // A configuration whose layers and macros survive a trip through the keyboard unchanged.
 WorkingConfig sampleConfig(const SimRig& rig) {
     WorkingConfig c = emptyProfileImage();
@@ -157,29 +183,13 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
 TEST(ProfileSync, ApplyAlsoWritesOtherLayersWhoseMacroReferencesMoved) {
     SimRig rig({}, "macromove");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
-    WorkingConfig config = rig.sync.workingConfigCopy();
-    config.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
-    const unsigned slot = slotAtPosition(rig, 30);
-    config.tables[2][slot] = {ASSIGN_MACRO, 0, 2};
-    rig.sync.replaceWorkingConfig(config);
-    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
-    ASSERT_TRUE(rig.sync.saveWorkingCopy());
-
-    rig.sync.withWorkingConfig([](WorkingConfig& working) {
-        const MacroSet edited = {working.macros[1]};
-        commitMacroSet(working.tables, working.macros, edited);
-    });
-    rig.view.applyEnabled = true;
+    ASSERT_NO_FATAL_FAILURE(applyTwoMacrosThenDropTheFirst(rig, 2));
     ASSERT_EQ(rig.keyboard.activeProfile(), 0);
     EXPECT_TRUE(rig.sync.applyPendingChanges());
 
     const WorkingConfig applied = rig.sync.workingConfigCopy();
     ASSERT_EQ(macroSlotOf(applied.macros, 2), 0u);
-    for (int layer = 0; layer < 3; ++layer)
-        EXPECT_EQ(
-            rig.keyboard.keyMatrixLayer(layer),
-            rig.layerFor(applied, layer))
-            << layer;
+    EXPECT_TRUE(keyboardHoldsLayersOf(rig, applied));
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, applied.tables);
 }
 
@@ -413,20 +423,8 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
 TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
     SimRig rig({}, "stalemacro");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
-    const unsigned macroKey = slotAtPosition(rig, 30);
-    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
-        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
-        w.tables[1][macroKey] = {ASSIGN_MACRO, 0, 2}; // slot 1
-    });
-    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
-    ASSERT_TRUE(rig.sync.saveWorkingCopy());
-
     // Macro "one" goes: "two" moves to slot 0; the write stops at the first layer.
-    rig.sync.withWorkingConfig([](WorkingConfig& w) {
-        const MacroSet edited = {w.macros[1]};
-        commitMacroSet(w.tables, w.macros, edited);
-    });
-    rig.view.applyEnabled = true;
+    ASSERT_NO_FATAL_FAILURE(applyTwoMacrosThenDropTheFirst(rig, 1));
     rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1, 0xFE, {}});
     ASSERT_FALSE(rig.sync.applyPendingChanges());
     ASSERT_EQ(rig.keyboard.keyMatrixLayer(1)[30 * 3 + 2], 1) << "layer 1 still names slot 1";
@@ -441,11 +439,7 @@ TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
     ASSERT_TRUE(rig.sync.applyPendingChanges());
 
     const WorkingConfig applied = rig.sync.workingConfigCopy();
-    for (int layer = 0; layer < 3; ++layer)
-        EXPECT_EQ(
-            rig.keyboard.keyMatrixLayer(layer),
-            rig.layerFor(applied, layer))
-            << layer;
+    EXPECT_TRUE(keyboardHoldsLayersOf(rig, applied));
     const auto file = loadProfileFile(rig.sync.workingCopyPath());
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->tables, applied.tables);
@@ -503,10 +497,7 @@ TEST(ProfileSync, AnApplyOverAnotherProgramsChangeAsksFirst) {
         if (c.answer) {
             // Written over, as the user said: the keyboard holds the working configuration.
             EXPECT_FALSE(rig.view.applyEnabled) << c.name;
-            for (int layer = 0; layer < 3; ++layer)
-                EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer),
-                          rig.layerFor(working, layer))
-                    << c.name << " layer " << layer;
+            EXPECT_TRUE(keyboardHoldsLayersOf(rig, working)) << c.name;
             EXPECT_EQ(file->tables, working.tables) << c.name;
         } else {
             // Nothing written; the working copy holds what the keyboard holds now.

@@ -71,6 +71,15 @@ show_steps() {
     cat "$work/steps" 2>/dev/null || true
 }
 
+# Fails unless the X session noted exactly the steps `$1` (separated by
+# spaces), in that order; the program's output in $work/app.out is shown then.
+expect_exact_steps() {
+    [ "$(tr "\n" " " <"$work/steps" | sed "s/ $//")" = "$1" ] || {
+        cat "$work/app.out"
+        fail "steps differ from: $1"
+    }
+}
+
 # Fails with the message `$2` unless the X session noted the step `$1`.
 expect_step() {
     grep -qx "$1" "$work/steps" 2>/dev/null || fail "$2"

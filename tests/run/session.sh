@@ -6,29 +6,45 @@
 # Notes a step the test reached; the test's end compares the list.
 step() { echo "$1" >>"$work/steps"; }
 
-# Waits (up to 60 s) until the file `$1` has a line matching `$2`.
-wait_for_line() {
+# Every wait looks twice a second for up to 60 s: sanitized builds on a busy
+# machine start slowly.
+
+# Waits until the command succeeds.
+wait_until() {
     for _ in $(seq 1 120); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
+        "$@" && return 0
         sleep 0.5
     done
     return 1
 }
 
-# Waits (up to 60 s) until the program writing the log `$1` has read the
-# keyboard and shows a profile (it logs that with qv71t.app.info on).
+# Waits until the command prints something, and prints its first line.
+wait_for_output() {
+    local out
+    for _ in $(seq 1 120); do
+        out=$("$@" | head -n 1)
+        [ -n "$out" ] && { echo "$out"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Waits until the file `$1` has a line matching `$2`.
+wait_for_line() {
+    wait_until grep -q "$2" "$1" 2>/dev/null
+}
+
+# Waits until the program writing the log `$1` has read the keyboard and
+# shows a profile (it logs that with qv71t.app.info on).
 wait_for_read() {
     wait_for_line "$1" "main window shows profile"
 }
 
-# Waits (up to 60 s) for the program `$1` to end by itself; one still running
-# then is noted and killed. Returns its exit status.
+# Waits for the program `$1` to end by itself; one still running then is
+# noted and killed. Returns its exit status.
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_for_end() {
-    for _ in $(seq 1 120); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.5
-    done
-    if kill -0 "$1" 2>/dev/null; then
+    if ! wait_until process_ended "$1"; then
         step "still running after Exit"
         kill "$1"
     fi
@@ -58,31 +74,32 @@ click_layout() {
 # Unique colours of a part of a picture ("WxH+X+Y").
 colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
 
-# The busy bar under Apply, in the main window.
-busy_area=100x12+900+704
-# The main window `$window` is idle once the busy bar is an empty track (up to 60 s).
-wait_until_idle() {
-    for _ in $(seq 1 120); do
-        import -window "$window" "$work/idle.png"
-        [ "$(colours_in "$work/idle.png" "$busy_area")" = 1 ] && return 0
-        sleep 0.5
-    done
-    return 1
+# Whether two pictures differ, within the part `$3` ("WxH+X+Y") when given.
+pictures_differ() {
+    convert "$1" -crop "${3:-100%}" +repage "$work/differ-a.png"
+    convert "$2" -crop "${3:-100%}" +repage "$work/differ-b.png"
+    [ "$(compare -metric AE "$work/differ-a.png" "$work/differ-b.png" null: 2>&1)" != "0" ]
 }
 
-# Prints the id of the active window once it is none of the windows given
-# (up to 60 s): a dialog or message box that took the focus.
-wait_for_other_active_window() {
-    local active id other
-    for _ in $(seq 1 120); do
-        active=$(xdotool getactivewindow 2>/dev/null)
-        other=${active:+yes}
-        for id in "$@"; do [ "$active" = "$id" ] && other=""; done
-        [ -n "$other" ] && { echo "$active"; return 0; }
-        sleep 0.5
-    done
-    return 1
+# The busy bar under Apply, in the main window.
+busy_area=100x12+900+704
+# The main window `$window` is idle once the busy bar is an empty track.
+main_window_idle() {
+    import -window "$window" "$work/idle.png"
+    [ "$(colours_in "$work/idle.png" "$busy_area")" = 1 ]
 }
+wait_until_idle() { wait_until main_window_idle; }
+
+# The active window when it is none of the windows given.
+other_active_window() {
+    local active id
+    active=$(xdotool getactivewindow 2>/dev/null) || return 0
+    for id in "$@"; do [ "$active" = "$id" ] && return 0; done
+    echo "$active"
+}
+# Prints the id of the active window once it is none of the windows given:
+# a dialog or message box that took the focus.
+wait_for_other_active_window() { wait_for_output other_active_window "$@"; }
 
 # Pixels of exactly `colour` ("#RRGGBB") in the picture `shot`.
 colour_count() {
@@ -138,55 +155,29 @@ visible_main_window() {
     app_windows | awk '$2 >= 400 && $3 >= 300 {print $1; exit}'
 }
 
-# Prints the id of the visible main window once it is mapped (up to 60 s).
-wait_for_main_window() {
-    local id
-    for _ in $(seq 1 120); do
-        id=$(visible_main_window)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.5
-    done
-    return 1
-}
+# Prints the id of the visible main window once it is mapped.
+wait_for_main_window() { wait_for_output visible_main_window; }
 
-# Waits (up to 60 s) until the window `id` is no longer visible.
-wait_until_hidden() {
-    for _ in $(seq 1 120); do
-        app_windows | awk '{print $1}' | grep -qx "$1" || return 0
-        sleep 0.5
-    done
-    return 1
-}
+# Whether the configurator's window `$1` is not (or no longer) visible.
+app_window_hidden() { ! app_windows | awk '{print $1}' | grep -qx "$1"; }
+wait_until_hidden() { wait_until app_window_hidden "$1"; }
 
-# Prints the id of the program's icon in the tray once the tray host has
-# embedded it (up to 60 s): the program's only window of icon size.
-wait_for_tray_icon() {
-    local id
-    for _ in $(seq 1 120); do
-        id=$(app_windows | awk '$2 <= 64 && $3 <= 64 {print $1; exit}')
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.5
-    done
-    return 1
-}
+# The program's icon in the tray once the tray host has embedded it: the
+# program's only window of icon size.
+tray_icon() { app_windows | awk '$2 <= 64 && $3 <= 64 {print $1; exit}'; }
+wait_for_tray_icon() { wait_for_output tray_icon; }
 
-# Prints the id of the program's open popup menu (up to 30 s): a window that
-# the window manager does not frame (override-redirect) and higher than a
-# tooltip, which is the other such window.
-wait_for_popup_menu() {
+# The program's open popup menu: a window that the window manager does not
+# frame (override-redirect) and higher than a tooltip, which is the other
+# such window.
+popup_menu() {
     local id h
-    for _ in $(seq 1 60); do
-        while read -r id _ h; do
-            [ "$h" -ge 40 ] || continue
-            xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" && {
-                echo "$id"
-                return 0
-            }
-        done < <(app_windows)
-        sleep 0.5
-    done
-    return 1
+    while read -r id _ h; do
+        [ "$h" -ge 40 ] || continue
+        xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: yes" && echo "$id"
+    done < <(app_windows)
 }
+wait_for_popup_menu() { wait_for_output popup_menu; }
 
 # The ids of the visible windows titled exactly `$1` (xdotool's patterns do
 # not match every UTF-8 title, so titles are compared here).
@@ -198,34 +189,15 @@ windows_titled() {
     return 0
 }
 
-# Prints the id of a visible window titled exactly `$1` (up to 60 s).
-wait_for_window_titled() {
-    local id
-    for _ in $(seq 1 120); do
-        id=$(windows_titled "$1" | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.5
-    done
-    return 1
-}
+# Prints the id of a visible window titled exactly `$1`.
+wait_for_window_titled() { wait_for_output windows_titled "$1"; }
 
-# Waits (up to 60 s) until no visible window is titled `$1`.
-wait_until_no_window_titled() {
-    for _ in $(seq 1 120); do
-        [ -z "$(windows_titled "$1")" ] && return 0
-        sleep 0.5
-    done
-    return 1
-}
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
+wait_until_no_window_titled() { wait_until no_window_titled "$1"; }
 
-# Waits (up to 60 s) until the window `$1` is no longer visible.
-wait_until_gone() {
-    for _ in $(seq 1 120); do
-        xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.5
-    done
-    return 1
-}
+# Whether the window `$1` (of any program) is not visible.
+window_gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+wait_until_gone() { wait_until window_gone "$1"; }
 
 # Prints "x y", the centre of the layout entry `$2` ("x,y,w,h") of the skin
 # file `$1`, relative to its window.

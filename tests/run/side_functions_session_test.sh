@@ -90,8 +90,7 @@ in_x_session 1400x900 '
                 xdotool windowactivate --sync "$dialog" key ctrl+a
                 xdotool type --delay 20 "$work/backup-gui.kbp"
                 xdotool key Return
-                for _ in $(seq 1 120); do [ -s "$work/backup-gui.kbp" ] && break; sleep 0.5; done
-                [ -s "$work/backup-gui.kbp" ] && step "backup written"
+                wait_until test -s "$work/backup-gui.kbp" && step "backup written"
                 # Its message box says so and takes the focus; Return closes it.
                 if box=$(wait_for_other_active_window "$window" "$dialog"); then
                     shoot "side-backup-reported-$name" "$box"

@@ -13,11 +13,6 @@ start_simulated_keyboard "$bin"
 in_x_session 1400x900 '
     profile3_area=112x34+710+17
     slider_area=250x24+320+130
-    differs() { # picture picture area
-        convert "$1" -crop "$3" +repage "$work/a.png"
-        convert "$2" -crop "$3" +repage "$work/b.png"
-        [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" != "0" ]
-    }
     start_window_manager
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
@@ -28,7 +23,7 @@ in_x_session 1400x900 '
     # The view is on once the brightness slider shows.
     for _ in $(seq 1 120); do
         import -window "$window" "$work/view-on.png"
-        differs "$work/view-off.png" "$work/view-on.png" $slider_area && { step view-on; break; }
+        pictures_differ "$work/view-off.png" "$work/view-on.png" $slider_area && { step view-on; break; }
         sleep 0.5
     done
     wait_until_idle || { step "still busy"; exit 1; }
@@ -41,7 +36,7 @@ in_x_session 1400x900 '
     for _ in $(seq 1 40); do
         import -window "$window" "$work/now.png"
         busy=$(colours_in "$work/now.png" $busy_area)
-        if differs "$work/before-hover.png" "$work/now.png" $profile3_area; then
+        if pictures_differ "$work/before-hover.png" "$work/now.png" $profile3_area; then
             [ "$busy" != 1 ] && step answers-while-busy
             cp "$work/view-on.png" "$shots/silent-keyboard-view-on.png"
             cp "$work/now.png" "$shots/silent-keyboard-answers.png"
@@ -57,6 +52,5 @@ in_x_session 1400x900 '
     step "app-ended $?"
 ' || true
 show_steps
-expected="view-on answers-while-busy app-ended 0"
-[ "$(tr "\n" " " <"$work/steps" | sed "s/ $//")" = "$expected" ] || { cat "$work/app.out"; fail "steps differ from: $expected"; }
+expect_exact_steps "view-on answers-while-busy app-ended 0"
 echo "PASS"

@@ -60,13 +60,9 @@ done
 
 timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
 status=none
-for _ in $(seq 1 120); do
-    if ! kill -0 "$app" 2>/dev/null; then
-        wait "$app" && status=0 || status=$?
-        break
-    fi
-    sleep 0.5
-done
+if wait_until process_ended "$app"; then
+    wait "$app" && status=0 || status=$?
+fi
 app=""
 [ "$status" = 0 ] || fail "/Kill did not end the configurator with status 0 ($status): $(tail -n 20 "$work/app.out")"
 echo "PASS"
