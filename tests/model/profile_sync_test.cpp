@@ -149,8 +149,7 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
               image);
     EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()),
                             memory.end(), [](std::uint8_t b) { return b == 0xFF; }));
-    const Bytes expectedLayer =
-        rig.layerFor(config, 1);
+    const Bytes expectedLayer = rig.layerFor(config, 1);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), expectedLayer);
     EXPECT_NE(expectedLayer, rig.defaultMatrix()); // the test changes something
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
@@ -411,8 +410,7 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
     EXPECT_TRUE(rig.sync.applyPendingChanges());
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), confirmedLayer0);
     const WorkingConfig applied = rig.sync.workingConfigCopy();
-    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              rig.layerFor(applied, 1));
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), rig.layerFor(applied, 1));
 }
 
 // An Apply that wrote the macro memory and stopped before the layers leaves a
@@ -594,8 +592,7 @@ TEST(ProfileSync, SwitchWithUnappliedChanges) {
     rig.prompt.answer = true;
     EXPECT_EQ(rig.sync.switchProfile(2), 1);
     EXPECT_FALSE(rig.view.applyEnabled);
-    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              rig.layerFor(edited, 1));
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), rig.layerFor(edited, 1));
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
 
     // The composite dialog is open: refused.

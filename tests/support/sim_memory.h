@@ -3,9 +3,9 @@
 // sent. One owner for the rigs that drive the keyboard in process.
 #pragma once
 
+#include "model/key_assignment.h"
 #include "model/key_matrix.h"
 #include "model/macro.h"
-#include "model/key_assignment.h"
 #include "sim/sim_keyboard.h"
 
 #include <cstdint>
@@ -23,8 +23,9 @@ inline model::MatrixGeometry geometryOf(const sim::SimKeyboard& keyboard) {
 inline std::vector<std::uint8_t> layerFor(const sim::SimKeyboard& keyboard,
                                           const model::AssignmentTable& table,
                                           const model::MacroSet& macros) {
-    return model::buildMatrixLayer(table, keyboard.defaultMatrix(), geometryOf(keyboard),
-                                   [&](std::uint32_t id) { return model::macroSlotOf(macros, id); });
+    return model::buildMatrixLayer(
+        table, keyboard.defaultMatrix(), geometryOf(keyboard),
+        [&](std::uint32_t id) { return model::macroSlotOf(macros, id); });
 }
 
 // The command bytes of the host-to-keyboard frames logged since the last clearTraffic().

@@ -244,8 +244,7 @@ void MacroPage::showMacro() {
 }
 
 void MacroPage::setRowTexts(int row) {
-    setActionRowTexts(*actions_, row, rows_.at(static_cast<std::size_t>(row)),
-                      texts_.asLookup());
+    setActionRowTexts(*actions_, row, rows_.at(static_cast<std::size_t>(row)), texts_.asLookup());
 }
 
 void MacroPage::insertRow(int at, const model::MacroAction&) {
