@@ -13,6 +13,7 @@
 #include "settings/settings_store.h"
 #include "ui/dialogs/access_help_dialog.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/dialog_texts.h"
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
@@ -42,10 +43,14 @@ void reportSkinError(const QString& error) {
     }
 }
 
-// The doctor's explanation of this machine, as `qv71tctl doctor` prints it.
-qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& paths) {
-    const qv71t::cli::DoctorReport report = qv71t::cli::diagnose(qv71t::cli::readDoctorFindings(
-        std::filesystem::path(paths.dataDir.toStdString()) / "70-qv71t-keyboard.rules"));
+// The doctor's explanation of this machine, as `qv71tctl doctor` prints it, in
+// the configurator's language (its commands as they are).
+qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& paths,
+                                               const qv71t::settings::TextTable& texts) {
+    const qv71t::cli::DoctorReport report = qv71t::cli::diagnose(
+        qv71t::cli::readDoctorFindings(std::filesystem::path(paths.dataDir.toStdString()) /
+                                       "70-qv71t-keyboard.rules"),
+        qv71t::ui::modelLookupOf(texts));
     qv71t::ui::AccessExplanation explanation{QString::fromStdString(report.text), {}};
     for (const std::string& command : report.commands) {
         explanation.commands << QString::fromStdString(command);
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
     const auto explainAccess = [&shell, &clipboard, &accessHelp] {
         if (accessHelp.isNull()) {
             accessHelp = new qv71t::ui::AccessHelpDialog(
-                shell.texts(), explainAccessHere(shell.paths()), clipboard);
+                shell.texts(), explainAccessHere(shell.paths(), shell.texts()), clipboard);
             accessHelp->setAttribute(Qt::WA_DeleteOnClose);
         }
         accessHelp->show();

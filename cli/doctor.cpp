@@ -1,5 +1,6 @@
 #include "cli/doctor.h"
 
+#include "cli/doctor_phrases.h"
 #include "cli/doctor_session_advice.h"
 #include "device/interface_matching.h"
 
@@ -17,18 +18,18 @@ std::string ids(const platform::HidrawNode& node) {
     return text;
 }
 
-const char* accessText(InterfaceAccess access) {
+std::string accessText(const TextLookup& texts, InterfaceAccess access) {
     switch (access) {
     case InterfaceAccess::Granted:
-        return "can be opened";
+        return say(texts, doctor_phrase::ACCESS_GRANTED);
     case InterfaceAccess::Denied:
-        return "NOT accessible to this user (permission denied)";
+        return say(texts, doctor_phrase::ACCESS_DENIED);
     case InterfaceAccess::Gone:
-        return "gone while checking";
+        return say(texts, doctor_phrase::ACCESS_GONE);
     case InterfaceAccess::Unknown:
         break;
     }
-    return "cannot be opened (not a permission problem)";
+    return say(texts, doctor_phrase::ACCESS_OTHER);
 }
 
 // Quotes a path for a shell command line when it needs it.
@@ -60,16 +61,9 @@ RuleOwner ruleOwner(const DoctorFindings& findings) {
     return file.owner == 0 ? RuleOwner::Root : RuleOwner::ThisUser;
 }
 
-std::string ownershipText(const FileOwnership& file) {
-    char text[48];
-    std::snprintf(text, sizeof text, "owner uid %u, mode %04o", static_cast<unsigned>(file.owner),
-                  static_cast<unsigned>(file.mode & 07777u));
-    return text;
-}
-
 } // namespace
 
-DoctorReport diagnose(const DoctorFindings& findings) {
+DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
     DoctorReport report;
     std::string& out = report.text;
     std::vector<const platform::HidrawNode*> keyboard;
@@ -79,49 +73,53 @@ DoctorReport diagnose(const DoctorFindings& findings) {
         }
     }
 
-    out += "Keyboard interfaces (USB ids 0c45:7903 or 320f:505b):\n";
+    out += say(texts, doctor_phrase::INTERFACES) + "\n";
     bool denied = false;
     bool toolInterfaceSeen = false; // an interface the tools open, not the typing one
     bool allOpen = true;
     for (const auto* node : keyboard) {
         out += "  " + node->node + "  " + ids(*node);
         if (node->interfaceNumber) {
-            out += "  interface " + std::to_string(*node->interfaceNumber);
+            out += "  " + say(texts, doctor_phrase::INTERFACE_NUMBER,
+                              {static_cast<std::int64_t>(*node->interfaceNumber)});
         }
         if (node->bootKeyboard) {
             // What is typed: the tools never open it, and the rule leaves it to root.
-            out += node->access == InterfaceAccess::Granted
-                       ? "  typing interface, can be opened (not needed)\n"
-                       : "  typing interface, left to root on purpose (not needed)\n";
+            out +=
+                "  " +
+                say(texts, node->access == InterfaceAccess::Granted ? doctor_phrase::TYPING_OPEN
+                                                                    : doctor_phrase::TYPING_ROOT) +
+                "\n";
             continue;
         }
-        out += "  " + std::string(accessText(node->access)) + "\n";
+        out += "  " + accessText(texts, node->access) + "\n";
         toolInterfaceSeen = true;
         denied = denied || node->access == InterfaceAccess::Denied;
         allOpen = allOpen && node->access == InterfaceAccess::Granted;
     }
     if (keyboard.empty()) {
-        out += "  none: the system shows no interface of the keyboard.\n";
+        out += "  " + say(texts, doctor_phrase::NO_INTERFACE) + "\n";
     }
-    out += "Access rule: ";
-    out += findings.accessRule ? "installed (" + findings.accessRule->string() + ")\n"
-                               : std::string("NOT installed\n");
-    out += "Session: " + describeSession(findings.session) + "\n";
+    out += (findings.accessRule
+                ? say(texts, doctor_phrase::RULE_INSTALLED, {findings.accessRule->string()})
+                : say(texts, doctor_phrase::RULE_MISSING)) +
+           "\n";
+    out += say(texts, doctor_phrase::SESSION, {describeSession(findings.session, texts)}) + "\n";
 
     report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;
     std::string ruleNote;
     const RuleOwner owner = ruleOwner(findings);
     if (!findings.accessRule && owner == RuleOwner::Others) {
-        ruleNote = "The rule file " + findings.shippedRule.string() +
-                   " can be changed by other users (" +
-                   ownershipText(*findings.shippedRuleOwnership) +
-                   "), so it is not offered for installing as root: install the package's rule,\n"
-                   "or copy the file, read it and install the copy.\n";
+        const FileOwnership& file = *findings.shippedRuleOwnership;
+        ruleNote = say(texts, doctor_phrase::RULE_OTHERS_MAY_CHANGE,
+                       {findings.shippedRule.string(), static_cast<std::int64_t>(file.owner),
+                        static_cast<std::int64_t>(file.mode & 07777u)}) +
+                   "\n";
     } else if (!findings.accessRule) {
         if (owner == RuleOwner::ThisUser) {
-            ruleNote = "The rule file " + findings.shippedRule.string() +
-                       " is this user's own file, not root's: read it before installing it.\n";
+            ruleNote =
+                say(texts, doctor_phrase::RULE_OWN_FILE, {findings.shippedRule.string()}) + "\n";
         }
         fixes.push_back("sudo install -m 0644 " + shellWord(findings.shippedRule.string()) +
                         " /etc/udev/rules.d/");
@@ -133,31 +131,24 @@ DoctorReport diagnose(const DoctorFindings& findings) {
 
     out += "\n";
     if (report.usable) {
-        out += "The keyboard can be used.\n";
+        out += say(texts, doctor_phrase::USABLE) + "\n";
         if (!findings.accessRule) {
-            out += "Without the access rule it works only for this user; to let the user at the "
-                   "seat use it:\n";
+            out += say(texts, doctor_phrase::USABLE_WITHOUT_RULE) + "\n";
         }
     } else if (!toolInterfaceSeen) {
         out +=
-            keyboard.empty()
-                ? "No keyboard: plug it in (a USB port of this machine, not a hub without power).\n"
-                : "The system shows only the keyboard's typing interface: replug the keyboard and\n"
-                  "run this check again.\n";
+            say(texts, keyboard.empty() ? doctor_phrase::NO_KEYBOARD : doctor_phrase::ONLY_TYPING) +
+            "\n";
         if (!findings.accessRule) {
-            out +=
-                "Install the access rule now, so that the keyboard can be used once plugged in:\n";
+            out += say(texts, doctor_phrase::INSTALL_RULE_NOW) + "\n";
         }
     } else if (denied) {
-        out += "The keyboard is plugged in, but this user may not open it: only root may open\n"
-               "hidraw nodes unless a udev rule gives access. The rule gives it to the user\n"
-               "logged in at the machine's seat (not over ssh).\n";
-        out += findings.accessRule
-                   ? "The rule is installed; apply it to the plugged-in keyboard (or replug it):\n"
-                   : "Install the rule and apply it:\n";
+        out += say(texts, doctor_phrase::DENIED) + "\n";
+        out += say(texts, findings.accessRule ? doctor_phrase::DENIED_APPLY_RULE
+                                              : doctor_phrase::DENIED_INSTALL_RULE) +
+               "\n";
     } else {
-        out += "The keyboard is plugged in, but an interface cannot be opened for another reason;\n"
-               "replug the keyboard and run this check again.\n";
+        out += say(texts, doctor_phrase::OTHER_FAILURE) + "\n";
     }
     out += ruleNote;
     for (const auto& fix : fixes) {
@@ -167,8 +158,8 @@ DoctorReport diagnose(const DoctorFindings& findings) {
         out += "  " + fix + "\n";
         report.commands.push_back(fix);
     }
-    appendLateRuleAdvice(findings, report);
-    appendSessionAdvice(findings, report);
+    appendLateRuleAdvice(findings, texts, report);
+    appendSessionAdvice(findings, texts, report);
     return report;
 }
 

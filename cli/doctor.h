@@ -5,6 +5,7 @@
 
 #include "cli/doctor_rule_files.h"
 #include "cli/doctor_session.h"
+#include "common/text_lookup.h"
 #include "platform/hid/hidraw_nodes.h"
 
 #include <cstdint>
@@ -45,6 +46,8 @@ struct DoctorReport {
     std::vector<std::string> commands; // the commands of `text`, in its order
 };
 
-DoctorReport diagnose(const DoctorFindings& findings);
+// `texts` gives the explanation's sentences in the user's language; without it
+// they are English. Commands, paths and rule lines are never translated.
+DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts = {});
 
 } // namespace qv71t::cli

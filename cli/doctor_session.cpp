@@ -1,5 +1,6 @@
 #include "cli/doctor_session.h"
 
+#include "cli/doctor_phrases.h"
 #include "platform/file_read.h"
 
 #include <algorithm>
@@ -163,30 +164,26 @@ const char* sessionKindName(SessionKind kind) {
     return "unknown";
 }
 
-std::string describeSession(const SessionFacts& facts) {
+std::string describeSession(const SessionFacts& facts, const TextLookup& texts) {
     const std::string id = facts.id.empty() ? std::string() : " " + facts.id;
     const std::string type = facts.type.empty() ? std::string() : ", " + facts.type;
     switch (sessionKind(facts)) {
     case SessionKind::LocalSeat:
-        return "local session" + id + " at " + facts.seat + type +
-               ": the rule's \"uaccess\" tag applies";
+        return say(texts, doctor_phrase::SESSION_LOCAL, {id, facts.seat, type});
     case SessionKind::InactiveSeat:
-        return "session" + id + " at " + facts.seat +
-               ", not the active one: the \"uaccess\" tag follows the session in front";
+        return say(texts, doctor_phrase::SESSION_INACTIVE, {id, facts.seat});
     case SessionKind::Remote:
-        return "remote login" + id +
-               (facts.remoteHost.empty() ? std::string(" (SSH)") : " from " + facts.remoteHost) +
-               ": the \"uaccess\" tag does not apply";
+        return facts.remoteHost.empty()
+                   ? say(texts, doctor_phrase::SESSION_SSH, {id})
+                   : say(texts, doctor_phrase::SESSION_REMOTE, {id, facts.remoteHost});
     case SessionKind::NoSeat:
-        return "session" + id + " without a seat: the \"uaccess\" tag does not apply";
+        return say(texts, doctor_phrase::SESSION_NO_SEAT, {id});
     case SessionKind::NoSession:
-        return "no login session (a service or a process started outside a login): the "
-               "\"uaccess\" tag does not apply";
+        return say(texts, doctor_phrase::SESSION_NONE);
     case SessionKind::Container:
-        return "inside a container (" + facts.container +
-               "): the host's udev rules decide, the \"uaccess\" tag does not apply";
+        return say(texts, doctor_phrase::SESSION_CONTAINER, {facts.container});
     case SessionKind::NoLogind:
-        return "no seat manager (systemd-logind) runs here: the \"uaccess\" tag does not apply";
+        return say(texts, doctor_phrase::SESSION_NO_LOGIND);
     }
     return {};
 }

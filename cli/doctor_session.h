@@ -4,6 +4,8 @@
 // it and needs a rule that gives the keyboard to a group instead.
 #pragma once
 
+#include "common/text_lookup.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -45,7 +47,8 @@ SessionFacts readSessionFacts(const std::filesystem::path& root,
 SessionKind sessionKind(const SessionFacts& facts);
 // The kind's name in `doctor --json`: "local-seat", "remote", ...
 const char* sessionKindName(SessionKind kind);
-// One line for the explanation: what this session is and whether the tag applies.
-std::string describeSession(const SessionFacts& facts);
+// One line for the explanation: what this session is and whether the tag
+// applies, in the language of `texts` (English without one).
+std::string describeSession(const SessionFacts& facts, const TextLookup& texts = {});
 
 } // namespace qv71t::cli

@@ -1,5 +1,7 @@
 #include "cli/doctor_session_advice.h"
 
+#include "cli/doctor_phrases.h"
+
 #include <algorithm>
 
 namespace qv71t::cli {
@@ -40,46 +42,42 @@ std::string groupRuleText() {
            "\n" + "LABEL=\"qv71t_keyboard_group_end\"\n";
 }
 
-void appendLateRuleAdvice(const DoctorFindings& findings, DoctorReport& report) {
+void appendLateRuleAdvice(const DoctorFindings& findings, const TextLookup& texts,
+                          DoctorReport& report) {
     const bool timelyRule = anyRule(findings, &KeyboardRuleFile::uaccess, false);
     for (const auto& rule : findings.ruleFiles) {
         if (!rule.tooLate) {
             continue;
         }
-        report.text += "\nThe rule file " + rule.path.string() + " sorts after " +
-                       kSeatLateRuleName +
-                       ", where udev gives the devices tagged \"uaccess\" to the seat's user: "
-                       "its tag comes too late and gives no access.\n";
+        report.text +=
+            "\n" + say(texts, doctor_phrase::LATE_RULE, {rule.path.string(), kSeatLateRuleName}) +
+            "\n";
         if (timelyRule) {
-            report.text += "An earlier rule file already tags the keyboard; this one can go.\n";
+            report.text += say(texts, doctor_phrase::LATE_RULE_NOT_NEEDED) + "\n";
             continue;
         }
-        report.text +=
-            "Rename it so that it sorts before " + std::string(kSeatLateRuleName) + ":\n";
+        report.text += say(texts, doctor_phrase::LATE_RULE_RENAME, {kSeatLateRuleName}) + "\n";
         const auto renamed = rule.path.parent_path() / earlyName(rule.path.filename().string());
         addCommand(report, "sudo mv -n " + rule.path.string() + " " + renamed.string());
         addCommand(report, "sudo udevadm control --reload-rules");
     }
 }
 
-void appendSessionAdvice(const DoctorFindings& findings, DoctorReport& report) {
+void appendSessionAdvice(const DoctorFindings& findings, const TextLookup& texts,
+                         DoctorReport& report) {
     const SessionKind kind = sessionKind(findings.session);
     if (report.usable || kind == SessionKind::LocalSeat) {
         return;
     }
     if (kind == SessionKind::InactiveSeat) {
-        report.text += "\nThis session is not the one in front at " + findings.session.seat +
-                       ": switch to it (or log in there) and the seat's access follows.\n";
+        report.text +=
+            "\n" + say(texts, doctor_phrase::INACTIVE_SEAT, {findings.session.seat}) + "\n";
         return;
     }
-    report.text += "\nThis session is not the active local session at a seat, so the seat rule "
-                   "does not reach it. A rule that gives the keyboard to the group \"" +
-                   std::string(kKeyboardGroup) + "\" works for every session of its members:\n";
+    report.text += "\n" + say(texts, doctor_phrase::GROUP_RULE, {kKeyboardGroup}) + "\n";
     const std::string user = findings.userName.empty() ? "\"$USER\"" : findings.userName;
     if (kind == SessionKind::Container) {
-        report.text += "(Run these on the host, then pass the keyboard's hidraw nodes and the "
-                       "group to the container, e.g. --device /dev/hidrawN --group-add " +
-                       std::string(kKeyboardGroup) + ".)\n";
+        report.text += say(texts, doctor_phrase::CONTAINER_NOTE, {kKeyboardGroup}) + "\n";
     }
     addCommand(report, "sudo groupadd -f --system " + std::string(kKeyboardGroup));
     addCommand(report, "sudo usermod -aG " + std::string(kKeyboardGroup) + " " + user);
@@ -90,12 +88,10 @@ void appendSessionAdvice(const DoctorFindings& findings, DoctorReport& report) {
         addCommand(report, "sudo udevadm control --reload-rules");
     }
     addCommand(report, "sudo udevadm trigger --subsystem-match=hidraw --action=change");
-    report.text += "Then log in again: a new group applies to new logins";
-    report.text +=
-        kind == SessionKind::NoSession
-            ? " (a service gets it with SupplementaryGroups=" + std::string(kKeyboardGroup) +
-                  " in its unit).\n"
-            : ".\n";
+    report.text += (kind == SessionKind::NoSession
+                        ? say(texts, doctor_phrase::LOG_IN_AGAIN_SERVICE, {kKeyboardGroup})
+                        : say(texts, doctor_phrase::LOG_IN_AGAIN)) +
+                   "\n";
 }
 
 } // namespace qv71t::cli

@@ -17,7 +17,10 @@ inline constexpr const char* kGroupRulePath = "/etc/udev/rules.d/70-qv71t-keyboa
 std::string groupRuleText();
 
 // Appends the advice to `report.text` and its commands to `report.commands`.
-void appendLateRuleAdvice(const DoctorFindings& findings, DoctorReport& report);
-void appendSessionAdvice(const DoctorFindings& findings, DoctorReport& report);
+// `texts` as for diagnose().
+void appendLateRuleAdvice(const DoctorFindings& findings, const TextLookup& texts,
+                          DoctorReport& report);
+void appendSessionAdvice(const DoctorFindings& findings, const TextLookup& texts,
+                         DoctorReport& report);
 
 } // namespace qv71t::cli

@@ -1,13 +1,17 @@
 // The window that the "no access" note offers: the doctor's explanation and a
 // button that puts its commands on the clipboard, in both languages.
+#include "cli/doctor.h"
 #include "tests/ui_dialogs/service_rig.h"
 #include "ui/dialogs/access_help_dialog.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/dialog_texts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace qv71t::ui {
@@ -100,6 +104,77 @@ TEST(AccessHelpDialog, CloseEndsTheWindow) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(clipboard.texts.isEmpty());
 }
+
+// The doctor's explanation of a remote login that may not open the keyboard:
+// its longest sentences and the group rule's lines.
+AccessExplanation remoteLoginExplanation(const settings::TextTable& texts) {
+    cli::DoctorFindings findings;
+    findings.nodes = {{"/dev/hidraw4", 0x0C45, 0x7903, 1, device::InterfaceAccess::Denied, false}};
+    findings.shippedRule = "/usr/share/qv71t-keyboard/70-qv71t-keyboard.rules";
+    findings.userName = "pat";
+    findings.session.id = "7";
+    findings.session.remote = true;
+    findings.session.sshVariables = true;
+    const cli::DoctorReport report = cli::diagnose(findings, modelLookupOf(texts));
+    AccessExplanation explanation{QString::fromStdString(report.text), {}};
+    for (const std::string& command : report.commands)
+        explanation.commands << QString::fromStdString(command);
+    return explanation;
+}
+
+// The desktop's default font at a size in points, for the time of a test.
+class DesktopTextSize : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        QFont font = saved_;
+        font.setPointSize(GetParam());
+        QApplication::setFont(font);
+    }
+    void TearDown() override { QApplication::setFont(saved_); }
+
+private:
+    const QFont saved_ = QApplication::font();
+};
+
+using AccessHelpTextSize = DesktopTextSize;
+
+TEST_P(AccessHelpTextSize, TheWholeExplanationShowsInEitherLanguageAtTheDesktopsTextSize) {
+    for (const std::uint32_t language :
+         {settings::kLanguageEnglish, settings::kLanguageChineseSimplified}) {
+        SCOPED_TRACE(language);
+        testing::Texts texts(language);
+        const AccessExplanation explanation = remoteLoginExplanation(texts.table);
+        ASSERT_GE(explanation.commands.size(), 5);
+        RecordingClipboard clipboard;
+        AccessHelpDialog dialog(texts.table, explanation, clipboard);
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto* text = child<QPlainTextEdit>(dialog, "ACCESS_HELP_TEXT");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), explanation.text);
+        // The text follows the desktop's size; sentences wrap, nothing scrolls.
+        EXPECT_EQ(text->font().pointSize(), GetParam());
+        EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+        for (const char* name : {"ACCESS_HELP_COPY", "ACCESS_HELP_CLOSE"}) {
+            auto* button = child<QPushButton>(dialog, name);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        }
+        if (const QString folder = qEnvironmentVariable("QV71T_SCREENSHOT_DIR");
+            !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            dialog.grab().save(
+                QDir(folder).filePath(QStringLiteral("accessHelpDialog_remote_%1_%2pt.png")
+                                          .arg(language == settings::kLanguageEnglish ? "en" : "zh")
+                                          .arg(GetParam())));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopPoints, AccessHelpTextSize, ::testing::Values(9, 11, 14),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::to_string(param.param) + "pt";
+                         });
 
 } // namespace
 } // namespace qv71t::ui

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -305,6 +306,43 @@ TEST(ShippedSkin, EveryDoubleSizePictureShowsWhatItsSinglePictureShows) {
             }
         const double mean = sum / (4.0 * single.width() * single.height());
         EXPECT_LT(mean, 6.0) << name.toStdString() << " differs from " << singleName.toStdString();
+    }
+}
+
+TEST(ShippedSkin, NoWindowFaceShowsLightSpecksAtItsRoundedCorners) {
+    // The outline comes from the 1x mask; every face pixel it keeps near the
+    // corners, at 1x and at 2x, must be as dark as the window's edge (a face
+    // drawn on white shows its curve's blending as white dots on a scaled screen).
+    constexpr int kCorner = 12;    // the corner squares looked at, in 1x pixels
+    constexpr int kLightest = 110; // the edge's colour is far darker
+    for (const char* ini :
+         {"Main.ini", "Composite.ini", "Profile.ini", "UpdateDlg.ini", "AppProfiles.ini"}) {
+        SCOPED_TRACE(ini);
+        const QString faceName = value(QString::fromLatin1(ini), "SCREEN", QStringLiteral("Main"));
+        const QImage mask = loadPictureFile(
+            skinPath(value(QString::fromLatin1(ini), "SCREEN", QStringLiteral("Mask"))));
+        ASSERT_FALSE(mask.isNull());
+        for (const int scale : {1, 2}) {
+            const QImage face =
+                loadPictureFile(skinPath(scale == 1 ? faceName : doubleSizePicturePath(faceName)));
+            ASSERT_EQ(face.size(), mask.size() * scale);
+            int specks = 0;
+            for (int y = 0; y < mask.height(); ++y) {
+                for (int x = 0; x < mask.width(); ++x) {
+                    const bool nearCorner = (x < kCorner || x >= mask.width() - kCorner) &&
+                                            (y < kCorner || y >= mask.height() - kCorner);
+                    if (!nearCorner || mask.pixel(x, y) == qRgb(255, 255, 255))
+                        continue; // outside the window
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx) {
+                            const QRgb p = face.pixel(x * scale + dx, y * scale + dy);
+                            if (std::max({qRed(p), qGreen(p), qBlue(p)}) > kLightest)
+                                ++specks;
+                        }
+                }
+            }
+            EXPECT_EQ(specks, 0) << "at " << scale << "x";
+        }
     }
 }
 

@@ -137,7 +137,8 @@ DialogSkin compositeSkin(Page page) {
                            editor ? QStringLiteral("macro") : QStringLiteral("key"));
             return;
         }
-        drawCard(p, r, 12);
+        // The card's outline stays inside the button that shows it (see renderPicture).
+        drawCard(p, QRectF(control.rect).adjusted(0, 0, -1, -1), 12);
         for (const QRect& w : wells)
             drawWell(p, QRectF(w).translated(-1, -1));
     };

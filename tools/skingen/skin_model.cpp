@@ -26,7 +26,10 @@ void addPictureWithDoubleSize(SkinFiles& files, const QString& name, const Dialo
 
 QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe, int scale) {
     QImage image(skin.size * scale, QImage::Format_RGB32);
-    image.fill(QColor(255, 255, 255));
+    // Outside the rounded frame the window's edge colour: the outline comes
+    // from the 1x mask, so on a scaled screen it keeps a few pixels beyond the
+    // frame's curve, and those must not show as light specks.
+    image.fill(colours::windowEdge);
     QPainter p(&image);
     // Drawn in the 1x picture's coordinates: every shape and legend is vector
     // work, so the double-size picture is as sharp as the screen.
@@ -37,10 +40,13 @@ QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe, int sc
     if (skin.face)
         skin.face(p);
     for (const Control& c : skin.controls) {
-        // Buttons show their pictures cut one pixel up and left of their place,
-        // so their artwork is drawn there; placed controls lie on the face as is.
+        // Buttons show their pictures cut one pixel up and left of their place.
+        // Their artwork leaves that first row and column to the face, so a
+        // button and the face around it show one outline, not a doubled top
+        // and left edge (two device pixels apart on a scaled screen); placed
+        // controls lie on the face as is.
         const bool button = c.kind != Kind::Field && c.kind != Kind::Plain;
-        const QRectF r = QRectF(c.rect).translated(button ? -1 : 0, button ? -1 : 0);
+        const QRectF r = QRectF(c.rect).adjusted(0, 0, button ? -1 : 0, button ? -1 : 0);
         switch (c.kind) {
         case Kind::Key:
             drawKeycap(p, r, c.label, recipe.keys);

@@ -4,14 +4,18 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace qv71t::ui {
 namespace {
@@ -41,9 +45,10 @@ AccessHelpDialog::AccessHelpDialog(const settings::TextTable& texts, AccessExpla
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("ACCESS_HELP_TEXT"));
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Commands keep their columns; the text is selectable for copying by hand.
-    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Sentences wrap at the window's width (Chinese between any two characters);
+    // the text stays selectable for copying by hand.
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setPlainText(explanation_.text);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("ACCESS_HELP_STATUS"));
@@ -66,16 +71,59 @@ AccessHelpDialog::AccessHelpDialog(const settings::TextTable& texts, AccessExpla
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addWidget(text_, 1);
     layout->addLayout(buttons);
-
-    // Wide enough for the longest line of the explanation, within reason.
-    const QFontMetrics metrics(text_->font());
-    int widest = 0;
-    for (const QString& line : explanation_.text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int lines = static_cast<int>(explanation_.text.count(QLatin1Char('\n'))) + 2;
-    text_->setMinimumSize(std::clamp(widest + 32, 360, 900),
-                          std::clamp(lines * metrics.lineSpacing() + 16, 120, 480));
     applyLanguage();
+    fitToText();
+}
+
+void AccessHelpDialog::fitToText() {
+    // Commands keep their columns in the fixed font, at the desktop's text size.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (font().pointSizeF() > 0)
+        fixed.setPointSizeF(font().pointSizeF());
+    else
+        fixed.setPixelSize(font().pixelSize());
+    text_->setFont(fixed);
+
+    // As wide as the longest command line, within 64 to 100 columns; as tall
+    // as the wrapped text, up to 40 lines (the rest scrolls).
+    const QFontMetrics metrics(fixed);
+    const int column = metrics.horizontalAdvance(QLatin1Char('M'));
+    int widest = 0;
+    for (const QString& command : explanation_.commands)
+        for (const QString& line : command.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("  ") + line));
+    const int textWidth = std::clamp(widest + column, 64 * column, 100 * column);
+    QTextDocument wrapped; // the text wrapped as the window wraps it
+    wrapped.setDocumentMargin(0);
+    wrapped.setDefaultFont(fixed);
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    wrapped.setDefaultTextOption(wrapping);
+    wrapped.setPlainText(explanation_.text);
+    wrapped.setTextWidth(textWidth);
+    const int textHeight =
+        std::min(static_cast<int>(std::ceil(wrapped.size().height())), 40 * metrics.lineSpacing());
+    // Room for the frame, the document's margins and the vertical scroll bar.
+    const int frame =
+        2 * (text_->frameWidth() + 4) + static_cast<int>(2 * text_->document()->documentMargin());
+    const QSize textSize(textWidth + frame + text_->verticalScrollBar()->sizeHint().width(),
+                         textHeight + frame + metrics.lineSpacing());
+    // Smaller by hand if the user likes, but first shown whole.
+    text_->setMinimumSize(std::min(textSize.width(), 32 * column),
+                          std::min(textSize.height(), 6 * metrics.lineSpacing()));
+    const QMargins margins = layout()->contentsMargins();
+    const int buttonsHeight = std::max(
+        {copy_->sizeHint().height(), close_->sizeHint().height(), status_->sizeHint().height()});
+    resize(std::max(textSize.width() + margins.left() + margins.right(), minimumSizeHint().width()),
+           textSize.height() + buttonsHeight + layout()->spacing() + margins.top() +
+               margins.bottom());
+}
+
+void AccessHelpDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The desktop's text size changed: the text follows it.
+    if (event->type() == QEvent::FontChange && text_ != nullptr)
+        fitToText();
 }
 
 void AccessHelpDialog::applyLanguage() {

@@ -33,16 +33,20 @@ public:
 
     void applyLanguage();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void copyCommands();
+    void fitToText();
 
     const settings::TextTable& texts_;
     AccessExplanation explanation_;
     Clipboard& clipboard_;
-    QPlainTextEdit* text_;
-    QLabel* status_;
-    QPushButton* copy_;
-    QPushButton* close_;
+    QPlainTextEdit* text_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* close_ = nullptr;
 };
 
 } // namespace qv71t::ui

@@ -34,15 +34,33 @@ void KeyboardSession::switchProfile(int profile) {
 }
 
 void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {
+    struct Switch {
+        bool switched = false;
+        bool movedElsewhere = false;
+    };
     model::ProfileSync* sync = &services_.sync;
     worker_.run(
         [sync] {
+            Switch outcome;
+            // Another program may have switched the keyboard since its profile
+            // was read here: writing the one remembered would undo that unasked.
+            const int remembered = sync->activeProfile();
+            sync->forgetActiveProfile();
             const int active = sync->activeProfile();
-            return active >= 0 && active < model::kProfileCount && sync->switchProfile(active) == 1;
+            if (active >= 0 && active != remembered) {
+                outcome.movedElsewhere = true;
+                return outcome;
+            }
+            outcome.switched =
+                active >= 0 && active < model::kProfileCount && sync->switchProfile(active) == 1;
+            return outcome;
         },
-        [done = std::move(done)](bool switched) {
+        [this, done = std::move(done)](Switch outcome) {
+            if (outcome.movedElsewhere) {
+                emit activeProfileChangedElsewhere();
+            }
             if (done) {
-                done(switched);
+                done(outcome.switched);
             }
         });
 }

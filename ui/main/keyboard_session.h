@@ -40,7 +40,9 @@ public:
     // Makes `profile` (0-2) the keyboard's active one: profileSwitched.
     void switchProfile(int profile);
     // Switches to the keyboard's active profile (the lighting view edits it);
-    // `done(switched)` on the user-interface thread.
+    // `done(switched)` on the user-interface thread. When another program has
+    // switched the keyboard meanwhile, nothing is written: `done(false)` and
+    // activeProfileChangedElsewhere.
     void switchToActiveProfile(std::function<void(bool switched)> done);
     // Writes the pending key changes: applied.
     void apply(bool hideAfter);
@@ -60,6 +62,9 @@ signals:
     void applied(bool ok, bool hideAfter);
     // `activeProfile` -1 when unknown; `loaded`: the configuration is loaded.
     void keyboardRead(int activeProfile, bool loaded);
+    // The keyboard is on another profile than the one read last: someone else
+    // switched it. The window reads the keyboard again to show that.
+    void activeProfileChangedElsewhere();
     // Keyboard work whose outcome the window waits to show began or ended;
     // every true is followed by one false.
     void busyChanged(bool busy);

@@ -558,6 +558,8 @@ void CVantorDlg::connectKeyboard() {
     connect(&keyboard, &KeyboardSession::profileSwitched, this, &CVantorDlg::profileSwitched);
     connect(&keyboard, &KeyboardSession::applied, this, &CVantorDlg::applied);
     connect(&keyboard, &KeyboardSession::keyboardRead, this, &CVantorDlg::showKeyboardRead);
+    connect(&keyboard, &KeyboardSession::activeProfileChangedElsewhere, this,
+            &CVantorDlg::syncFromKeyboard);
     connect(&keyboard, &KeyboardSession::busyChanged, this, &CVantorDlg::setBusy);
 }
 
