@@ -131,9 +131,9 @@ DialogSkin compositeSkin(Page page) {
     }
     const bool editor = page == Page::Macro2;
     skin.artwork = [wells, editor](QPainter& p, const Control& control, State) {
-        const QRectF r = QRectF(control.rect).translated(-1, -1);
+        // Like the card below, the badge stays inside the button that shows it.
         if (control.name == QLatin1String("CONTROL_TITLE")) {
-            drawTitleBadge(p, r.topLeft() + QPointF(0, 2),
+            drawTitleBadge(p, QRectF(control.rect).topLeft() + QPointF(0, 2),
                            editor ? QStringLiteral("macro") : QStringLiteral("key"));
             return;
         }
