@@ -18,13 +18,6 @@ namespace {
 // How often a program without a tray looks whether one has appeared.
 constexpr std::chrono::milliseconds kTrayWatchInterval{3000};
 
-TextLookup lookupOf(const settings::TextTable& texts) {
-    return [&texts](std::string_view key) {
-        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
-}
-
 device::MonitorOptions monitorOptions(AppShell& shell) {
     device::MonitorOptions options;
     options.startedWithStart = shell.state().autoOpenDone.load() != 0;
@@ -41,13 +34,13 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
                            UserPrompt& prompt, KeyDialogOpener& keyDialog,
                            std::function<void()> explainAccess)
     : shell_(shell), prompt_(prompt),
-      session_(std::move(backend), lookupOf(shell.texts()), monitorOptions(shell)),
+      session_(std::move(backend), shell.texts().asLookup(), monitorOptions(shell)),
       link_(session_.protocol()),
       deferredLink_([this] { return static_cast<int>(session_.state().keyCount.load()); }),
       lighting_(deferredLink_, lightingPaths(shell.paths())),
       // Profile operations run on the window's worker: their questions go
       // through the bridge, which waits for the user-interface thread.
-      sync_(session_.protocol(), session_.bridge(), lookupOf(shell.texts()), profileView_,
+      sync_(session_.protocol(), session_.bridge(), shell.texts().asLookup(), profileView_,
             shell.paths().userDataDir.toStdString()),
       keyboard_(KeyboardSessionServices{
           sync_, lighting_, deferredLink_, link_,

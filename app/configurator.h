@@ -24,14 +24,6 @@
 
 namespace qv71t::app {
 
-// Stands in for the key-assignment dialog until it exists: a click opens nothing.
-class NoKeyDialog final : public ui::KeyDialogOpener {
-public:
-    void openForKey(int, int, int) override {}
-    [[nodiscard]] bool isOpen() const override { return false; }
-    void closeIfOpen() override {}
-};
-
 class Configurator final : public QObject {
     Q_OBJECT
 public:

@@ -13,7 +13,6 @@
 #include "settings/settings_store.h"
 #include "ui/dialogs/access_help_dialog.h"
 #include "ui/dialogs/desktop_seams.h"
-#include "ui/dialogs/dialog_texts.h"
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
@@ -50,7 +49,7 @@ qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& 
     const qv71t::cli::DoctorReport report = qv71t::cli::diagnose(
         qv71t::cli::readDoctorFindings(std::filesystem::path(paths.dataDir.toStdString()) /
                                        "70-qv71t-keyboard.rules"),
-        qv71t::ui::modelLookupOf(texts));
+        texts.asLookup());
     qv71t::ui::AccessExplanation explanation{QString::fromStdString(report.text), {}};
     for (const std::string& command : report.commands) {
         explanation.commands << QString::fromStdString(command);

@@ -40,10 +40,7 @@ int main(int argc, char** argv) {
     const settings::TextTable texts(paths.dataDir, storedLanguageChoice(*appKey));
 
     cli::CliServices services;
-    services.texts = [&texts](std::string_view key) {
-        return texts.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-            .toStdString();
-    };
+    services.texts = texts.asLookup();
     services.openKeyboard = [&services](std::string& why) {
         return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why);
     };

@@ -68,6 +68,18 @@ public:
         return lightText(latin1Key(key));
     }
 
+    // The texts as the name functions below the settings take them: in the
+    // language in force at each call, or in language `index`. The table must
+    // outlive the function.
+    [[nodiscard]] TextLookup asLookup() const {
+        return [this](std::string_view key) { return text(key).toStdString(); };
+    }
+    [[nodiscard]] TextLookup asLookup(int index) const {
+        return [this, index](std::string_view key) {
+            return text(latin1Key(key), index).toStdString();
+        };
+    }
+
     [[nodiscard]] QString languageFilePath(int index) const;
     [[nodiscard]] const QString& programDir() const { return programDir_; }
 

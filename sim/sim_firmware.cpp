@@ -214,15 +214,10 @@ std::uint8_t SimFirmware::readArea(MemoryArea which, std::size_t address, std::s
 // Writes must fit the area entirely; otherwise nothing is written.
 std::uint8_t SimFirmware::writeArea(MemoryArea which, std::size_t address,
                                     std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t>& bytes = areaRef(which);
     if (data.size() > kPayloadBytes) {
         return kStatusBadFrame;
     }
-    if (address > bytes.size() || data.size() > bytes.size() - address) {
-        return kStatusBadAddress;
-    }
-    std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(address));
-    return kStatusOk;
+    return writeMemory(which, address, data) ? kStatusOk : kStatusBadAddress;
 }
 
 Report SimFirmware::answer(const Report& frame) {

@@ -151,7 +151,12 @@ struct Program {
         void inform(const UserMessage&) override {}
         bool askYesNo(const UserMessage&) override { return true; }
     } prompt;
-    app::NoKeyDialog keyDialog;
+    // The benchmark opens no key dialog: a key click opens nothing.
+    struct NoKeyDialog final : ui::KeyDialogOpener {
+        void openForKey(int, int, int) override {}
+        bool isOpen() const override { return false; }
+        void closeIfOpen() override {}
+    } keyDialog;
     std::unique_ptr<app::AppShell> shell;
     std::unique_ptr<app::Configurator> configurator;
     ui::LightingPart lighting;

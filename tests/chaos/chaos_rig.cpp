@@ -3,6 +3,7 @@
 #include "model/macro_bank.h"
 #include "model/macro_transfer.h"
 #include "sim/in_process_backend.h"
+#include "tests/support/sim_memory.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -96,8 +97,7 @@ std::vector<std::uint8_t> ChaosRig::defaultMatrix() const {
 }
 
 model::MatrixGeometry ChaosRig::geometry() const {
-    return {static_cast<std::size_t>(keyboard.keyCount()),
-            static_cast<std::size_t>(keyboard.matrixLayerBytes())};
+    return test_support::geometryOf(keyboard);
 }
 
 model::ProfileImage ChaosRig::keyboardImage() const {
@@ -118,9 +118,7 @@ model::ProfileImage ChaosRig::keyboardImage() const {
 
 std::vector<std::uint8_t> ChaosRig::layerFor(const model::AssignmentTable& table,
                                              const model::MacroSet& macros) const {
-    return model::buildMatrixLayer(table, defaultMatrix(), geometry(), [&](std::uint32_t id) {
-        return model::macroSlotOf(macros, id);
-    });
+    return test_support::layerFor(keyboard, table, macros);
 }
 
 std::optional<std::vector<std::uint8_t>>

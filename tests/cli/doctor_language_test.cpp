@@ -15,14 +15,6 @@ using device::InterfaceAccess;
 
 const QString kProgramDir = QStringLiteral(QV71T_OUTPUT_DIR);
 
-TextLookup lookupIn(const settings::TextTable& texts, int language) {
-    return [&texts, language](std::string_view key) {
-        return texts
-            .text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), language)
-            .toStdString();
-    };
-}
-
 // The conversion letters of a format, in order ("%04o" -> "o"; "%%" is none).
 QString conversionsOf(const QString& format) {
     static const QRegularExpression conversion(QStringLiteral("%[-0+ #]*[0-9]*([a-zA-Z%])"));
@@ -90,8 +82,8 @@ TEST(DoctorLanguage, AChineseExplanationKeepsEveryCommandPathAndRuleLineAsTheEng
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DoctorReport english = diagnose(c.findings);
-        EXPECT_EQ(diagnose(c.findings, lookupIn(texts, 0)).text, english.text);
-        const DoctorReport chinese = diagnose(c.findings, lookupIn(texts, 1));
+        EXPECT_EQ(diagnose(c.findings, texts.asLookup(0)).text, english.text);
+        const DoctorReport chinese = diagnose(c.findings, texts.asLookup(1));
         EXPECT_EQ(chinese.usable, english.usable);
         EXPECT_EQ(chinese.commands, english.commands);
         for (const std::string& command : chinese.commands)

@@ -4,7 +4,6 @@
 # the shared libraries and its post-install step reloads the udev rules.
 build=$1
 source "$(dirname "$0")/../run/common.sh"
-trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
     cat "$work/cpack.log"

@@ -6,12 +6,6 @@
 build=$1
 bin=$2
 source "$(dirname "$0")/../run/common.sh"
-sim_pid=""
-cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # Sanitizer builds: a leak report of Qt's own start-up must not fail the programs here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
@@ -44,17 +38,7 @@ done
 bash -n "$usr/share/bash-completion/completions/qv71tctl" || fail "bash completion syntax"
 
 # The simulated keyboard, and the installed tools against it.
-mkdir -p "$work/vhid"
-mkfifo "$work/control"
-"$usr/bin/qv71t-sim" --dir "$work/vhid" <"$work/control" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-exec 3>"$work/control"
-for _ in $(seq 1 400); do
-    grep -q '^ready' "$work/sim.out" && break
-    sleep 0.05
-done
-grep -q '^ready' "$work/sim.out" || fail "the simulated keyboard did not start"
-export QV71T_VHID_DIR="$work/vhid"
+start_simulated_keyboard "$usr/bin"
 
 info=$(cd / && "$usr/bin/qv71tctl" info --json) || fail "installed qv71tctl info failed"
 echo "$info" | grep -q '"keyCount": *126' || fail "qv71tctl info: $info"

@@ -37,6 +37,32 @@ unsigned slotAtPosition(const SimRig& rig, std::size_t position) {
     return keyIdToRow(keyIdOfDefaultEntry(matrixEntryAt(m, position)));
 }
 
+// Every key matrix layer on the keyboard is the one Apply builds for `config`.
+::testing::AssertionResult keyboardHoldsLayersOf(const SimRig& rig, const WorkingConfig& config) {
+    for (int layer = 0; layer < 3; ++layer)
+        if (rig.keyboard.keyMatrixLayer(layer) != rig.layerFor(config, layer))
+            return ::testing::AssertionFailure() << "layer " << layer << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// Macros "one" and "two" applied (all layers) and saved, with profile
+// `profile`'s key at matrix position 30 playing "two" (slot 1); then a macro
+// commit drops "one", which moves "two" to slot 0, and waits for Apply.
+void applyTwoMacrosThenDropTheFirst(SimRig& rig, std::size_t profile) {
+    const unsigned macroKey = slotAtPosition(rig, 30);
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
+        w.tables[profile][macroKey] = {ASSIGN_MACRO, 0, 2};
+    });
+    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
+    ASSERT_TRUE(rig.sync.saveWorkingCopy());
+    rig.sync.withWorkingConfig([](WorkingConfig& w) {
+        const MacroSet edited = {w.macros[1]};
+        commitMacroSet(w.tables, w.macros, edited);
+    });
+    rig.view.applyEnabled = true;
+}
+
 // A configuration whose layers and macros survive a trip through the keyboard unchanged.
 WorkingConfig sampleConfig(const SimRig& rig) {
     WorkingConfig c = emptyProfileImage();
@@ -63,9 +89,7 @@ TEST(ProfileSync, SyncAtConnectionFillsWorkingCopyAndConfig) {
     SimRig rig({}, "sync");
     const WorkingConfig expected = sampleConfig(rig);
     for (int layer = 0; layer < 3; ++layer) {
-        const auto bytes = buildMatrixLayer(
-            expected.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
-            [&](std::uint32_t id) { return macroSlotOf(expected.macros, id); });
+        const auto bytes = rig.layerFor(expected, layer);
         rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix,
                                  static_cast<std::size_t>(layer) * bytes.size(), bytes);
     }
@@ -125,9 +149,7 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
               image);
     EXPECT_TRUE(std::all_of(memory.begin() + static_cast<std::ptrdiff_t>(image.size()),
                             memory.end(), [](std::uint8_t b) { return b == 0xFF; }));
-    const Bytes expectedLayer =
-        buildMatrixLayer(config.tables[1], rig.defaultMatrix(), rig.geometry(),
-                         [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+    const Bytes expectedLayer = rig.layerFor(config, 1);
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), expectedLayer);
     EXPECT_NE(expectedLayer, rig.defaultMatrix()); // the test changes something
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), layer0);
@@ -160,31 +182,13 @@ TEST(ProfileSync, ApplyWritesMacroMemoryAndTheActiveLayerExactly) {
 TEST(ProfileSync, ApplyAlsoWritesOtherLayersWhoseMacroReferencesMoved) {
     SimRig rig({}, "macromove");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
-    WorkingConfig config = rig.sync.workingConfigCopy();
-    config.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
-    const unsigned slot = slotAtPosition(rig, 30);
-    config.tables[2][slot] = {ASSIGN_MACRO, 0, 2};
-    rig.sync.replaceWorkingConfig(config);
-    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
-    ASSERT_TRUE(rig.sync.saveWorkingCopy());
-
-    rig.sync.withWorkingConfig([](WorkingConfig& working) {
-        const MacroSet edited = {working.macros[1]};
-        commitMacroSet(working.tables, working.macros, edited);
-    });
-    rig.view.applyEnabled = true;
+    ASSERT_NO_FATAL_FAILURE(applyTwoMacrosThenDropTheFirst(rig, 2));
     ASSERT_EQ(rig.keyboard.activeProfile(), 0);
     EXPECT_TRUE(rig.sync.applyPendingChanges());
 
     const WorkingConfig applied = rig.sync.workingConfigCopy();
     ASSERT_EQ(macroSlotOf(applied.macros, 2), 0u);
-    for (int layer = 0; layer < 3; ++layer)
-        EXPECT_EQ(
-            rig.keyboard.keyMatrixLayer(layer),
-            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                             rig.geometry(),
-                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
-            << layer;
+    EXPECT_TRUE(keyboardHoldsLayersOf(rig, applied));
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, applied.tables);
 }
 
@@ -196,9 +200,7 @@ TEST(ProfileSync, ApplyOnTheLargeModelWritesAllThreeLayers) {
     rig.sync.replaceWorkingConfig(config);
     EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
     for (int layer = 0; layer < 3; ++layer) {
-        const Bytes expected = buildMatrixLayer(
-            config.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(), rig.geometry(),
-            [&](std::uint32_t id) { return macroSlotOf(config.macros, id); });
+        const Bytes expected = rig.layerFor(config, layer);
         ASSERT_EQ(expected.size(), 512u);
         EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer), expected) << layer;
     }
@@ -408,9 +410,7 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
     EXPECT_TRUE(rig.sync.applyPendingChanges());
     EXPECT_EQ(rig.keyboard.keyMatrixLayer(0), confirmedLayer0);
     const WorkingConfig applied = rig.sync.workingConfigCopy();
-    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              buildMatrixLayer(applied.tables[1], rig.defaultMatrix(), rig.geometry(),
-                               [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }));
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), rig.layerFor(applied, 1));
 }
 
 // An Apply that wrote the macro memory and stopped before the layers leaves a
@@ -421,20 +421,8 @@ TEST(ProfileSync, ALayerAFailedApplyLeftHalfWrittenIsWrittenAgainByTheNextApply)
 TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
     SimRig rig({}, "stalemacro");
     ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
-    const unsigned macroKey = slotAtPosition(rig, 30);
-    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
-        w.macros = {makeMacro(1, u"one", 3), makeMacro(2, u"two", 4)};
-        w.tables[1][macroKey] = {ASSIGN_MACRO, 0, 2}; // slot 1
-    });
-    ASSERT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Ok);
-    ASSERT_TRUE(rig.sync.saveWorkingCopy());
-
     // Macro "one" goes: "two" moves to slot 0; the write stops at the first layer.
-    rig.sync.withWorkingConfig([](WorkingConfig& w) {
-        const MacroSet edited = {w.macros[1]};
-        commitMacroSet(w.tables, w.macros, edited);
-    });
-    rig.view.applyEnabled = true;
+    ASSERT_NO_FATAL_FAILURE(applyTwoMacrosThenDropTheFirst(rig, 1));
     rig.keyboard.addFault({sim::SimFault::Action::Status, CMD_WRITE_KEY_MATRIX, 1, 1, 0xFE, {}});
     ASSERT_FALSE(rig.sync.applyPendingChanges());
     ASSERT_EQ(rig.keyboard.keyMatrixLayer(1)[30 * 3 + 2], 1) << "layer 1 still names slot 1";
@@ -449,13 +437,7 @@ TEST(ProfileSync, ALayerLeftNamingAMissingMacroIsWrittenByTheNextApply) {
     ASSERT_TRUE(rig.sync.applyPendingChanges());
 
     const WorkingConfig applied = rig.sync.workingConfigCopy();
-    for (int layer = 0; layer < 3; ++layer)
-        EXPECT_EQ(
-            rig.keyboard.keyMatrixLayer(layer),
-            buildMatrixLayer(applied.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                             rig.geometry(),
-                             [&](std::uint32_t id) { return macroSlotOf(applied.macros, id); }))
-            << layer;
+    EXPECT_TRUE(keyboardHoldsLayersOf(rig, applied));
     const auto file = loadProfileFile(rig.sync.workingCopyPath());
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->tables, applied.tables);
@@ -513,13 +495,7 @@ TEST(ProfileSync, AnApplyOverAnotherProgramsChangeAsksFirst) {
         if (c.answer) {
             // Written over, as the user said: the keyboard holds the working configuration.
             EXPECT_FALSE(rig.view.applyEnabled) << c.name;
-            for (int layer = 0; layer < 3; ++layer)
-                EXPECT_EQ(rig.keyboard.keyMatrixLayer(layer),
-                          buildMatrixLayer(
-                              working.tables[static_cast<std::size_t>(layer)], rig.defaultMatrix(),
-                              rig.geometry(),
-                              [&](std::uint32_t id) { return macroSlotOf(working.macros, id); }))
-                    << c.name << " layer " << layer;
+            EXPECT_TRUE(keyboardHoldsLayersOf(rig, working)) << c.name;
             EXPECT_EQ(file->tables, working.tables) << c.name;
         } else {
             // Nothing written; the working copy holds what the keyboard holds now.
@@ -616,9 +592,7 @@ TEST(ProfileSync, SwitchWithUnappliedChanges) {
     rig.prompt.answer = true;
     EXPECT_EQ(rig.sync.switchProfile(2), 1);
     EXPECT_FALSE(rig.view.applyEnabled);
-    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1),
-              buildMatrixLayer(edited.tables[1], rig.defaultMatrix(), rig.geometry(),
-                               [&](std::uint32_t id) { return macroSlotOf(edited.macros, id); }));
+    EXPECT_EQ(rig.keyboard.keyMatrixLayer(1), rig.layerFor(edited, 1));
     EXPECT_EQ(rig.keyboard.activeProfile(), 2);
 
     // The composite dialog is open: refused.

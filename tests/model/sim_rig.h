@@ -12,6 +12,7 @@
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "tests/support/recording_prompt.h"
+#include "tests/support/sim_memory.h"
 
 #include <filesystem>
 #include <memory>
@@ -80,14 +81,13 @@ struct SimRig {
         return {m.begin(), m.end()};
     }
     MatrixGeometry geometry() const { return {state.keyCount, state.matrixLayerBytes}; }
-    // Commands of the host-to-device frames logged since the last clearTraffic().
-    std::vector<std::uint8_t> sentCommands() const {
-        std::vector<std::uint8_t> out;
-        for (const sim::TrafficEntry& e : keyboard.traffic())
-            if (e.direction == sim::TrafficEntry::Direction::HostToDevice && e.bytes.size() > 3)
-                out.push_back(e.bytes[3]);
-        return out;
+    // The layer Apply writes for profile `layer` of `config`.
+    std::vector<std::uint8_t> layerFor(const WorkingConfig& config, int layer) const {
+        return test_support::layerFor(keyboard, config.tables.at(static_cast<std::size_t>(layer)),
+                                      config.macros);
     }
+    // Commands of the host-to-device frames logged since the last clearTraffic().
+    std::vector<std::uint8_t> sentCommands() const { return test_support::hostCommands(keyboard); }
 
     sim::SimKeyboard keyboard;
     RecordingPrompt prompt;

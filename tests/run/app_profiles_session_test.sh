@@ -2,13 +2,10 @@
 # Profiles by application in a real X server with a window manager: with the
 # rule "xcalc:2" and the fallback 0 in the settings file, focusing an xcalc
 # window makes profile 2 active on the simulated keyboard, and focusing
-# another program's window brings profile 0 back. The dialog is opened from
-# the tray menu and photographed in English and Chinese.
-# Screenshots land in $QV71T_SHOT_DIR (default: the work folder).
+# another program's window brings profile 0 back. A picture of the desktop
+# with the xcalc window lands in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 cat >"$XDG_CONFIG_HOME/QV71T RurarIZE Keyboard.conf" <<'CONF'
 [AppProfiles]
@@ -18,12 +15,7 @@ rule1=xcalc:2
 CONF
 
 start_simulated_keyboard "$bin" --active-profile 1
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$3"
-    bin=$0 work=$1 shots=$2
-    step() { echo "$1" >>"$work/steps"; }
+in_x_session 1400x900 '
     # The active profile the simulated keyboard reports on its control channel.
     keyboard_profile() {
         echo status >&3
@@ -41,16 +33,13 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     focus_window() {
         xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
     }
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     start_tray_host
-    QT_LOGGING_RULES="qv71t.appprofiles*.info=true" \
+    QT_LOGGING_RULES="qv71t.appprofiles*.info=true;qv71t.app.info=true" \
         "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
     step shown
-    for _ in $(seq 1 60); do
-        grep -q "main window shows profile" "$work/app.out" && break
-        sleep 0.5
-    done
+    wait_for_read "$work/app.out"
 
     xclipboard >/dev/null 2>&1 & other=$!
     xcalc >/dev/null 2>&1 & calc=$!
@@ -71,12 +60,11 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "app-ended $?"
-' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
-set -e
-cat "$work/steps" 2>/dev/null || true
-grep -qx shown "$work/steps" || fail "the main window was not shown"
+' || true
+show_steps
+expect_step shown "the main window was not shown"
 grep -qx xcalc-profile-2 "$work/steps" || { cat "$work/app.out" >&2; fail "focusing xcalc did not make profile 2 active"; }
 grep -qx other-profile-0 "$work/steps" || { cat "$work/app.out" >&2; fail "focusing another window did not bring the fallback profile 0"; }
-grep -qx xcalc-again-profile-2 "$work/steps" || fail "focusing xcalc again did not make profile 2 active"
-grep -qx "app-ended 0" "$work/steps" || fail "the configurator did not end cleanly after /Kill"
+expect_step xcalc-again-profile-2 "focusing xcalc again did not make profile 2 active"
+expect_step "app-ended 0" "the configurator did not end cleanly after /Kill"
 echo "PASS"

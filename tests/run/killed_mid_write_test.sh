@@ -25,41 +25,15 @@ ctl key set --profile 0 "Caps Lock" key:Esc &&
     ctl key set --profile 2 C function:2 || fail "qv71tctl key set failed"
 ctl backup "$work/changed.kbp" || fail "qv71tctl backup failed"
 
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$2"
-    bin=$0 work=$1
-    ini="$bin/Skins/Main.ini"
-    step() { echo "$1" >>"$work/steps"; }
-    text_of() { grep -m1 "^$1=" "$bin/Lang0409.ini" | cut -d= -f2- | tr -d "\r\""; }
-    click_layout() { xdotool mousemove --window "$window" $(layout_centre "$ini" "$1") click 1; }
+in_x_session 1400x900 '
     # Host-to-keyboard frames of command `$1` (two hex digits) in the traffic log so far.
     frames_of() { awk -v c="$1" "\$2 == \"in\" && substr(\$3, 7, 2) == c" "$work/traffic.log" | wc -l; }
-    # Waits (up to 60 s) until the program logged that its main window shows a profile.
-    wait_for_read() {
-        for _ in $(seq 1 120); do
-            grep -q "main window shows profile" "$1" && return 0
-            sleep 0.5
-        done
-        return 1
-    }
-    # Waits (up to 60 s) for a window other than the main window to take the focus.
-    wait_for_other_window() {
-        local active
-        for _ in $(seq 1 120); do
-            active=$(xdotool getactivewindow 2>/dev/null)
-            [ -n "$active" ] && [ "$active" != "$window" ] && { echo "$active"; return 0; }
-            sleep 0.5
-        done
-        return 1
-    }
     start_app() {
         QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$1" 2>&1 & app=$!
         window=$(wait_for_main_window) && wait_for_read "$1"
     }
 
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     start_tray_host || { step "no tray host"; exit 1; }
 
     file=changed
@@ -80,7 +54,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
             [ $file = changed ] && file=plain || file=changed
         else
             click_layout FUNC_DEFAULT
-            wait_for_other_window >/dev/null || step "$point: no question"
+            wait_for_other_active_window "$window" >/dev/null || step "$point: no question"
             xdotool key alt+y
         fi
         for _ in $(seq 1 1200); do
@@ -115,10 +89,8 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         wait $app
         step "$point: ended $?"
     done
-' "$bin" "$work" "$(dirname "$0")/screenshots.sh"
-set -e
-echo "steps:"
-cat "$work/steps" 2>/dev/null || true
+' || true
+show_steps
 for point in "restore 0a 1" "restore 08 4" "restore 08 16" "apply 0a 1" "apply 08 3" "apply 02 1"; do
     for expected in killed restarted "no temporary file" "files whole" "shows the keyboard" "ended 0"; do
         grep -qx "$point: $expected" "$work/steps" || {

@@ -8,57 +8,35 @@
 # one before, and the running preview must change the picture by itself.
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 start_simulated_keyboard "$bin"
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$3"
-    bin=$0 work=$1 shots=$2
-    step() { echo "$1" >>"$work/steps"; }
+in_x_session 1400x900 '
     # Pictures of the window until one differs from `previous` (up to 60 s).
     shoot_change() {
         local name=$1 previous=$2
         for _ in $(seq 1 120); do
             import -window "$window" "$shots/$name.png"
             [ -z "$previous" ] && return 0
-            [ "$(compare -metric AE "$shots/$name.png" "$previous" null: 2>&1)" != "0" ] && return 0
-            sleep 0.5
-        done
-        return 1
-    }
-    # Unique colours of a part of a picture ("WxH+X+Y").
-    colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
-    # The window is idle once the busy bar under Apply is an empty track (up to 60 s).
-    wait_until_idle() {
-        for _ in $(seq 1 120); do
-            import -window "$window" "$work/idle.png"
-            [ "$(colours_in "$work/idle.png" 100x12+900+704)" = 1 ] && return 0
+            pictures_differ "$shots/$name.png" "$previous" && return 0
             sleep 0.5
         done
         return 1
     }
     # The lighting switch: its picture changes when the view turns on.
     switch_area=52x24+40+113
-    switch_changed() {
-        convert "$1" -crop $switch_area +repage "$work/switch-now.png"
-        [ "$(compare -metric AE "$work/switch-now.png" "$work/switch-off.png" null: 2>&1)" != "0" ]
-    }
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
     # The first read of the keyboard keeps the window busy; a click then is not taken.
     wait_until_idle || { step "still busy"; exit 1; }
     shoot_change lighting-view-off "" && step view-off
-    convert "$shots/lighting-view-off.png" -crop $switch_area +repage "$work/switch-off.png"
     xdotool mousemove --window "$window" 66 125 click 1
     xdotool mousemove --window "$window" 640 632 # off every control: no hover look
     # The view turns on once the switch to the active profile has answered.
     for _ in $(seq 1 120); do
         import -window "$window" "$shots/lighting-view-on.png"
-        switch_changed "$shots/lighting-view-on.png" && { step view-on; break; }
+        pictures_differ "$shots/lighting-view-on.png" "$shots/lighting-view-off.png" $switch_area &&
+            { step view-on; break; }
         sleep 0.5
     done
     previous="$shots/lighting-view-on.png"
@@ -67,11 +45,9 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     mode_area=250x30+40+150
     shoot_mode_change() {
         local name=$1 previous=$2
-        convert "$previous" -crop $mode_area +repage "$work/mode-before.png"
         for _ in $(seq 1 120); do
             import -window "$window" "$shots/$name.png"
-            convert "$shots/$name.png" -crop $mode_area +repage "$work/mode-now.png"
-            [ "$(compare -metric AE "$work/mode-now.png" "$work/mode-before.png" null: 2>&1)" != "0" ] && return 0
+            pictures_differ "$shots/$name.png" "$previous" $mode_area && return 0
             sleep 0.5
         done
         return 1
@@ -91,9 +67,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "app-ended $?"
-' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
-set -e
-echo "steps:"; cat "$work/steps" 2>/dev/null
-expected="view-off view-on mode5 mode6 mode10 mode12 mode17 mode18 mode20 mode1 animates app-ended 0"
-[ "$(tr "\n" " " <"$work/steps" | sed "s/ $//")" = "$expected" ] || { cat "$work/app.out"; fail "steps differ from: $expected"; }
+' || true
+show_steps
+expect_exact_steps "view-off view-on mode5 mode6 mode10 mode12 mode17 mode18 mode20 mode1 animates app-ended 0"
 echo "PASS"

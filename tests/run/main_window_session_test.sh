@@ -7,17 +7,10 @@
 # Screenshots of each state land in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 start_simulated_keyboard "$bin" --active-profile 1
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$3"
-    bin=$0 work=$1 shots=$2
-    step() { echo "$1" >>"$work/steps"; }
-    openbox >/dev/null 2>&1 &
+in_x_session 1400x900 '
+    start_window_manager
     start_tray_host
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
@@ -40,25 +33,20 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
 
     # "/Start": the keyboard is read, the window stays in the tray.
     QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" /Start >"$work/start.out" 2>&1 & app=$!
-    for _ in $(seq 1 120); do
-        grep -q "main window shows profile" "$work/start.out" && break
-        sleep 0.5
-    done
-    grep -q "main window shows profile" "$work/start.out" && step start-read
+    wait_for_read "$work/start.out" && step start-read
     [ -z "$(visible_main_window)" ] && step start-hidden
     import -window root "$shots/start-in-tray.png"
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "start-ended $?"
-' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
-set -e
-cat "$work/steps" 2>/dev/null || true
-grep -qx shown "$work/steps" || fail "the main window was not shown at start with the keyboard present"
-grep -qx hidden-after-unplug "$work/steps" || fail "unplugging the keyboard did not hide the main window"
-grep -qx "second-copy-ended 0" "$work/steps" || fail "the second copy did not end with 0"
-grep -qx shown-by-second-copy "$work/steps" || fail "the second copy did not show the main window"
-grep -qx "app-ended 0" "$work/steps" || fail "the configurator did not end cleanly after /Kill"
-grep -qx start-read "$work/steps" || fail "a /Start start did not read the keyboard"
-grep -qx start-hidden "$work/steps" || fail "a /Start start showed the main window"
-grep -qx "start-ended 0" "$work/steps" || fail "the /Start copy did not end cleanly after /Kill"
+' || true
+show_steps
+expect_step shown "the main window was not shown at start with the keyboard present"
+expect_step hidden-after-unplug "unplugging the keyboard did not hide the main window"
+expect_step "second-copy-ended 0" "the second copy did not end with 0"
+expect_step shown-by-second-copy "the second copy did not show the main window"
+expect_step "app-ended 0" "the configurator did not end cleanly after /Kill"
+expect_step start-read "a /Start start did not read the keyboard"
+expect_step start-hidden "a /Start start showed the main window"
+expect_step "start-ended 0" "the /Start copy did not end cleanly after /Kill"
 echo "PASS"

@@ -5,7 +5,6 @@
 run_script=$1
 bin=$2
 source "$(dirname "$0")/common.sh"
-trap 'rm -rf "$work"' EXIT
 
 export QV71T_EXIT_AFTER_MS=4000
 set +e

@@ -6,32 +6,25 @@
 # Both pictures land in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 start_simulated_keyboard "$bin"
 shot_at_scale() { # scale, picture: prints "width height x y" of the main window
-    xvfb-run -a -s "-screen 0 2600x1700x24" bash -c '
-        set -u
-        source "$3"
-        bin=$0 work=$1 shot=$2
-        QT_SCALE_FACTOR=$4 QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" \
-            >"$work/app-$4.out" 2>&1 &
+    in_x_session 2600x1700 '
+        scale=$1 shot=$2
+        QT_SCALE_FACTOR=$scale QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" \
+            >"$work/app-$scale.out" 2>&1 &
         app=$!
         window=$(wait_for_main_window) || { kill $app; exit 1; }
         xdotool mousemove 1 1 # no hover highlight or tooltip in the picture
         # The keyboard read to its end (selected profile and rate shown), then painted.
-        for _ in $(seq 1 120); do
-            grep -q "main window shows profile" "$work/app-$4.out" && break
-            sleep 0.5
-        done
+        wait_for_read "$work/app-$scale.out"
         sleep 1
         eval "$(xdotool getwindowgeometry --shell "$window")"
         import -window "$window" "$shot"
         "$bin/qv71t-keyboard" /kill
         wait $app
         echo "$WIDTH $HEIGHT $X $Y"
-    ' "$bin" "$work" "$2" "$(dirname "$0")/screenshots.sh" "$1"
+    ' "$1" "$2"
 }
 read -r w1 h1 _ _ < <(shot_at_scale 1 "$shots/scale-1.png") || true
 read -r w2 h2 x2 y2 < <(shot_at_scale 2 "$shots/scale-2.png") || true

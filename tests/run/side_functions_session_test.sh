@@ -12,22 +12,9 @@
 #   side-functions; default: the work folder, removed afterwards).
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 start_simulated_keyboard "$bin" --active-profile 1
 
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$3"
-    bin=$0 work=$1 shots=$2
-    ini="$bin/Skins/Main.ini"
-    step() { echo "$1" >>"$work/steps"; }
-    # The text of `key` in language file `$2` (0409 or 0804).
-    text_of() { grep -m1 "^$1=" "$bin/Lang$2.ini" | cut -d= -f2- | tr -d "\r\""; }
-    click_layout() {
-        xdotool mousemove --window "$window" $(layout_centre "$ini" "$1") click 1
-    }
+in_x_session 1400x900 '
     # Opens the main window menu and picks its entry number `$1` (1: Restore,
     # 2: Backup, 3: firmware update; the separator is skipped).
     menu_entry() {
@@ -38,7 +25,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     }
     shoot() { sleep 0.3; import -window "$2" "$shots/$1.png"; }
 
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     start_tray_host || { step "no tray host"; exit 1; }
 
     for lang in 0409 0804; do
@@ -50,10 +37,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
             "$bin/qv71t-keyboard" >"$work/app-$name.out" 2>&1 & app=$!
         caption=$(text_of MAIN_CAPTION $lang)
         window=$(wait_for_window_titled "$caption") || { step "$name: no main window"; kill $app; continue; }
-        for _ in $(seq 1 120); do
-            grep -q "main window shows profile" "$work/app-$name.out" && break
-            sleep 0.5
-        done
+        wait_for_read "$work/app-$name.out"
         xdotool mousemove 1 1 # no hover highlight or tooltip in the picture
         shoot "side-main-window-$name" "$window" && step "$name: main"
 
@@ -106,17 +90,9 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
                 xdotool windowactivate --sync "$dialog" key ctrl+a
                 xdotool type --delay 20 "$work/backup-gui.kbp"
                 xdotool key Return
-                for _ in $(seq 1 120); do [ -s "$work/backup-gui.kbp" ] && break; sleep 0.5; done
-                [ -s "$work/backup-gui.kbp" ] && step "backup written"
+                wait_until test -s "$work/backup-gui.kbp" && step "backup written"
                 # Its message box says so and takes the focus; Return closes it.
-                box=""
-                for _ in $(seq 1 120); do
-                    box=$(xdotool getactivewindow 2>/dev/null)
-                    [ -n "$box" ] && [ "$box" != "$window" ] && [ "$box" != "$dialog" ] && break
-                    box=""
-                    sleep 0.5
-                done
-                if [ -n "$box" ]; then
+                if box=$(wait_for_other_active_window "$window" "$dialog"); then
                     shoot "side-backup-reported-$name" "$box"
                     xdotool key Return
                     wait_until_gone "$box" && step "backup reported"
@@ -128,10 +104,8 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         wait $app
         step "$name: ended $?"
     done
-' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
-set -e
-echo "steps:"
-cat "$work/steps" 2>/dev/null || true
+' || true
+show_steps
 for expected in "en: main" "en: profile manager" "en: profile manager closed" "en: update dialog" \
     "en: update dialog closed" "en: about box" "en: about box closed" "restore cancelled" \
     "backup written" "backup reported" "qv71tctl backup" "en: ended 0" \

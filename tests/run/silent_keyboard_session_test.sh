@@ -8,36 +8,12 @@
 # land in $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 start_simulated_keyboard "$bin"
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$2"
-    bin=$0 work=$1 shots=$3
-    step() { echo "$1" >>"$work/steps"; }
-    # Unique colours of a part of a picture ("WxH+X+Y").
-    colours_in() { convert "$1" -crop "$2" +repage -format %k info:; }
-    busy_area=100x12+900+704
+in_x_session 1400x900 '
     profile3_area=112x34+710+17
     slider_area=250x24+320+130
-    # The window is idle once the busy bar under Apply is an empty track (up to 60 s).
-    wait_until_idle() {
-        for _ in $(seq 1 120); do
-            import -window "$window" "$work/idle.png"
-            [ "$(colours_in "$work/idle.png" $busy_area)" = 1 ] && return 0
-            sleep 0.5
-        done
-        return 1
-    }
-    differs() { # picture picture area
-        convert "$1" -crop "$3" +repage "$work/a.png"
-        convert "$2" -crop "$3" +repage "$work/b.png"
-        [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" != "0" ]
-    }
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 & app=$!
     window=$(wait_for_main_window) || { step "no main window"; exit 1; }
     wait_until_idle || { step "still busy"; exit 1; }
@@ -47,7 +23,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     # The view is on once the brightness slider shows.
     for _ in $(seq 1 120); do
         import -window "$window" "$work/view-on.png"
-        differs "$work/view-off.png" "$work/view-on.png" $slider_area && { step view-on; break; }
+        pictures_differ "$work/view-off.png" "$work/view-on.png" $slider_area && { step view-on; break; }
         sleep 0.5
     done
     wait_until_idle || { step "still busy"; exit 1; }
@@ -60,7 +36,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     for _ in $(seq 1 40); do
         import -window "$window" "$work/now.png"
         busy=$(colours_in "$work/now.png" $busy_area)
-        if differs "$work/before-hover.png" "$work/now.png" $profile3_area; then
+        if pictures_differ "$work/before-hover.png" "$work/now.png" $profile3_area; then
             [ "$busy" != 1 ] && step answers-while-busy
             cp "$work/view-on.png" "$shots/silent-keyboard-view-on.png"
             cp "$work/now.png" "$shots/silent-keyboard-answers.png"
@@ -74,9 +50,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "app-ended $?"
-' "$bin" "$work" "$(dirname "$0")/screenshots.sh" "$shots"
-set -e
-echo "steps:"; cat "$work/steps" 2>/dev/null
-expected="view-on answers-while-busy app-ended 0"
-[ "$(tr "\n" " " <"$work/steps" | sed "s/ $//")" = "$expected" ] || { cat "$work/app.out"; fail "steps differ from: $expected"; }
+' || true
+show_steps
+expect_exact_steps "view-on answers-while-busy app-ended 0"
 echo "PASS"

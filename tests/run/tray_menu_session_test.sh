@@ -9,16 +9,9 @@
 # tray menu among them.
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
 
 start_simulated_keyboard "$bin"
-set +e
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-    set -u
-    source "$3"
-    bin=$0 work=$1 shots=$2
-    step() { echo "$1" >>"$work/steps"; }
+in_x_session 1400x900 '
     # Clicks with the left (1) or right (3) button in the middle of the tray icon.
     click_icon() {
         local geometry
@@ -36,15 +29,11 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
         [ "$y" -lt 0 ] && y=$((HEIGHT + y))
         xdotool mousemove --window "$menu" $((WIDTH / 2)) "$y" click 1
     }
-    openbox >/dev/null 2>&1 &
+    start_window_manager
     start_tray_host || { step "no tray host"; exit 1; }
 
     QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" /Start >"$work/app.out" 2>&1 & app=$!
-    for _ in $(seq 1 120); do
-        grep -q "main window shows profile" "$work/app.out" && break
-        sleep 0.5
-    done
-    grep -q "main window shows profile" "$work/app.out" && step keyboard-read
+    wait_for_read "$work/app.out" && step keyboard-read
     icon=$(wait_for_tray_icon) || { step "no tray icon"; kill $app; exit 1; }
     step icon-in-tray
     [ -z "$(visible_main_window)" ] && step start-hidden
@@ -69,25 +58,16 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
     # Right click again: its last item is Exit.
     click_icon 3
     click_menu_item -12
-    for _ in $(seq 1 120); do
-        kill -0 $app 2>/dev/null || break
-        sleep 0.5
-    done
-    if kill -0 $app 2>/dev/null; then
-        step "still running after Exit"
-        kill $app
-    fi
-    wait $app
+    wait_for_end $app
     step "exit-ended $?"
-' "$bin" "$work" "$shots" "$(dirname "$0")/screenshots.sh"
-set -e
-cat "$work/steps" 2>/dev/null || true
-grep -qx keyboard-read "$work/steps" || fail "a /Start start did not read the keyboard"
-grep -qx icon-in-tray "$work/steps" || fail "the program put no icon in the tray"
-grep -qx start-hidden "$work/steps" || fail "a /Start start showed the main window"
-grep -qx shown-by-double-click "$work/steps" || fail "a double click on the tray icon did not show the main window"
-grep -qx hidden-by-cancel "$work/steps" || fail "Cancel did not hide the main window"
-grep -qx menu-shown "$work/steps" || fail "a right click on the tray icon showed no menu"
-grep -qx shown-by-menu-open "$work/steps" || fail "the menu's Open did not show the main window"
-grep -qx "exit-ended 0" "$work/steps" || fail "the menu's Exit did not end the program with status 0"
+' || true
+show_steps
+expect_step keyboard-read "a /Start start did not read the keyboard"
+expect_step icon-in-tray "the program put no icon in the tray"
+expect_step start-hidden "a /Start start showed the main window"
+expect_step shown-by-double-click "a double click on the tray icon did not show the main window"
+expect_step hidden-by-cancel "Cancel did not hide the main window"
+expect_step menu-shown "a right click on the tray icon showed no menu"
+expect_step shown-by-menu-open "the menu's Open did not show the main window"
+expect_step "exit-ended 0" "the menu's Exit did not end the program with status 0"
 echo "PASS"

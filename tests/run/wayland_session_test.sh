@@ -7,8 +7,7 @@
 # which must show the skin, not only the desktop's background.
 bin=$1
 source "$(dirname "$0")/common.sh"
-shots=${QV71T_SHOT_DIR:-$work/shots}
-mkdir -p "$shots"
+source "$session_helpers" # its waits for log lines
 command -v weston >/dev/null || fail "weston is missing (scripts/install-deps.sh installs it)"
 
 start_simulated_keyboard "$bin"
@@ -31,17 +30,10 @@ for _ in $(seq 1 120); do
 done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
 
-wait_for_line() { # file, pattern: up to 60 s
-    for _ in $(seq 1 120); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
-        sleep 0.5
-    done
-    return 1
-}
 export QT_QPA_PLATFORM=wayland
 QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
 app=$!
-wait_for_line "$work/app.out" "main window shows profile" ||
+wait_for_read "$work/app.out" ||
     fail "the configurator did not read the keyboard under Wayland: $(tail -n 30 "$work/app.out")"
 wait_for_line "$work/app.out" "main window painted" ||
     fail "the configurator did not show its window under Wayland: $(tail -n 30 "$work/app.out")"
@@ -68,13 +60,9 @@ done
 
 timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
 status=none
-for _ in $(seq 1 120); do
-    if ! kill -0 "$app" 2>/dev/null; then
-        wait "$app" && status=0 || status=$?
-        break
-    fi
-    sleep 0.5
-done
+if wait_until process_ended "$app"; then
+    wait "$app" && status=0 || status=$?
+fi
 app=""
 [ "$status" = 0 ] || fail "/Kill did not end the configurator with status 0 ($status): $(tail -n 20 "$work/app.out")"
 echo "PASS"

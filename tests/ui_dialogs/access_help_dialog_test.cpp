@@ -4,7 +4,6 @@
 #include "tests/ui_dialogs/service_rig.h"
 #include "ui/dialogs/access_help_dialog.h"
 #include "ui/dialogs/desktop_seams.h"
-#include "ui/dialogs/dialog_texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,7 +114,7 @@ AccessExplanation remoteLoginExplanation(const settings::TextTable& texts) {
     findings.session.id = "7";
     findings.session.remote = true;
     findings.session.sshVariables = true;
-    const cli::DoctorReport report = cli::diagnose(findings, modelLookupOf(texts));
+    const cli::DoctorReport report = cli::diagnose(findings, texts.asLookup());
     AccessExplanation explanation{QString::fromStdString(report.text), {}};
     for (const std::string& command : report.commands)
         explanation.commands << QString::fromStdString(command);

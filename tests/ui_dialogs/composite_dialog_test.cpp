@@ -40,10 +40,7 @@ void choose(QComboBox& list, int index) {
 }
 
 std::vector<std::uint8_t> expectedLayer(DialogRig& rig, int profile) {
-    const model::WorkingConfig w = rig.sim.sync.workingConfigCopy();
-    return model::buildMatrixLayer(
-        w.tables.at(static_cast<std::size_t>(profile)), rig.sim.defaultMatrix(), rig.sim.geometry(),
-        [&](std::uint32_t id) { return model::macroSlotOf(w.macros, id); });
+    return rig.sim.layerFor(rig.sim.sync.workingConfigCopy(), profile);
 }
 
 TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) {

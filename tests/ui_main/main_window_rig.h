@@ -10,6 +10,7 @@
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "tests/support/recording_prompt.h"
+#include "tests/support/sim_memory.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,13 +119,7 @@ public:
         ASSERT_TRUE(idle.wait(20000)) << "the device worker did not finish";
     }
     // Output reports' command bytes since the last clearTraffic().
-    std::vector<std::uint8_t> sentCommands() const {
-        std::vector<std::uint8_t> out;
-        for (const sim::TrafficEntry& e : keyboard.traffic())
-            if (e.direction == sim::TrafficEntry::Direction::HostToDevice && e.bytes.size() > 3)
-                out.push_back(e.bytes[3]);
-        return out;
-    }
+    std::vector<std::uint8_t> sentCommands() const { return test_support::hostCommands(keyboard); }
 
     QTemporaryDir dir;
     sim::SimKeyboard keyboard;

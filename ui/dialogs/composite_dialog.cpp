@@ -8,7 +8,6 @@
 #include "ui/dialogs/composite_look.h"
 #include "ui/dialogs/desktop_actions.h"
 #include "ui/dialogs/dialog_placement.h"
-#include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/keyboard_grab.h"
 #include "ui/dialogs/list_page.h"
 #include "ui/dialogs/macro_page.h"
@@ -470,7 +469,7 @@ void CompositeDialog::hideEvent(QHideEvent* event) {
 void CompositeDialog::fillLists() {
     // Texts only: the entries and the selection stay (a language switch while open).
     keyPage_->applyTexts();
-    const TextLookup lookup = modelLookupOf(services_.texts);
+    const TextLookup lookup = services_.texts.asLookup();
     QStringList media;
     for (const model::MediaKey& m : model::kMediaKeys)
         media << QString::fromStdString(model::keyDisplayName(m.keyId, lookup));

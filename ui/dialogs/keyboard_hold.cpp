@@ -28,20 +28,19 @@ KeyboardHold::~KeyboardHold() {
 }
 
 void KeyboardHold::setWaiting(bool waiting) {
-    if (waiting_ == waiting)
-        return;
-    waiting_ = waiting;
-    if (waiting)
-        idle_->start();
-    update();
+    setReason(waiting_, waiting);
 }
 
 void KeyboardHold::setRecording(bool recording) {
-    if (recording_ == recording)
+    setReason(recording_, recording);
+}
+
+void KeyboardHold::setReason(bool& reason, bool on) {
+    if (reason == on)
         return;
-    recording_ = recording;
-    if (recording)
-        idle_->start();
+    reason = on;
+    if (on)
+        idle_->start(); // a new reason gets the whole idle limit
     update();
 }
 

@@ -47,6 +47,8 @@ signals:
     void idleLimitReached();
 
 private:
+    // Waiting and recording are the two reasons to hold the keyboard.
+    void setReason(bool& reason, bool on);
     void update();
 
     KeyboardGrab& grab_;

@@ -4,7 +4,6 @@
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/composite_look.h"
-#include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/macro_action_list.h"
 #include "ui/dialogs/macro_fields.h"
 #include "ui/toolkit/base_dialog.h"
@@ -245,8 +244,7 @@ void MacroPage::showMacro() {
 }
 
 void MacroPage::setRowTexts(int row) {
-    setActionRowTexts(*actions_, row, rows_.at(static_cast<std::size_t>(row)),
-                      modelLookupOf(texts_));
+    setActionRowTexts(*actions_, row, rows_.at(static_cast<std::size_t>(row)), texts_.asLookup());
 }
 
 void MacroPage::insertRow(int at, const model::MacroAction&) {
@@ -512,7 +510,7 @@ bool MacroPage::beginCellEdit(int row, int column) {
     cellCombo_ = new CComboBox4ListCtrl(actions_->viewport());
     cellCombo_->setObjectName(QStringLiteral("actionCellEditor"));
     if (column == kKeyColumn) {
-        cellCombo_->addItems(keyChoiceTexts(modelLookupOf(texts_)));
+        cellCombo_->addItems(keyChoiceTexts(texts_.asLookup()));
         cellCombo_->setMaxVisibleItems(20);
         const std::uint16_t index = model::listIndexOfKey(a.keyId);
         cellCombo_->setCurrentIndex(index < kKeyChoiceCount ? index : -1);

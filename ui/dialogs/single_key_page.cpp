@@ -5,7 +5,6 @@
 #include "ui/dialogs/composite_choice.h"
 #include "ui/dialogs/composite_look.h"
 #include "ui/dialogs/desktop_actions.h"
-#include "ui/dialogs/dialog_texts.h"
 #include "ui/dialogs/keyboard_hold.h"
 #include "ui/toolkit/base_dialog.h"
 #include "ui/toolkit/color_static.h"
@@ -107,16 +106,10 @@ void SingleKeyPage::show(int entryType, std::uint32_t storedValue, bool first) {
                 : 0;
     if (entryType == kPageKey && mouseIndexOf(capturedKeyId_) >= 0) {
         mouseList_->setCurrentIndex(mouseIndexOf(capturedKeyId_));
-        keyboardRadio_->setChecked(false);
-        mouseRadio_->setChecked(true);
-        keyField_->setEnabled(false);
+        showMode(false);
         keyField_->clear();
-        mouseList_->setEnabled(true);
     } else {
-        keyboardRadio_->setChecked(true);
-        mouseRadio_->setChecked(false);
-        keyField_->setEnabled(true);
-        mouseList_->setEnabled(false);
+        showMode(true);
         showCapturedKey();
     }
 }
@@ -124,10 +117,7 @@ void SingleKeyPage::show(int entryType, std::uint32_t storedValue, bool first) {
 void SingleKeyPage::clear() {
     keyField_->clear();
     capturedKeyId_ = 0;
-    keyboardRadio_->setChecked(true);
-    mouseRadio_->setChecked(false);
-    keyField_->setEnabled(true);
-    mouseList_->setEnabled(false);
+    showMode(true);
 }
 
 void SingleKeyPage::setShown(bool shown, bool macroEditor) {
@@ -181,11 +171,15 @@ int SingleKeyPage::mouseIndex() const {
 void SingleKeyPage::chooseKeyboardKey(bool keyboard) {
     if (!keyboard)
         hold_.setWaiting(false);
-    keyField_->setEnabled(keyboard);
-    mouseList_->setEnabled(!keyboard);
+    showMode(keyboard);
+    emit keyChosen();
+}
+
+void SingleKeyPage::showMode(bool keyboard) {
     keyboardRadio_->setChecked(keyboard);
     mouseRadio_->setChecked(!keyboard);
-    emit keyChosen();
+    keyField_->setEnabled(keyboard);
+    mouseList_->setEnabled(!keyboard);
 }
 
 void SingleKeyPage::showCapturedKey() {
@@ -193,7 +187,7 @@ void SingleKeyPage::showCapturedKey() {
         keyField_->clear();
         return;
     }
-    const TextLookup lookup = modelLookupOf(texts_);
+    const TextLookup lookup = texts_.asLookup();
     keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKeyId_, lookup)));
 }
 

@@ -69,6 +69,8 @@ signals:
 
 private:
     void chooseKeyboardKey(bool keyboard);
+    // The radios and which of the key field and the mouse list is on.
+    void showMode(bool keyboard);
     void showCapturedKey();
     void startOnScreenKeyboard();
     QString text(const char* key) const;

@@ -58,13 +58,9 @@ void EditTracker::takeChanges() {
         // A mark toggled since the last look is no part of the step.
         model::ProfileImage before = seen_;
         putMarks(before, marksOf(now));
-        const TextLookup lookup = [this](std::string_view key) {
-            return texts_.text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())))
-                .toStdString();
-        };
         if (!(before.tables == now.tables && before.slotStrings == now.slotStrings &&
               before.macros == now.macros))
-            history_.record(editStepName(before, now, lookup), before, now);
+            history_.record(editStepName(before, now, texts_.asLookup()), before, now);
     }
     seen_ = std::move(now);
     seenReplacements_ = replacements;

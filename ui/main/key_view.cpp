@@ -109,11 +109,7 @@ std::optional<int> KeyView::slotOf(int controlId) const {
 }
 
 TextLookup KeyView::textLookup(int index) const {
-    const settings::TextTable* texts = &services_.texts;
-    return [texts, index](std::string_view key) {
-        return texts->text(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())), index)
-            .toStdString();
-    };
+    return services_.texts.asLookup(index);
 }
 
 void KeyView::nameKeys() {
