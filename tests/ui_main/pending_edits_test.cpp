@@ -321,6 +321,36 @@ TEST(PendingEdits, QuittingWithNothingPendingAsksNothingAndAFailedApplyKeepsTheP
     EXPECT_TRUE(rig.marked(1)); // what did not take stays pending
 }
 
+// The close button hides the window before it asks; when the program stays
+// (Cancel, or Exit's Apply failed) the window comes back with the edits.
+TEST(PendingEdits, AnExitThatDoesNotEndTheProgramShowsTheWindowAgain) {
+    EditRig rig;
+    QObject::disconnect(&rig.window(), &CVantorDlg::quitConfirmed, nullptr, nullptr);
+    rig.window().show();
+    rig.editInDialog(kSlotA, [&] { rig.pressKeyB(); });
+    auto closeButton = [&] {
+        rig.window().hide();
+        emit rig.window().exitRequested();
+    };
+
+    rig.rig.prompt.threeWayAnswer = ThreeWayAnswer::Cancel;
+    closeButton();
+    EXPECT_TRUE(rig.window().isVisible());
+
+    rig.rig.keyboard.addFault({.action = sim::SimFault::Action::Garble,
+                               .command = device::CMD_WRITE_KEY_MATRIX,
+                               .nth = 1,
+                               .count = 1});
+    rig.rig.prompt.threeWayAnswer = ThreeWayAnswer::First;
+    QSignalSpy finished(&rig.window(), &CVantorDlg::applyFinished);
+    closeButton();
+    EXPECT_FALSE(rig.window().isVisible());
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_TRUE(rig.window().isVisible());
+    EXPECT_TRUE(rig.marked(1));
+}
+
 TEST(EditStepName, NamesTheKeyAndWhatItDoesNow) {
     // Key names from the language; the rest falls back to the built-in names.
     const TextLookup texts = [](std::string_view key) -> std::string {

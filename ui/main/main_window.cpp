@@ -372,8 +372,12 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
             hideToTray();
         }
     } else {
-        // The window stays open with the failure shown.
+        // The window stays open with the failure shown; after Exit's Apply
+        // it comes back, the close button having hidden it.
         showNotice(services_.texts.text(u"MAIN_APPLY_FAILED_PROMPT"));
+        if (quit) {
+            showAgain();
+        }
     }
     emit applyFinished(ok);
     emit keyboardWorkDone();
@@ -436,6 +440,10 @@ void CVantorDlg::openFromTray() {
             }
         }
     }
+    showAgain();
+}
+
+void CVantorDlg::showAgain() {
     showNormal();
     raise();
     activateWindow();

@@ -134,8 +134,10 @@ public:
     // Key data changed outside the key dialog (reset, restore): the undo steps
     // and the marks follow.
     void keyDataChanged();
-    // The user's Exit (menu, tray): with unapplied edits asks Apply, Discard or
-    // Cancel; quitConfirmed() once the program may end.
+    // The user's Exit (close button, menu, tray): with unapplied edits asks
+    // Apply, Discard or Cancel; quitConfirmed() once the program may end. When
+    // the program stays (Cancel, a failed Apply) the window is shown again, so
+    // that the edits and the failure can be seen.
     void requestQuit();
 
     // ---- key view (each key shows its assignment in the shown profile) -------
@@ -206,6 +208,7 @@ private:
     void setCheckedProfile(int profile);
     void showNotice(const QString& text);
     void hideToTray();
+    void showAgain();
     void runApply(bool hideAfter);
     void profileSwitched(int profile, bool switched, int activeProfile);
     void applied(bool ok, bool hideAfter);

@@ -80,6 +80,7 @@ void CVantorDlg::requestQuit() {
         emit quitConfirmed();
         break;
     case ThreeWayAnswer::Cancel:
+        showAgain();
         break;
     }
 }
