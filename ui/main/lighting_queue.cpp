@@ -103,6 +103,8 @@ void LightingQueue::sendNext() {
                         self->finishRead(readout, variant);
                         if (done)
                             done(readout.status == 0 ? 0 : model::LIGHTING_READ_FAILED);
+                        if (!self)
+                            return; // `done` may close what owns the queue
                         self->sending_ = false;
                         self->sendNext();
                         if (!self->busy()) {
@@ -117,6 +119,8 @@ void LightingQueue::sendNext() {
                     if (!self)
                         return;
                     self->finishWrite(batch, status);
+                    if (!self)
+                        return; // a failed write's notice may close what owns the queue
                     self->sending_ = false;
                     emit self->writeFinished();
                     if (!self)
