@@ -443,12 +443,6 @@ void CVantorDlg::openFromTray() {
     showAgain();
 }
 
-void CVantorDlg::showAgain() {
-    showNormal();
-    raise();
-    activateWindow();
-}
-
 void CVantorDlg::syncFromKeyboard() {
     bool replace = true;
     if (applyEnabled() && configurationLoaded_) {

@@ -57,6 +57,12 @@ void CVantorDlg::showStepTaken() {
     applyEnabledChanged();
 }
 
+void CVantorDlg::showAgain() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
 void CVantorDlg::requestQuit() {
     if (!hasPendingEdits()) {
         emit quitConfirmed();
