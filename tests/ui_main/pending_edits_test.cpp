@@ -298,7 +298,7 @@ TEST(PendingEdits, QuittingWithUnappliedEditsAsksApplyDiscardOrCancel) {
     }
 }
 
-TEST(PendingEdits, QuittingWithNothingPendingAsksNothingAndAFailedApplyKeepsTheProgram) {
+TEST(PendingEdits, QuittingWithNothingPendingAsksNothingAndACancelOrFailedApplyKeepsTheWindow) {
     EditRig rig;
     QObject::disconnect(&rig.window(), &CVantorDlg::quitConfirmed, nullptr, nullptr);
     QSignalSpy quit(&rig.window(), &CVantorDlg::quitConfirmed);
@@ -307,32 +307,13 @@ TEST(PendingEdits, QuittingWithNothingPendingAsksNothingAndAFailedApplyKeepsTheP
     EXPECT_TRUE(rig.rig.prompt.threeWayQuestions.empty());
 
     rig.editInDialog(kSlotA, [&] { rig.pressKeyB(); });
-    rig.rig.keyboard.addFault({.action = sim::SimFault::Action::Garble,
-                               .command = device::CMD_WRITE_KEY_MATRIX,
-                               .nth = 1,
-                               .count = 1});
-    rig.rig.prompt.threeWayAnswer = ThreeWayAnswer::First;
-    QSignalSpy finished(&rig.window(), &CVantorDlg::applyFinished);
-    rig.window().requestQuit();
-    ASSERT_TRUE(finished.wait(20000));
-    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
-    EXPECT_EQ(quit.size(), 1); // only the first, empty-handed quit
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(rig.marked(1)); // what did not take stays pending
-}
-
-// The close button hides the window before it asks; when the program stays
-// (Cancel, or Exit's Apply failed) the window comes back with the edits.
-TEST(PendingEdits, AnExitThatDoesNotEndTheProgramShowsTheWindowAgain) {
-    EditRig rig;
-    QObject::disconnect(&rig.window(), &CVantorDlg::quitConfirmed, nullptr, nullptr);
+    // The close button hides the window before it asks; when the program
+    // stays (Cancel, or Exit's Apply failed) the window comes back.
     rig.window().show();
-    rig.editInDialog(kSlotA, [&] { rig.pressKeyB(); });
     auto closeButton = [&] {
         rig.window().hide();
         emit rig.window().exitRequested();
     };
-
     rig.rig.prompt.threeWayAnswer = ThreeWayAnswer::Cancel;
     closeButton();
     EXPECT_TRUE(rig.window().isVisible());
@@ -347,8 +328,10 @@ TEST(PendingEdits, AnExitThatDoesNotEndTheProgramShowsTheWindowAgain) {
     EXPECT_FALSE(rig.window().isVisible());
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(quit.size(), 1); // only the first, empty-handed quit
+    QCoreApplication::processEvents();
     EXPECT_TRUE(rig.window().isVisible());
-    EXPECT_TRUE(rig.marked(1));
+    EXPECT_TRUE(rig.marked(1)); // what did not take stays pending
 }
 
 TEST(EditStepName, NamesTheKeyAndWhatItDoesNow) {
