@@ -43,8 +43,8 @@ in_x_session 1400x900 '
 
     xclipboard >/dev/null 2>&1 & other=$!
     xcalc >/dev/null 2>&1 & calc=$!
-    calc_window=$(xdotool search --sync --classname "^xcalc$" | head -n 1)
-    other_window=$(xdotool search --sync --classname "^xclipboard$" | head -n 1)
+    calc_window=$(wait_for_window_of_class xcalc)
+    other_window=$(wait_for_window_of_class xclipboard)
     [ -n "$calc_window" ] && [ -n "$other_window" ] || { step "no test windows"; exit 1; }
 
     focus_window "$calc_window"

@@ -195,6 +195,11 @@ wait_for_window_titled() { wait_for_output windows_titled "$1"; }
 no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
 wait_until_no_window_titled() { wait_until no_window_titled "$1"; }
 
+# The first window whose class name is exactly `$1`. A window that vanishes
+# while xdotool looks makes it fail (BadWindow); the next try gets past it.
+window_of_class() { xdotool search --classname "^$1\$" 2>/dev/null | head -n 1; }
+wait_for_window_of_class() { wait_for_output window_of_class "$1"; }
+
 # Whether the window `$1` (of any program) is not visible.
 window_gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 wait_until_gone() { wait_until window_gone "$1"; }

@@ -49,16 +49,29 @@ void DeviceWorker::loop() {
             queue_.pop_front();
         }
         std::function<void()> done = job();
-        // Queued to this object: dropped when the worker is gone first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = std::move(done)] {
-                done();
-                if (--pending_ == 0) {
-                    emit idle();
-                }
-            },
-            Qt::QueuedConnection);
+        {
+            std::scoped_lock lock(mutex_);
+            finished_.push_back(std::move(done));
+        }
+        // Queued to this object by name, so that Qt makes the event itself:
+        // dropped when the worker is gone first.
+        QMetaObject::invokeMethod(this, "deliverNextDone", Qt::QueuedConnection);
+    }
+}
+
+void DeviceWorker::deliverNextDone() {
+    std::function<void()> done;
+    {
+        std::scoped_lock lock(mutex_);
+        if (finished_.empty()) {
+            return;
+        }
+        done = std::move(finished_.front());
+        finished_.pop_front();
+    }
+    done();
+    if (--pending_ == 0) {
+        emit idle();
     }
 }
 

@@ -70,10 +70,14 @@ private:
     using Job = std::function<std::function<void()>()>;
     void queue(Job job);
     void loop();
+    Q_INVOKABLE void deliverNextDone(); // owner's thread
 
-    std::mutex mutex_; // guards queue_ and stopping_
+    std::mutex mutex_; // guards queue_, finished_ and stopping_
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    // Each finished job's `done`, handed to the owner's thread through this
+    // lock rather than inside the posted event, whose locking happens in Qt.
+    std::deque<std::function<void()>> finished_;
     bool stopping_ = false;
     int pending_ = 0; // owner's thread only
     std::thread thread_;
