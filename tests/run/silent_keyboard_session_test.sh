@@ -2,10 +2,12 @@
 # The window answers while the keyboard does not: with the lighting view on,
 # the simulated keyboard stops answering; a click on the brightness slider
 # and one on a report-rate button then wait for it on the keyboard session.
-# Meanwhile the window still handles its events: the pointer over the third
-# profile button gives it its hover look while the busy bar under Apply runs,
-# that is, while the keyboard work is still waiting. Pictures of the window
-# land in $QV71T_SHOT_DIR (default: the work folder).
+# Meanwhile the window still handles its events: it answers the window
+# manager's ping (_NET_WM_PING, sent from outside) after each click, and the
+# pointer over the third profile button gives it its hover look, both while
+# the busy bar under Apply runs, that is, while the keyboard work is still
+# waiting. The ping's answer times are printed. Pictures of the window land in
+# $QV71T_SHOT_DIR (default: the work folder).
 bin=$1
 source "$(dirname "$0")/common.sh"
 
@@ -28,9 +30,22 @@ in_x_session 1400x900 '
     done
     wait_until_idle || { step "still busy"; exit 1; }
 
+    # Pings the window as the window manager does; the answer must come
+    # while the keyboard work of the click `$1` still waits.
+    ping_while_busy() {
+        local took
+        took=$("$bin/qv71t-test-wm-ping" "$window" 10000) || { step "no ping answer after $1"; return; }
+        echo "_NET_WM_PING answered after the $1 in $took ms" >>"$work/pings"
+        import -window "$window" "$work/ping.png"
+        [ "$(colours_in "$work/ping.png" $busy_area)" != 1 ] && step "ping-answered-after-$1"
+        return 0
+    }
+
     echo "silent on" >&3
     xdotool mousemove --window "$window" 500 142 click 1
+    ping_while_busy lighting-change
     xdotool mousemove --window "$window" 207 682 click 1
+    ping_while_busy report-rate
     import -window "$window" "$work/before-hover.png"
     xdotool mousemove --window "$window" 766 34
     for _ in $(seq 1 40); do
@@ -52,5 +67,6 @@ in_x_session 1400x900 '
     step "app-ended $?"
 ' || true
 show_steps
-expect_exact_steps "view-on answers-while-busy app-ended 0"
+echo "pings:"; cat "$work/pings" 2>/dev/null
+expect_exact_steps "view-on ping-answered-after-lighting-change ping-answered-after-report-rate answers-while-busy app-ended 0"
 echo "PASS"
