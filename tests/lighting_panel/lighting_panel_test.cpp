@@ -193,7 +193,7 @@ TEST_F(LightingPanelTest, ViewOffShowsOnlyTheCheckBoxItsCaptionAndAHint) {
     EXPECT_TRUE(shown("lightingViewOffHint"));
     EXPECT_EQ(find<ColorStatic>("lightingViewOffHint")->text(), texts.lightText(u"ViewOffHint", 0));
     for (const char* name : {"CONTROL_XGcombox", "CONTROL_LightSlider", "CONTROL_SpeedSlider",
-                             "CONTROL_HXysButton", "COLOR_R", "CONTROL_umCombo", "CONTROL_Working"})
+                             "CONTROL_HXysButton", "COLOR_R", "CONTROL_umCombo"})
         EXPECT_FALSE(shown(name)) << name;
     turnViewOn();
     EXPECT_FALSE(shown("lightingViewOffHint"));
@@ -396,11 +396,13 @@ TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
 }
 
 TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {
+    QSignalSpy lockedShown(panel.get(), &LightingPanel::lockedStateShown);
     turnViewOn();
     read(3);
     EXPECT_TRUE(panel->locked());
     EXPECT_EQ(lighting.shownProfile(), 3);
-    EXPECT_TRUE(shown("CONTROL_Working"));
+    ASSERT_FALSE(lockedShown.isEmpty());
+    EXPECT_TRUE(lockedShown.last().at(0).toBool()); // the window's note says why
     for (const char* name : {"CONTROL_DengStaPic", "CONTROL_DengStatic", "CONTROL_XGcombox",
                              "CONTROL_LightSlider", "CONTROL_HXysButton", "lightingViewOffHint"})
         EXPECT_FALSE(shown(name)) << name;
@@ -412,7 +414,7 @@ TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {
     lighting.setShownProfile(0);
     read(0);
     EXPECT_FALSE(panel->locked());
-    EXPECT_FALSE(shown("CONTROL_Working"));
+    EXPECT_FALSE(lockedShown.last().at(0).toBool());
     EXPECT_TRUE(shown("CONTROL_DengStaPic"));
     EXPECT_TRUE(shown("CONTROL_XGcombox")); // the view stayed on
 }

@@ -2,10 +2,15 @@
 // sync, Apply, OK, profile switching, the keyboard's timers, device loss, and
 // the failure cases (pending edits at a re-read, a failed read, a failed Apply).
 #include "common/text_format.h"
+#include "common/text_keys.h"
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
+#include "settings/text_table.h"
 #include "tests/ui_main/main_window_rig.h"
+#include "ui/dialogs/dialog_captions.h"
+#include "ui/main/lighting_part.h"
+#include "ui/toolkit/color_static.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -170,7 +175,16 @@ TEST(MainWindowSync, FailedReadKeepsApplyOffAndSaysWhy) {
     auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_NOT_LOADED_PROMPT"));
+    // Whole, in either language, and in the language chosen later.
+    for (const std::uint32_t language :
+         {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
+        rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        rig.window().applyLanguage();
+        EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_NOT_LOADED_PROMPT")) << language;
+        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_TRUE(cutCaptions(rig.window()).isEmpty())
+            << cutCaptions(rig.window()).join(u'\n').toStdString();
+    }
 
     // Even with an edit, the empty configuration is never written.
     editKeyA(rig, 0);
@@ -261,12 +275,25 @@ TEST(MainWindowSync, ARefusedSwitchShowsTheProfileTheKeyboardStayedOn) {
 }
 
 TEST(MainWindowSync, LockedStateUnchecksTheProfilesAndTakesNoKeyClicks) {
+    LightingPart lighting; // its panel empties in the locked state
     MainWindowRig rig;
+    rig.window().addPart(lighting);
     rig.startAndWaitForSync();
     ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::LockedState, 0x0402));
     EXPECT_EQ(rig.window().shownProfileIndex(), kShownProfileLocked);
     for (const char* key : {"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3"})
         EXPECT_FALSE(rig.button(key)->isSelected()) << key;
+    // One note says why, in the language in force, over the emptied lighting panel.
+    ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.window().lightingQueue().busy(); }, 20000));
+    auto shownNotes = [&rig] {
+        QStringList texts;
+        for (const auto* note :
+             rig.window().findChildren<ColorStatic*>(QStringLiteral("CONTROL_Working")))
+            if (note->isVisibleTo(&rig.window()))
+                texts << note->text();
+        return texts;
+    };
+    EXPECT_EQ(shownNotes(), QStringList{rig.window().texts().text(text_key::MAIN_FIXED_MODE_NOTE)});
     EXPECT_FALSE(rig.window().keyMarkingMode());
     // The key dialog never gets a profile outside 0-2.
     QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
@@ -277,6 +304,8 @@ TEST(MainWindowSync, LockedStateUnchecksTheProfilesAndTakesNoKeyClicks) {
     ASSERT_TRUE(done.wait(20000));
     EXPECT_EQ(rig.window().shownProfileIndex(), 1);
     EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected());
+    rig.waitForWorker();
+    EXPECT_TRUE(shownNotes().isEmpty());
 }
 
 TEST(MainWindowSync, DeviceLostClosesTheKeyDialog) {

@@ -367,8 +367,9 @@ DialogSkin mainSkin() {
     c.push_back({QStringLiteral("LEFT_ARROW"), R(608, 727, 20, 20)});
     c.push_back({QStringLiteral("RIGHT_ARROW"), R(632, 727, 20, 20)});
     c.push_back({QStringLiteral("MOLVEN_VER"), R(1040, 728, 168, 20)});
-    // Short notices of the main window (configuration not loaded, Apply failed).
-    c.push_back({QStringLiteral("CONTROL_NOTICE"), R(660, 724, 372, 26)});
+    // Notices of the main window (configuration not loaded, Apply failed): two
+    // lines, to the window's right margin, over the version field, which is blank.
+    c.push_back({QStringLiteral("CONTROL_NOTICE"), R(660, 716, 548, 42)});
     // Where the arrow pictures are cut from "Arrow.jpg", per "Flip" state.
     int x = 700;
     for (int n = 1; n <= 2; ++n)

@@ -162,10 +162,6 @@ void LightingPanel::createControls() {
         rgb_[i]->setStyleSheet(fieldStyle());
     }
 
-    lockedNote_ = makeCaption(host_, "CONTROL_Working");
-    lockedNote_->setWordWrap(true);
-    lockedNote_->setTextColour(QColor(0xFF, 0xB0, 0x40));
-    lockedNote_->setText(QStringLiteral("工作模式"));
     writeFailedNote_ = makeCaption(host_, "lightingWriteFailedNote");
     writeFailedNote_->setWordWrap(true);
     writeFailedNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -268,9 +264,7 @@ void LightingPanel::refresh(int activeProfile) {
         hideAllGroups();
         lightingCheck_->hide();
         lightingCaption_->hide();
-        lockedNote_->show();
     } else {
-        lockedNote_->hide();
         lightingCheck_->show();
         lightingCaption_->show();
         if (lightingViewOn()) {
@@ -289,6 +283,7 @@ void LightingPanel::refresh(int activeProfile) {
     }
     showViewOffHint();
     updatePreview();
+    emit lockedStateShown(locked_);
 }
 
 void LightingPanel::setKeyboardPresent(bool present) {

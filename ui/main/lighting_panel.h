@@ -65,7 +65,8 @@ public:
     void retranslate();
     // After every lighting read: every control from the model's state. An
     // active profile outside 0-2 is the keyboard's locked state, in which the
-    // panel hides and nothing can be changed.
+    // panel hides and nothing can be changed; lockedStateShown tells the
+    // window, whose note says so.
     void refresh(int activeProfile);
     // The keyboard came or went: the preview runs only while it is there.
     void setKeyboardPresent(bool present);
@@ -85,11 +86,10 @@ public:
     void previewTick() { preview_->tick(); }
     const model::LightingPreview& preview() const { return preview_->preview(); }
 
-    // The locked-state note (1201); the main window sets its warning text.
-    ColorStatic& lockedNote() { return *lockedNote_; }
-
 signals:
     void lightingViewChanged(bool on);
+    // After every refresh: whether the panel is in the locked state.
+    void lockedStateShown(bool locked);
 
 private:
     struct Groups {
@@ -157,7 +157,6 @@ private:
     LightingSchemeTools* schemeTools_ = nullptr;
     ColorStatic* rgbCaption_ = nullptr;
     QLineEdit* rgb_[3] = {};
-    ColorStatic* lockedNote_ = nullptr;
     ColorStatic* writeFailedNote_ = nullptr;
     ColorStatic* viewOffHint_ = nullptr;
     Groups groups_;

@@ -22,6 +22,9 @@ void LightingPart::attach(CVantorDlg& window) {
         if (!on)
             window_->refreshKeyButtons(); // the key view shows assignments again
     });
+    // The window's one note says why the panel is empty.
+    QObject::connect(panel_, &LightingPanel::lockedStateShown, &window,
+                     [this](bool locked) { window_->showFixedModeNotice(locked); });
 }
 
 void LightingPart::retranslate() {

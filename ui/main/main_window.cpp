@@ -144,6 +144,7 @@ void CVantorDlg::buildButtons() {
     placeControl(*notice_, skinIniPath(), kButtonInfo, QStringLiteral("CONTROL_NOTICE"));
     notice_->setTextColour(colourFromRef(0x3C9BFF));
     notice_->setFontHeight(13);
+    notice_->setWordWrap(true);
     notice_->hide();
 
     // Keyboard focus reaches the profile buttons, Apply, OK and Cancel in this order.
@@ -215,6 +216,7 @@ void CVantorDlg::applyLanguage() {
     if (!fixedModeNote_->text().isEmpty()) {
         fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
     }
+    showNotice(noticeKey_);
     refreshKeyButtons();
     edits().retranslate();
     services_.keyDialog.retranslate();
@@ -356,7 +358,7 @@ void CVantorDlg::reject() {
 void CVantorDlg::runApply(bool hideAfter) {
     if (!configurationLoaded_) {
         // Writing an empty configuration would wipe the keyboard's keys and macros.
-        showNotice(services_.texts.text(u"MAIN_NOT_LOADED_PROMPT"));
+        showNotice(text_key::MAIN_NOT_LOADED_PROMPT);
         emit applyFinished(false);
         return;
     }
@@ -367,14 +369,14 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
     refreshPending();
     const bool quit = std::exchange(quitAfterApply_, false);
     if (ok) {
-        notice_->hide();
+        showNotice({});
         if (hideAfter) {
             hideToTray();
         }
     } else {
         // The window stays open with the failure shown; after Exit's Apply
         // it comes back, the close button having hidden it.
-        showNotice(services_.texts.text(u"MAIN_APPLY_FAILED_PROMPT"));
+        showNotice(text_key::MAIN_APPLY_FAILED_PROMPT);
         if (quit) {
             showAgain();
         }
@@ -387,9 +389,10 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
     }
 }
 
-void CVantorDlg::showNotice(const QString& text) {
-    notice_->setText(text);
-    notice_->setVisible(!text.isEmpty());
+void CVantorDlg::showNotice(std::string_view textKey) {
+    noticeKey_ = textKey;
+    notice_->setText(textKey.empty() ? QString() : services_.texts.text(textKey));
+    notice_->setVisible(!textKey.empty());
 }
 
 void CVantorDlg::informNoDevice() {
@@ -459,9 +462,9 @@ void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
     applyEnabledChanged();
     if (!loaded) {
         setApplyEnabled(false);
-        showNotice(services_.texts.text(u"MAIN_NOT_LOADED_PROMPT"));
+        showNotice(text_key::MAIN_NOT_LOADED_PROMPT);
     } else {
-        showNotice(QString());
+        showNotice({});
     }
     const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
     shownProfile_ = valid ? activeProfile : kShownProfileLocked;

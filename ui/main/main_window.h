@@ -206,7 +206,8 @@ private:
     void connectKeyboard();
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
     void setCheckedProfile(int profile);
-    void showNotice(const QString& text);
+    // The notice beside the arrows, by its text key (empty: none).
+    void showNotice(std::string_view textKey);
     void hideToTray();
     void showAgain();
     void runApply(bool hideAfter);
@@ -231,6 +232,7 @@ private:
     // The locked-state note's text: the working mode until the keyboard says
     // it is locked, then the warning.
     std::string_view fixedModeNoteKey_ = text_key::MAIN_WORK_MODE;
+    std::string_view noticeKey_; // the notice's text key; empty while none shows
     ColorStatic* notice_ = nullptr;
 
     int shownProfile_ = 0;
