@@ -113,9 +113,3 @@ TEST(X11FocusTest, PicksTheClickedWindowAndARightClickCancels) {
 
 } // namespace
 } // namespace qv71t::focus
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

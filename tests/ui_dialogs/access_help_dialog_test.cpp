@@ -1,6 +1,7 @@
 // The window that the "no access" note offers: the doctor's explanation and a
 // button that puts its commands on the clipboard, in both languages.
 #include "cli/doctor.h"
+#include "tests/support/desktop_text_size.h"
 #include "tests/ui_dialogs/service_rig.h"
 #include "ui/dialogs/access_help_dialog.h"
 #include "ui/dialogs/desktop_seams.h"
@@ -121,21 +122,7 @@ AccessExplanation remoteLoginExplanation(const settings::TextTable& texts) {
     return explanation;
 }
 
-// The desktop's default font at a size in points, for the time of a test.
-class DesktopTextSize : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        QFont font = saved_;
-        font.setPointSize(GetParam());
-        QApplication::setFont(font);
-    }
-    void TearDown() override { QApplication::setFont(saved_); }
-
-private:
-    const QFont saved_ = QApplication::font();
-};
-
-using AccessHelpTextSize = DesktopTextSize;
+using AccessHelpTextSize = test_support::DesktopTextSize;
 
 TEST_P(AccessHelpTextSize, TheWholeExplanationShowsInEitherLanguageAtTheDesktopsTextSize) {
     for (const std::uint32_t language :

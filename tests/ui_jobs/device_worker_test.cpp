@@ -143,9 +143,3 @@ TEST(DeviceWorker, StopLetsTheRunningJobFinishAndNoDoneRunsAfterwards) {
 
 } // namespace
 } // namespace qv71t::ui
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -200,9 +200,3 @@ TEST(DeviceBridge, CallsOnTheUiThreadItselfRunAtOnce) {
 
 } // namespace
 } // namespace qv71t::ui
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,6 +7,7 @@
 // size is saved there.
 #include "settings/app_paths.h"
 #include "settings/text_table.h"
+#include "tests/support/desktop_text_size.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/composite_dialog.h"
@@ -104,21 +105,7 @@ void saveScreenshot(QWidget& window, const QString& name) {
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// The desktop's default font at a size in points, for the time of a test.
-class DesktopTextSize : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        QFont font = saved_;
-        font.setPointSize(GetParam());
-        QApplication::setFont(font);
-    }
-    void TearDown() override { QApplication::setFont(saved_); }
-
-private:
-    const QFont saved_ = QApplication::font();
-};
-
-using WindowCaptions = DesktopTextSize;
+using WindowCaptions = test_support::DesktopTextSize;
 
 TEST_P(WindowCaptions, ALanguageSwitchChangesEveryCaptionOfEveryOpenWindowAndNoneIsCut) {
     const settings::AppPaths paths = settings::computeAppPaths(kExe);
