@@ -1,7 +1,5 @@
 #include "ui/jobs/device_worker.h"
 
-#include <QMetaObject>
-
 namespace qv71t::ui {
 
 DeviceWorker::DeviceWorker(QObject* parent) : QObject(parent), thread_([this] { loop(); }) {}
@@ -48,30 +46,12 @@ void DeviceWorker::loop() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        std::function<void()> done = job();
-        {
-            std::scoped_lock lock(mutex_);
-            finished_.push_back(std::move(done));
-        }
-        // Queued to this object by name, so that Qt makes the event itself:
-        // dropped when the worker is gone first.
-        QMetaObject::invokeMethod(this, "deliverNextDone", Qt::QueuedConnection);
-    }
-}
-
-void DeviceWorker::deliverNextDone() {
-    std::function<void()> done;
-    {
-        std::scoped_lock lock(mutex_);
-        if (finished_.empty()) {
-            return;
-        }
-        done = std::move(finished_.front());
-        finished_.pop_front();
-    }
-    done();
-    if (--pending_ == 0) {
-        emit idle();
+        toOwner_->post([this, done = job()] {
+            done();
+            if (--pending_ == 0) {
+                emit idle();
+            }
+        });
     }
 }
 

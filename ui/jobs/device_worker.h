@@ -5,6 +5,8 @@
 // with the job's result, on the thread that owns the worker.
 #pragma once
 
+#include "ui/jobs/owner_thread_post.h"
+
 #include <QObject>
 #include <QPointer>
 #include <condition_variable>
@@ -70,17 +72,16 @@ private:
     using Job = std::function<std::function<void()>()>;
     void queue(Job job);
     void loop();
-    Q_INVOKABLE void deliverNextDone(); // owner's thread
 
-    std::mutex mutex_; // guards queue_, finished_ and stopping_
+    std::mutex mutex_; // guards queue_ and stopping_
     std::condition_variable wake_;
     std::deque<Job> queue_;
-    // Each finished job's `done`, handed to the owner's thread through this
-    // lock rather than inside the posted event, whose locking happens in Qt.
-    std::deque<std::function<void()>> finished_;
     bool stopping_ = false;
     int pending_ = 0; // owner's thread only
-    std::thread thread_;
+    // Each finished job's `done`, on its way to the owner's thread. A child:
+    // what it still holds when the worker goes never runs.
+    OwnerThreadPost* toOwner_ = new OwnerThreadPost(this);
+    std::thread thread_; // last: started once everything above exists
 };
 
 } // namespace qv71t::ui

@@ -1,6 +1,5 @@
 #include "ui/main/device_bridge.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -21,29 +20,6 @@ void DeviceBridge::requestStop() {
 int DeviceBridge::callsWaiting() const {
     std::scoped_lock lock(mutex_);
     return waiting_;
-}
-
-void DeviceBridge::post(std::function<void()> work) {
-    {
-        std::scoped_lock lock(queueMutex_);
-        queue_.push_back(std::move(work));
-    }
-    // Queued to this object: discarded, with the queue, if the bridge is gone
-    // before it runs.
-    QMetaObject::invokeMethod(this, "runNextPosted", Qt::QueuedConnection);
-}
-
-void DeviceBridge::runNextPosted() {
-    std::function<void()> work;
-    {
-        std::scoped_lock lock(queueMutex_);
-        if (queue_.empty()) {
-            return;
-        }
-        work = std::move(queue_.front());
-        queue_.pop_front();
-    }
-    work();
 }
 
 void DeviceBridge::runAndWait(std::function<void()> work) {

@@ -9,11 +9,11 @@
 
 #include "common/user_prompt.h"
 #include "device/device_events.h"
+#include "ui/jobs/owner_thread_post.h"
 
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -56,12 +56,8 @@ signals:
     void questionRequested(const QString& text, bool* answer);
 
 private:
-    // Queues `work` for the owner's thread. The queued Qt call carries no data
-    // of ours: the work itself passes through queueMutex_, a lock that
-    // ThreadSanitizer sees (Qt's own event-list lock it cannot see).
-    void post(std::function<void()> work);
-    // One queued call per posted work, so each runs in order as its own event.
-    Q_INVOKABLE void runNextPosted();
+    // Queues `work` for the owner's thread.
+    void post(std::function<void()> work) { toOwner_->post(std::move(work)); }
     // Runs `work` on the owner's thread and waits for it, unless stopping.
     void runAndWait(std::function<void()> work);
 
@@ -72,8 +68,8 @@ private:
     std::uint64_t handled_ = 0;
     int waiting_ = 0;
 
-    std::mutex queueMutex_; // guards posted work not yet run
-    std::deque<std::function<void()>> queue_;
+    // A child: work still waiting when the bridge goes never runs.
+    OwnerThreadPost* toOwner_ = new OwnerThreadPost(this);
 };
 
 } // namespace qv71t::ui
