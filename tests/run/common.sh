@@ -59,6 +59,9 @@ in_x_session() {
     shift 2
     xvfb-run -a -s "-screen 0 ${size}x24" "${bus[@]}" bash -c '
         set -u
+        # What the session started and left running (a D-Bus watcher outlives
+        # its bus) ends with it.
+        trap "kill \$(jobs -p) 2>/dev/null" EXIT
         source "$1"
         bin=$2 work=$3 shots=$4
         shift 4

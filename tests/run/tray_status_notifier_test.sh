@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 start_simulated_keyboard "$bin"
 in_x_session --dbus 1400x900 '
     watcher() { "$bin/qv71t-test-sni-watcher" "$@"; }
-    watcher watch >"$work/watcher.out" 2>&1 &
+    "$bin/qv71t-test-sni-watcher" watch >"$work/watcher.out" 2>&1 &
     wait_for_line "$work/watcher.out" "^ready" || { step "no watcher"; exit 1; }
 
     QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" /Start >"$work/app.out" 2>&1 & app=$!
