@@ -77,11 +77,6 @@ std::array<std::uint8_t, device::kDeviceInfoBytes> ProfileSync::lastDeviceInfo()
 
 // ---- working configuration -----------------------------------------------
 
-WorkingConfig ProfileSync::workingConfigCopy() const {
-    std::scoped_lock lock(assignmentLock_);
-    return working_;
-}
-
 WorkingConfig ProfileSync::workingConfigCopy(std::uint64_t* replacements) const {
     std::scoped_lock lock(assignmentLock_);
     if (replacements != nullptr)

@@ -180,10 +180,10 @@ public:
         std::scoped_lock lock(assignmentLock_);
         return function(working_);
     }
-    WorkingConfig workingConfigCopy() const;
-    // The same with the number of replacements so far, read together, so that
-    // an undo history can tell an edit from a replacement (sync, restore).
-    WorkingConfig workingConfigCopy(std::uint64_t* replacements) const;
+    // With `replacements`, also the number of replacements so far, read
+    // together, so that an undo history can tell an edit from a replacement
+    // (sync, restore).
+    WorkingConfig workingConfigCopy(std::uint64_t* replacements = nullptr) const;
     // Counts as loaded (see configurationLoaded).
     void replaceWorkingConfig(WorkingConfig config);
 

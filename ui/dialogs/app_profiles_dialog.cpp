@@ -6,8 +6,6 @@
 #include "ui/dialogs/dialog_captions.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/report_ctrl.h"
-#include "ui/toolkit/skin_picture.h"
-#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -116,20 +114,12 @@ bool CAppProfilesDlg::prepare() {
     if (!initialiseSkin()) {
         return false;
     }
-    QString error;
-    const QString dir = skinDir();
-    images_.normal = loadPictureForRatio(
-        joinSkinPath(dir, QStringLiteral("AppProfiles_normal.jpg")), devicePixelRatioF(), &error);
-    images_.over = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("AppProfiles_over.jpg")),
-                                       devicePixelRatioF(), &error);
-    images_.down = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("AppProfiles_down.jpg")),
-                                       devicePixelRatioF(), &error);
-    if (images_.normal.isNull() || images_.over.isNull() || images_.down.isNull()) {
+    std::optional<ButtonImages> images = loadButtonSet(QStringLiteral("AppProfiles"));
+    if (!images) {
         releaseSkin();
         return false;
     }
-    images_.disabled = images_.down;
-    images_.selected = images_.down;
+    images_ = std::move(*images);
     placeControls();
     showRules(settings::readAppProfileRules(services_.store));
     return true;

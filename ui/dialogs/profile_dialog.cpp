@@ -12,8 +12,6 @@
 #include "ui/jobs/device_worker.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/report_ctrl.h"
-#include "ui/toolkit/skin_picture.h"
-#include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,20 +102,12 @@ bool CVantor_DlgProfile::prepare(int activeProfile) {
     if (!initialiseSkin()) {
         return false;
     }
-    QString error;
-    const QString dir = skinDir();
-    images_.normal = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_normal.jpg")),
-                                         devicePixelRatioF(), &error);
-    images_.over = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_over.jpg")),
-                                       devicePixelRatioF(), &error);
-    images_.down = loadPictureForRatio(joinSkinPath(dir, QStringLiteral("Profile_down.jpg")),
-                                       devicePixelRatioF(), &error);
-    if (images_.normal.isNull() || images_.over.isNull() || images_.down.isNull()) {
+    std::optional<ButtonImages> images = loadButtonSet(QStringLiteral("Profile"));
+    if (!images) {
         releaseSkin();
         return false;
     }
-    images_.disabled = images_.down;
-    images_.selected = images_.down;
+    images_ = std::move(*images);
     placeControls();
     fillRows(activeProfile);
     ++openCount_;

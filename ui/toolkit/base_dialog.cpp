@@ -40,6 +40,23 @@ CBaseDialog::CBaseDialog(QWidget* parent, QString skinIniPath, QString skinDir)
 
 CBaseDialog::~CBaseDialog() = default;
 
+std::optional<ButtonImages> CBaseDialog::loadButtonSet(const QString& set) const {
+    ButtonImages images;
+    auto load = [&](const char* suffix) {
+        return loadPictureForRatio(joinSkinPath(skinDir_, set + QLatin1String(suffix)),
+                                   devicePixelRatioF());
+    };
+    images.normal = load("_normal.jpg");
+    images.over = load("_over.jpg");
+    images.down = load("_down.jpg");
+    if (images.normal.isNull() || images.over.isNull() || images.down.isNull()) {
+        return std::nullopt;
+    }
+    images.disabled = images.down;
+    images.selected = images.down;
+    return images;
+}
+
 CPngButton* CBaseDialog::makeButton(const QString& layoutKey) {
     CPngButton* button = addSkinButton(*this, layoutKey);
     button->setTextStyle(skinButtonTextStyle());

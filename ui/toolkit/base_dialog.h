@@ -8,6 +8,7 @@
 #pragma once
 
 #include "settings/ini_file.h"
+#include "ui/toolkit/png_button.h"
 
 #include <QColor>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QString>
+#include <optional>
 
 namespace qv71t::ui {
 
@@ -61,6 +63,11 @@ public:
 protected:
     // A button named after its layout key, with the skin's button captions.
     CPngButton* makeButton(const QString& layoutKey);
+    // The button pictures "<set>_normal.jpg", "<set>_over.jpg" and
+    // "<set>_down.jpg" of the skin folder, for the window's pixel ratio; the
+    // pressed one also serves disabled and selected buttons. Nothing when one
+    // of them cannot be read.
+    std::optional<ButtonImages> loadButtonSet(const QString& set) const;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
