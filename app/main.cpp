@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
 
     qv71t::ui::useSkinTooltipColours();
 
-    qv71t::ui::MessageBoxPrompt prompt;
+    qv71t::ui::MessageBoxPrompt prompt(
+        [&shell](std::string_view key) { return shell.texts().text(key); });
     qv71t::ui::CompositeKeyDialog keyDialog(shell.paths());
     qv71t::ui::LightingPart lightingPart; // the parts outlive the window they are part of
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());

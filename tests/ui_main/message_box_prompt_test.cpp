@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace qv71t::ui {
 namespace {
@@ -16,6 +19,8 @@ struct SeenBox {
     bool seen = false;
     Qt::TextFormat format = Qt::AutoText;
     QString text;
+    QString title;
+    QStringList buttons;
 };
 
 // Answers the next message box with `button` once it is up, noting how it shows its text.
@@ -30,6 +35,10 @@ void answerNextBox(SeenBox& box, QMessageBox::StandardButton button) {
         box.seen = true;
         box.format = label != nullptr ? label->textFormat() : shown->textFormat();
         box.text = label != nullptr ? label->text() : shown->text();
+        box.title = shown->windowTitle();
+        for (const QAbstractButton* each : shown->buttons())
+            box.buttons << each->text();
+        box.buttons.sort();
         poll->stop();
         poll->deleteLater();
         shown->button(button)->click();
@@ -37,23 +46,43 @@ void answerNextBox(SeenBox& box, QMessageBox::StandardButton button) {
     poll->start();
 }
 
-TEST(MessageBoxPrompt, PathsAndNamesAreShownAsPlainText) {
+// A language of the moment: Chinese until `english` is set.
+struct Language {
+    bool english = false;
+    QString text(std::string_view key) const {
+        static const std::map<std::string_view, std::pair<const char*, const char*>> kTexts{
+            {"MAIN_CAPTION", {"QV71T RurarIZE Keyboard", "QV71T RurarIZE 键盘"}},
+            {"MESSAGE_BOX_OK", {"&OK", "确定(&O)"}},
+            {"MESSAGE_BOX_YES", {"&Yes", "是(&Y)"}},
+            {"MESSAGE_BOX_NO", {"&No", "否(&N)"}}};
+        const auto& [en, zh] = kTexts.at(key);
+        return QString::fromUtf8(english ? en : zh);
+    }
+};
+
+TEST(MessageBoxPrompt, PathsAndNamesAreShownAsPlainTextUnderTheLanguageOfTheMoment) {
     const std::string text =
         "Start the update program /home/u/<!--/x/-->/<b>fw</b>/update.exe outside the package?";
-    MessageBoxPrompt prompt;
+    Language language;
+    MessageBoxPrompt prompt([&language](std::string_view key) { return language.text(key); });
     SeenBox question;
     answerNextBox(question, QMessageBox::Yes);
     EXPECT_TRUE(prompt.askYesNo({"UPDATE_PROMPT_OUTSIDE_PACKAGE", text, false}));
     ASSERT_TRUE(question.seen);
     EXPECT_EQ(question.format, Qt::PlainText);
     EXPECT_EQ(question.text, QString::fromStdString(text));
+    EXPECT_EQ(question.title, QStringLiteral("QV71T RurarIZE 键盘"));
+    EXPECT_EQ(question.buttons, (QStringList{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
 
+    language.english = true; // switched meanwhile
     SeenBox message;
     answerNextBox(message, QMessageBox::Ok);
     prompt.inform({"", "cannot open picture /skins/<i>main</i>.jpg", true});
     ASSERT_TRUE(message.seen);
     EXPECT_EQ(message.format, Qt::PlainText);
     EXPECT_EQ(message.text, QStringLiteral("cannot open picture /skins/<i>main</i>.jpg"));
+    EXPECT_EQ(message.title, QStringLiteral("QV71T RurarIZE Keyboard"));
+    EXPECT_EQ(message.buttons, QStringList{QStringLiteral("&OK")});
 }
 
 // Answers the next message box by the button with `caption`, once it is up.

@@ -1,5 +1,8 @@
 #include "ui/main/message_box_prompt.h"
 
+#include "common/text_keys.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,16 +15,28 @@ QWidget* visibleOrNone(QWidget* window) {
     return window != nullptr && window->isVisible() ? window : nullptr;
 }
 
+} // namespace
+
 // Prompts carry paths and names from outside: shown as plain text, a folder
 // named "<!--" or "<b>" is shown as it is instead of being read as markup.
-void prepare(QMessageBox& box, const UserMessage& message) {
+void MessageBoxPrompt::prepare(QMessageBox& box, const UserMessage& message) const {
     box.setTextFormat(Qt::PlainText);
+    if (text_) {
+        box.setWindowTitle(text_(text_key::MAIN_CAPTION));
+        const std::pair<QMessageBox::StandardButton, std::string_view> names[] = {
+            {QMessageBox::Ok, text_key::MESSAGE_BOX_OK},
+            {QMessageBox::Yes, text_key::MESSAGE_BOX_YES},
+            {QMessageBox::No, text_key::MESSAGE_BOX_NO}};
+        for (const auto& [which, key] : names) {
+            if (QAbstractButton* button = box.button(which)) {
+                button->setText(text_(key));
+            }
+        }
+    }
     if (message.topmost) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
 }
-
-} // namespace
 
 void MessageBoxPrompt::inform(const UserMessage& message) {
     QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(message.text),
