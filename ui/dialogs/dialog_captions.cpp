@@ -1,6 +1,8 @@
 #include "ui/dialogs/dialog_captions.h"
 
+#include <QAbstractItemModel>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QWidget>
 
@@ -59,6 +61,20 @@ QStringList cutCaptions(const QWidget& window) {
                               : metrics.horizontalAdvance(label->text()) <= label->width();
         if (!fits) {
             cut << label->objectName() + QStringLiteral(": ") + label->text();
+        }
+    }
+    // Column captions of lists: a section at least as wide as Qt asks for it.
+    for (const QHeaderView* header : window.findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal) {
+            continue;
+        }
+        const int last = header->stretchLastSection() ? header->count() - 1 : header->count();
+        for (int section = 0; section < last; ++section) {
+            const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (!header->isSectionHidden(section) && !caption.isEmpty() &&
+                header->sectionSize(section) < header->sectionSizeHint(section)) {
+                cut << header->objectName() + QStringLiteral(": ") + caption;
+            }
         }
     }
     return cut;

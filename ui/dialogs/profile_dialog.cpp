@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 #include <array>
 
 namespace qv71t::ui {
@@ -136,6 +137,11 @@ void CVantor_DlgProfile::applyLanguage(int index) {
     header->setText(kColumnActive, text("PROFILE_COLUMN_ACTIVE"));
     header->setText(kColumnName, text("PROFILE_COLUMN_NAME"));
     header->setText(kColumnFolder, text("PROFILE_COLUMN_PATH"));
+    // The narrow columns grow to their captions at the desktop's text size.
+    for (const int column : {kColumnActive, kColumnName}) {
+        list_->header()->resizeSection(column, std::max(list_->header()->sectionSize(column),
+                                                        list_->header()->sectionSizeHint(column)));
+    }
     setWindowTitle(title_->text());
     nameOnBoardRows();
     for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
