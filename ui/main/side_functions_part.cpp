@@ -218,11 +218,11 @@ void SideFunctionsPart::openProfileManager() {
     window_->deviceWorker().run(
         [sync] { return sync->activeProfile(); },
         [this, guard = QPointer<CVantor_DlgProfile>(profileDialog_)](int active) {
-            if (!guard) {
+            CVantor_DlgProfile* dialog = guard.data();
+            if (!dialog) {
                 return; // the part and its dialog are gone
             }
             profileManagerOpening_ = false;
-            CVantor_DlgProfile* dialog = guard.data();
             if (dialog->isOpen()) {
                 return;
             }
