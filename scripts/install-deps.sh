@@ -13,7 +13,7 @@ packages=(
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
-    dbus-daemon weston qt6-wayland
+    dbus-daemon libglib2.0-bin weston qt6-wayland
 )
 
 missing=()

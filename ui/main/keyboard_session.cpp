@@ -67,6 +67,19 @@ void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {
         });
 }
 
+void KeyboardSession::setActiveProfileOnly(int profile, std::function<void(int)> done) {
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run(
+        [sync, profile] {
+            sync->setActiveProfile(profile);
+            return sync->activeProfile();
+        },
+        [done = std::move(done)](int active) {
+            if (done)
+                done(active);
+        });
+}
+
 void KeyboardSession::apply(bool hideAfter) {
     model::ProfileSync* sync = &services_.sync;
     worker_.run([sync] { return sync->applyPendingChanges(); },

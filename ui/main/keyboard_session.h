@@ -44,6 +44,11 @@ public:
     // switched the keyboard meanwhile, nothing is written: `done(false)` and
     // activeProfileChangedElsewhere.
     void switchToActiveProfile(std::function<void(bool switched)> done);
+    // Makes `profile` (0-2) the keyboard's active one and writes nothing else:
+    // unapplied edits stay unapplied, since another program asked, not the
+    // user. `done(active)`: the keyboard's active profile afterwards (-1 when
+    // unknown), on the user-interface thread.
+    void setActiveProfileOnly(int profile, std::function<void(int active)> done);
     // Writes the pending key changes: applied.
     void apply(bool hideAfter);
     // Reads which profile is active and, with `replace`, the whole key

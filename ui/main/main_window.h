@@ -191,6 +191,8 @@ signals:
     void keyDialogClosed();
     // The window was painted for the first time.
     void firstPainted();
+    // Whether edits wait for Apply, each time the pending marks are shown.
+    void pendingEditsShown(bool pending);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
