@@ -301,11 +301,21 @@ void SideFunctions::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.worker}, &window_, this, text("MENU_2"),
-        [this] { setBusy(true); },
-        [this](bool saved, const QString& shownPath) {
+        {services_.sync, services_.files, services_.worker, services_.prompt, services_.texts},
+        &window_, this, text("MENU_2"), [this] { setBusy(true); },
+        [this](BackupOutcome outcome, const QString& shownPath) {
             setBusy(false);
-            tell(saved ? "MAIN_PROMPT_BACKUP_OK" : "MAIN_PROMPT_BACKUP_FAILED", shownPath);
+            switch (outcome) {
+            case BackupOutcome::Saved:
+                tell("MAIN_PROMPT_BACKUP_OK", shownPath);
+                break;
+            case BackupOutcome::Failed:
+                tell("MAIN_PROMPT_BACKUP_FAILED", shownPath);
+                break;
+            case BackupOutcome::NotLoaded:
+                tell("MAIN_BACKUP_NOT_LOADED_PROMPT");
+                break;
+            }
             emit workFinished();
         });
 }
