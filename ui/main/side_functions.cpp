@@ -235,10 +235,12 @@ void SideFunctions::onDefault() {
         [this](bool reset) {
             setBusy(false);
             if (reset) {
-                if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
-                    hooks_.rereadLighting();
+                if (hooks_.lightingViewOn && hooks_.lightingViewOn() &&
+                    hooks_.applyLightingDefaults) {
+                    hooks_.applyLightingDefaults();
                 }
-                // Show the rate the keyboard has after the reset.
+                // Show the rate the keyboard has after the reset (the default
+                // lighting record's, rate 0, when the lighting was reset too).
                 if (rate_.read) {
                     rate_.read([self = QPointer<SideFunctions>(this)](std::optional<int> actual) {
                         if (self && actual) {

@@ -78,7 +78,16 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         const auto* panel = window_->findChild<LightingPanel*>();
         return panel != nullptr && panel->lightingViewOn();
     };
-    hooks.rereadLighting = [this] { window_->lightingQueue().read(model::LightingRead::Plain); };
+    hooks.applyLightingDefaults = [this, &lighting, &queue] {
+        // The writes go out on the keyboard session; the read after them
+        // brings what the keyboard took, and the panel shows it.
+        queue.change([&lighting] { return lighting.applyLightingDefaults(); });
+        queue.read(model::LightingRead::Plain, [this](int) {
+            if (LightingPanel* panel = window_->findChild<LightingPanel*>()) {
+                panel->refresh(window_->shownProfileIndex());
+            }
+        });
+    };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
         for (const model::KeyPosition& position : model::keyPositionTable()) {
