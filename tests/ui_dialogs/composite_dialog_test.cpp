@@ -368,14 +368,39 @@ TEST(CompositeDialog, WithoutAKeyTheKeyboardIsLetGoAfterTheIdleLimit) {
     EXPECT_FALSE(rig.child<ColorStatic>("KEY_CAPTURE_NOTE").isVisible());
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
     EXPECT_TRUE(rig.dialog.isVisible());
-    // A recording left alone ends the same way, and the keyboard goes with it.
+}
+
+TEST(CompositeDialog, ARecordingOutlastsTheIdleLimitAndRecordsTheLongPause) {
+    // The limit stands for the 20 s of the program; the pause is 30 s.
+    DialogRig rig({}, QStringLiteral(QV71T_OUTPUT_DIR), settings::kLanguageEnglish,
+                  std::chrono::milliseconds(50));
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     click(rig.child<CPngButton>("CONTROL_MACRO"));
     click(rig.child<CPngButton>("FUNC_MACRO_ADD"));
-    click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
-    ASSERT_TRUE(rig.dialog.macroPage().isRecording());
+    rig.child<QCheckBox>("FUNC_MACRO_RECORD_DELAY").click(); // measured pauses
+    MacroPage& page = rig.dialog.macroPage();
+    page.startRecording(1000);
+    ASSERT_TRUE(page.isRecording());
     EXPECT_TRUE(rig.grab.held());
+    rig.key(kEvA, true, false, 1000);
+    rig.key(kEvA, false, false, 1010);
+
+    // No key for the limit: the keyboard goes back to the desktop, the recording goes on.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.grab.held(); }));
-    EXPECT_FALSE(rig.dialog.macroPage().isRecording());
+    EXPECT_TRUE(page.isRecording());
+    EXPECT_FALSE(rig.child<QComboBox>("FUNC_MACRO_LIST").isEnabled());
+    // The next key is recorded after its pause, and the keyboard is held again.
+    rig.key(kEvB, true, false, 31010);
+    EXPECT_TRUE(rig.grab.held());
+    rig.key(kEvB, false, false, 31020);
+    click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
+    EXPECT_FALSE(page.isRecording());
+    EXPECT_FALSE(rig.grab.held());
+    using A = model::MacroAction;
+    EXPECT_EQ(page.rows(), (std::vector<A>{{10, 0x1E, model::MACRO_PRESS},
+                                           {30000, 0x1E, model::MACRO_RELEASE},
+                                           {10, 0x30, model::MACRO_PRESS},
+                                           {0, 0x30, model::MACRO_RELEASE}}));
 }
 
 TEST(CompositeDialog, WithoutAGrabOrAfterLosingItTheDialogSaysSo) {
