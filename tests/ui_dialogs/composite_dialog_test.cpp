@@ -179,6 +179,43 @@ TEST(CompositeDialog, ClearReturnsTheKeyToItsDefault) {
     EXPECT_EQ(rig.slot(table, kSlotA).type, model::ASSIGN_DEFAULT);
 }
 
+TEST(CompositeDialog, ClearWorksFromEveryPageAndTheOnScreenKeyboardButtonIsOnEveryPage) {
+    struct Case {
+        const char* name;
+        model::KeyAssignment stored;
+        int page;
+    };
+    for (const Case& c : {Case{"macro", {model::ASSIGN_MACRO, 1, 0}, model::ASSIGN_MACRO},
+                          Case{"media", {model::ASSIGN_MEDIA, 0, 5}, model::ASSIGN_MEDIA},
+                          Case{"function", {model::ASSIGN_FUNCTION, 0, 1}, model::ASSIGN_FUNCTION},
+                          Case{"key", {model::ASSIGN_KEY, 0, 0x030}, model::ASSIGN_KEY}}) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig;
+        rig.desktop.osk = QStringLiteral("/usr/bin/onboard");
+        const auto table = static_cast<std::size_t>(rig.host.profile);
+        model::MacroSet set;
+        set.push_back(model::newMacroRecord(u"first", set));
+        rig.sim.sync.withWorkingConfig([&](model::WorkingConfig& w) { w.macros = set; });
+        model::KeyAssignment stored = c.stored;
+        if (stored.type == model::ASSIGN_MACRO)
+            stored.value = set[0].id;
+        rig.setSlot(table, kSlotA, stored);
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        ASSERT_EQ(rig.dialog.entryType(), c.page);
+        EXPECT_TRUE(rig.child<CPngButton>("CONTROL_OSK").isVisible());
+        CPngButton& clear = rig.child<CPngButton>("CONTROL_CLEAR");
+        ASSERT_TRUE(clear.isVisible());
+        ASSERT_TRUE(clear.isEnabled());
+        click(clear);
+        EXPECT_EQ(rig.dialog.entryType(), model::ASSIGN_DEFAULT);
+        EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").isVisible()); // the single-key page
+        EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").text().isEmpty());
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_FALSE(rig.dialog.isVisible());
+        EXPECT_EQ(rig.slot(table, kSlotA).type, model::ASSIGN_DEFAULT);
+    }
+}
+
 TEST(CompositeDialog, OpensOnThePageOfTheStoredAssignmentAndBoundsValuesFromFiles) {
     struct Case {
         const char* name;
