@@ -694,6 +694,47 @@ TEST(MacroPage, LanguageTextsAreNeverUsedAsFormats) {
     EXPECT_NE(rig.sim.prompt.messages.back().text.find("40000"), std::string::npos);
 }
 
+TEST(MacroPage, TheRecordButtonAndTheRecordDelayNameComeFromTheirTextKeys) {
+    // Texts that tell the keys apart, and a delay name that is no plain value name.
+    QTemporaryDir programDir;
+    QFile source(QStringLiteral(QV71T_OUTPUT_DIR "/Lang0409.ini"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    for (const char* key : {"A_RECORD", "MACRO_ACTION_RECORD", "MACRO_ACTION_RECORD_DELAY"}) {
+        const QByteArray line = QByteArray("\n") + key + '=';
+        const qsizetype at = text.indexOf(QByteArray("\n") + key + '=');
+        ASSERT_GE(at, 0) << key;
+        const qsizetype end = text.indexOf('\n', at + 1);
+        const QByteArray value = QByteArray(key) == "A_RECORD"              ? "Start recording"
+                                 : QByteArray(key) == "MACRO_ACTION_RECORD" ? "Record again"
+                                                                            : "Pauses=real/ms";
+        text.replace(at, end - at, line + value);
+    }
+    QFile copy(programDir.filePath(QStringLiteral("Lang0409.ini")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+
+    MacroPageRig rig(macrosNamed({u"one"}), {}, programDir.path());
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CPngButton& record = rig.child<CPngButton>("FUNC_MACRO_RECORD");
+    EXPECT_EQ(record.text(), QStringLiteral("Start recording"));
+    click(record);
+    EXPECT_EQ(record.text(), rig.texts.text(u"MACRO_ACTION_STOP_RECORD"));
+    click(record);
+    EXPECT_EQ(record.text(), QStringLiteral("Record again"));
+
+    // The option is kept under the cleaned name, and read back from there.
+    rig.child<QCheckBox>("FUNC_MACRO_RECORD_DELAY").click();
+    EXPECT_EQ(rig.profileStore->text(u"PROFILES", u"Pauses_real_ms"), QStringLiteral("1"));
+    EXPECT_FALSE(rig.profileStore->text(u"PROFILES", u"Pauses=real/ms").has_value());
+    rig.dialog.reject();
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    EXPECT_TRUE(rig.page().recordDelayOption());
+}
+
 TEST(MacroPage, DeletingAskWhenAKeyOfAnyProfileUsesTheMacro) {
     MacroPageRig rig(macrosNamed({u"old", u"used"}));
     // Used only in the last table's last slot, which a scan of one table would miss.
