@@ -364,6 +364,18 @@ TEST(SideFunctionsPart, UnplugClosesTheManagerAsCancel) {
     EXPECT_EQ(side.rig.keyboard.activeProfile(), 0); // nothing applied
 }
 
+TEST(SideFunctionsPart, AfterTheKeyboardIsLostTheFocusIsOnTheFirstReportRateButton) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    rig.window().openFromTray();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    rig.button("CONTROL_OK")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(rig.window().focusWidget(), rig.button("CONTROL_OK"));
+    rig.keyboard.unplug();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rig.window().focusWidget() == rig.button("FUNC_REPORT1"); }, 20000));
+}
+
 TEST(SideFunctionsPart, TheProfileButtonsTooltipNamesTheActiveProfileAndStaysBounded) {
     // Locked state: the keyboard's profile byte is 3, past the menu's profiles.
     SideRig side({.keyboard = {.activeProfile = 3}});

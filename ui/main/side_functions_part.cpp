@@ -320,6 +320,12 @@ void SideFunctionsPart::deviceLost() {
     if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
         dialog->closeAsCancel();
     }
+    // The focus leaves the controls of the keyboard that went (the effect
+    // list would take arrow keys as effect changes) for the first report-rate
+    // button, where it is when the window comes back.
+    if (CPngButton* first = window_->button(QStringLiteral("FUNC_REPORT1"))) {
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SideFunctionsPart::closeDialogs() {
