@@ -270,6 +270,15 @@ int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
 }
 
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path, std::string* error) {
+    // Read-and-update access, as for Restore: what is loaded is written back
+    // (the working copy), and a read-only file would fail only then.
+    if (!opensForUpdate(path)) {
+        std::error_code ec;
+        setError(error, std::filesystem::exists(path, ec)
+                            ? path.string() + " is read-only or cannot be opened for writing"
+                            : "cannot open " + path.string());
+        return std::nullopt;
+    }
     try {
         const auto bytes = readProfileFileBytes(path, error);
         if (!bytes)

@@ -71,8 +71,9 @@ enum ProfileValidation : int {
 int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
                         const TextLookup& texts, std::vector<std::uint8_t>* bytesRead = nullptr);
 
-// Reads a file into an image; nullopt when it cannot be read or is not a
-// complete profile file.
+// Reads a file into an image; nullopt when it cannot be opened for reading
+// and writing (a read-only file), cannot be read or is not a complete
+// profile file.
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path,
                                             std::string* error = nullptr);
 

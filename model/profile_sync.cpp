@@ -134,6 +134,13 @@ WriteCheck ProfileSync::lastWriteCheck() const {
 }
 
 bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
+    if (!configurationLoaded_) {
+        // The empty configuration is not the user's: a file of it would only
+        // look like a backup.
+        if (error != nullptr)
+            *error = "the keyboard's settings have not been read";
+        return false;
+    }
     if (!protocol_.state().defaultMatrixRead()) {
         informNoDefaultMatrix();
         if (error != nullptr)
@@ -513,6 +520,13 @@ int ProfileSync::switchProfile(int index) {
 }
 
 bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {
+    if (!configurationLoaded_) {
+        // The working configuration is the empty one: writing it would also
+        // clear the other profiles' keys and every macro.
+        inform(text_key::MAIN_DEFAULT_NOT_LOADED_PROMPT,
+               "The keyboard's settings could not be read, so Default cannot reset them.", false);
+        return false;
+    }
     const UserMessage question{
         "MAIN_PROMPT_DEFAULT",
         textOr(texts_, "MAIN_PROMPT_DEFAULT", "Reset the keys of this profile to their defaults?"),

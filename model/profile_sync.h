@@ -155,7 +155,9 @@ public:
     // the file exists already.
     bool saveWorkingCopy();
     // Asks "MAIN_PROMPT_DEFAULT"; on Yes clears the active profile's slots of
-    // the extra keys and of `pictureKeys`, then applies. False on No.
+    // the extra keys and of `pictureKeys`, then applies. False on No, and
+    // refused without asking ("MAIN_DEFAULT_NOT_LOADED_PROMPT") while the
+    // configuration is not loaded.
     bool resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys);
     // Reloads the working copy file, dropping unapplied changes.
     bool reloadWorkingCopy();
@@ -167,7 +169,8 @@ public:
     bool backupKeyboardToFile(const std::filesystem::path& path, std::string* error = nullptr);
     // The working configuration to a file (Backup in the menu). Refused, with
     // "MAIN_DEFAULT_MATRIX_PROMPT", while the default key matrix is unknown:
-    // the working configuration then is not the keyboard's.
+    // the working configuration then is not the keyboard's; refused as well
+    // while the configuration is not loaded (see configurationLoaded).
     bool writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error = nullptr);
     // Restore: validates the file, loads it and applies all three profiles,
     // then saves the working copy. "MAIN_PROMPT_INPORT" when the file is not

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -228,6 +229,53 @@ TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcom
     EXPECT_EQ(rig.prompt.keys().back(), "MAIN_PROMPT_BACKUP_FAILED");
     side->onBackup(); // cancelled
     EXPECT_EQ(rig.prompt.messages.size(), 2u);
+}
+
+TEST_F(SideFunctionsTest, BackupAsksBeforeReplacingAnExistingFileAndKeepsItOnNo) {
+    // The chooser gives the final name ("test" has become "test.kbp"): the
+    // question is about that name, whatever the chooser asked itself.
+    const QString existing = work.filePath(QStringLiteral("test.kbp"));
+    const QByteArray kept("not to be lost");
+    struct Case {
+        bool exists;
+        bool answer;
+        bool replaced;
+        const char* message;
+    };
+    const Case cases[] = {{true, false, false, nullptr},
+                          {true, true, true, "MAIN_PROMPT_BACKUP_OK"},
+                          {false, false, true, "MAIN_PROMPT_BACKUP_OK"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exists ? "exists" : "new") + (c.answer ? ", Yes" : ", No"));
+        QFile::remove(existing);
+        if (c.exists) {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        rig.prompt.questions.clear();
+        rig.prompt.messages.clear();
+        rig.prompt.answer = c.answer;
+        files.answers.push_back(existing);
+        if (c.message != nullptr)
+            finish([this] { side->onBackup(); });
+        else
+            side->onBackup(); // No: ends at once
+        if (c.exists) {
+            ASSERT_EQ(rig.prompt.questions.size(), 1u);
+            EXPECT_EQ(rig.prompt.questions[0].textKey, "FILE_REPLACE_PROMPT");
+            EXPECT_NE(rig.prompt.questions[0].text.find("test.kbp"), std::string::npos)
+                << rig.prompt.questions[0].text;
+        } else {
+            EXPECT_TRUE(rig.prompt.questions.empty());
+        }
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_EQ(content == kept, !c.replaced);
+        EXPECT_EQ(rig.prompt.keys(), c.message != nullptr ? std::vector<std::string>{c.message}
+                                                          : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SideFunctionsTest, HelpAndTheSkinLinkOpenThroughTheDesktop) {

@@ -37,9 +37,14 @@ std::vector<int> selectedRates(MainWindowRig& rig) {
 // The configurator with the side functions plugged in, the desktop's
 // services replaced, after the first read of the keyboard.
 struct SideRig {
-    explicit SideRig(RigOptions options = {}) : rig(std::move(options)) {
+    // `beforeStart` prepares the keyboard before the first read (faults).
+    explicit SideRig(RigOptions options = {},
+                     const std::function<void(MainWindowRig&)>& beforeStart = {})
+        : rig(std::move(options)) {
         EXPECT_TRUE(rig.configurator->skinLoaded());
         rig.window().addPart(part);
+        if (beforeStart)
+            beforeStart(rig);
         rig.startAndWaitForSync();
         rig.waitForWorker();
     }
@@ -132,7 +137,99 @@ TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {
     EXPECT_EQ(label->pixmap().toImage(), icon.pixmap(48, 48).toImage());
 }
 
+// ---- before the keyboard was read -----------------------------------------------
+
+// The first read fails (the key matrix does not answer): the working
+// configuration is the empty one, which is not the user's.
+void failTheFirstRead(MainWindowRig& rig) {
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
+}
+
+TEST(SideFunctionsPart, DefaultAfterAFailedReadRefusesAndSaysWhy) {
+    SideRig side({}, failTheFirstRead);
+    MainWindowRig& rig = side.rig;
+    ASSERT_FALSE(rig.window().configurationLoaded());
+    const auto layers = rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+    const auto macros = rig.keyboard.macroMemory();
+    rig.prompt.answer = true; // whoever asks gets Yes
+    rig.keyboard.clearTraffic();
+
+    QSignalSpy finished(side.part.functions(), &SideFunctions::workFinished);
+    QTest::mouseClick(rig.button("FUNC_DEFAULT"), Qt::LeftButton);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    rig.waitForWorker();
+
+    EXPECT_TRUE(rig.prompt.questions.empty()) << rig.prompt.questions[0].textKey;
+    // From the keyboard's thread: the message comes through with its text only.
+    ASSERT_EQ(rig.prompt.messages.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(rig.prompt.messages[0].text),
+              side.text(text_key::MAIN_DEFAULT_NOT_LOADED_PROMPT));
+    EXPECT_TRUE(rig.sentCommands().empty());
+    EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+    EXPECT_EQ(rig.keyboard.macroMemory(), macros);
+}
+
+TEST(SideFunctionsPart, BackupAfterAFailedReadWritesNoFileAndSaysWhy) {
+    SideRig side({}, failTheFirstRead);
+    MainWindowRig& rig = side.rig;
+    ASSERT_FALSE(rig.window().configurationLoaded());
+    const QString target = rig.dir.filePath(QStringLiteral("backup.kbp"));
+    side.files.answers.push_back(target);
+
+    QSignalSpy finished(side.part.functions(), &SideFunctions::workFinished);
+    side.part.functions()->backupAction()->trigger();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+
+    EXPECT_TRUE(side.files.saves.empty()) << "nothing to choose a file for";
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_BACKUP_NOT_LOADED_PROMPT"});
+    EXPECT_FALSE(rig.prompt.informed("MAIN_PROMPT_BACKUP_OK"));
+    // The model refuses as well, whoever asks it.
+    EXPECT_FALSE(rig.window().sync().writeWorkingConfigToFile(target.toStdString()));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 // ---- profile manager ----------------------------------------------------------
+
+TEST(SideFunctionsPart, ManagerApplySwitchesToTheProfileOfTheMarkedRowNotItsPosition) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    // "Profile 1" deleted: "Profile 3" is the second row now.
+    ASSERT_TRUE(dialog->list().setItemStates(0, RowState::Selected));
+    QTest::mouseClick(side.dialogButton(dialog, "FUNC_DELETE"), Qt::LeftButton);
+    ASSERT_EQ(dialog->list().rowCount(), 2);
+    ASSERT_EQ(dialog->list().itemText(1, 1), side.text(text_key::PROFILE_3));
+
+    ASSERT_TRUE(side.applyInManager(*dialog, 1));
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+    EXPECT_EQ(rig.window().shownProfileIndex(), 2);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 1); // still the "Profile 3" row
+
+    // The keyboard goes to profile 1, whose row is gone: no row is marked.
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(rig.button("FUNC_PROFILE1"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), -1);
+
+    // A marked row of a file is no on-board profile: the keyboard stays.
+    const QString file = rig.dir.filePath(QStringLiteral("other.kbp"));
+    side.files.answers.push_back(file);
+    QTest::mouseClick(side.dialogButton(dialog, "FUNC_LOAD"), Qt::LeftButton);
+    ASSERT_EQ(dialog->list().rowCount(), 3);
+    rig.keyboard.clearTraffic();
+    ASSERT_TRUE(side.applyInManager(*dialog, 2));
+    rig.waitForWorker();
+    EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_WRITE_DEVICE_INFO).empty());
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+}
 
 TEST(SideFunctionsPart, ProfileButtonOpensOneModelessManagerAndASecondClickRaisesIt) {
     SideRig side({.keyboard = {.activeProfile = 1}});
@@ -265,6 +362,18 @@ TEST(SideFunctionsPart, UnplugClosesTheManagerAsCancel) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(side.rig.keyboard.activeProfile(), 0); // nothing applied
+}
+
+TEST(SideFunctionsPart, AfterTheKeyboardIsLostTheFocusIsOnTheFirstReportRateButton) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    rig.window().openFromTray();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    rig.button("CONTROL_OK")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(rig.window().focusWidget(), rig.button("CONTROL_OK"));
+    rig.keyboard.unplug();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rig.window().focusWidget() == rig.button("FUNC_REPORT1"); }, 20000));
 }
 
 TEST(SideFunctionsPart, TheProfileButtonsTooltipNamesTheActiveProfileAndStaysBounded) {

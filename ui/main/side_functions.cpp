@@ -235,10 +235,12 @@ void SideFunctions::onDefault() {
         [this](bool reset) {
             setBusy(false);
             if (reset) {
-                if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
-                    hooks_.rereadLighting();
+                if (hooks_.lightingViewOn && hooks_.lightingViewOn() &&
+                    hooks_.applyLightingDefaults) {
+                    hooks_.applyLightingDefaults();
                 }
-                // Show the rate the keyboard has after the reset.
+                // Show the rate the keyboard has after the reset (the default
+                // lighting record's, rate 0, when the lighting was reset too).
                 if (rate_.read) {
                     rate_.read([self = QPointer<SideFunctions>(this)](std::optional<int> actual) {
                         if (self && actual) {
@@ -301,11 +303,21 @@ void SideFunctions::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.worker}, &window_, this, text("MENU_2"),
-        [this] { setBusy(true); },
-        [this](bool saved, const QString& shownPath) {
+        {services_.sync, services_.files, services_.worker, services_.prompt, services_.texts},
+        &window_, this, text("MENU_2"), [this] { setBusy(true); },
+        [this](BackupOutcome outcome, const QString& shownPath) {
             setBusy(false);
-            tell(saved ? "MAIN_PROMPT_BACKUP_OK" : "MAIN_PROMPT_BACKUP_FAILED", shownPath);
+            switch (outcome) {
+            case BackupOutcome::Saved:
+                tell("MAIN_PROMPT_BACKUP_OK", shownPath);
+                break;
+            case BackupOutcome::Failed:
+                tell("MAIN_PROMPT_BACKUP_FAILED", shownPath);
+                break;
+            case BackupOutcome::NotLoaded:
+                tell("MAIN_BACKUP_NOT_LOADED_PROMPT");
+                break;
+            }
             emit workFinished();
         });
 }

@@ -55,7 +55,9 @@ struct ReportRatePort {
 struct SideFunctionHooks {
     std::function<void(bool markingOn)> markingModeChanged; // redraw the keys
     std::function<bool()> lightingViewOn;
-    std::function<void()> rereadLighting; // the reset wrote the default lighting: show it
+    // Default with the lighting view on: the default effect and record, and
+    // the template scheme file for the shown profile, written to the keyboard.
+    std::function<void()> applyLightingDefaults;
     std::function<std::vector<model::KeyId>()> pictureKeys; // the keys of the key view
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
     std::function<void()> requestExit;

@@ -78,7 +78,16 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         const auto* panel = window_->findChild<LightingPanel*>();
         return panel != nullptr && panel->lightingViewOn();
     };
-    hooks.rereadLighting = [this] { window_->lightingQueue().read(model::LightingRead::Plain); };
+    hooks.applyLightingDefaults = [this, &lighting, &queue] {
+        // The writes go out on the keyboard session; the read after them
+        // brings what the keyboard took, and the panel shows it.
+        queue.change([&lighting] { return lighting.applyLightingDefaults(); });
+        queue.read(model::LightingRead::Plain, [this](int) {
+            if (LightingPanel* panel = window_->findChild<LightingPanel*>()) {
+                panel->refresh(window_->shownProfileIndex());
+            }
+        });
+    };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
         for (const model::KeyPosition& position : model::keyPositionTable()) {
@@ -310,6 +319,12 @@ void SideFunctionsPart::deviceLost() {
     }
     if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
         dialog->closeAsCancel();
+    }
+    // The focus leaves the controls of the keyboard that went (the effect
+    // list would take arrow keys as effect changes) for the first report-rate
+    // button, where it is when the window comes back.
+    if (CPngButton* first = window_->button(QStringLiteral("FUNC_REPORT1"))) {
+        first->setFocus(Qt::OtherFocusReason);
     }
 }
 
