@@ -123,9 +123,10 @@ void CVantorDlg::buildButtons() {
             &CVantorDlg::acceptAndHide);
     connect(buttons_.at(QStringLiteral("CONTROL_CANCEL")), &QAbstractButton::clicked, this,
             &CVantorDlg::cancelAndHide);
-    // The macro button edits G9's assignment, where the macro editor lives.
+    // The macro button edits G9's assignment, where the macro editor lives; it
+    // names the editor, so in marking mode too it opens it instead of marking G9.
     connect(buttons_.at(QStringLiteral("FUNC_MACRO")), &QAbstractButton::clicked, this,
-            [this] { clickKey(model::kGKeyControlIds[model::kGKeyCount - 1]); });
+            [this] { openKey(model::kGKeyControlIds[model::kGKeyCount - 1], false); });
 
     busy_ = new BusyIndicator(pictures_.busyFrames, this);
     busy_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
@@ -257,12 +258,16 @@ void CVantorDlg::setKeyMarkingMode(bool on) {
 // ---- commands ----------------------------------------------------------------------
 
 void CVantorDlg::clickKey(int controlId) {
+    openKey(controlId, true);
+}
+
+void CVantorDlg::openKey(int controlId, bool markingApplies) {
     const std::optional<int> slot = keyView_->slotOf(controlId);
     if (!slot) {
         return;
     }
-    const bool gKey = model::isGKeyControl(controlId);
-    if (!gKey) {
+    // The lighting view paints the keys, never the G-keys.
+    if (!model::isGKeyControl(controlId)) {
         for (MainWindowPart* part : parts_) {
             if (part->keyClicked(controlId)) {
                 return;
@@ -273,7 +278,8 @@ void CVantorDlg::clickKey(int controlId) {
     if (*slot < 0 || shownProfile_ >= kShownProfileLocked) {
         return;
     }
-    if (keyMarkingMode() && !gKey) {
+    // Marking mode marks every key that shows the marking pictures, G-keys too.
+    if (markingApplies && keyMarkingMode()) {
         keyView_->setShownProfile(shownProfile_);
         keyView_->toggleMark(controlId);
         setApplyEnabled(true);

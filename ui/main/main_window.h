@@ -205,6 +205,9 @@ private:
     void buildButtons();
     void connectKeyboard();
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
+    // A key's click: the lighting view's, a mark (when `markingApplies` and
+    // marking mode is on) or the key dialog.
+    void openKey(int controlId, bool markingApplies);
     void setCheckedProfile(int profile);
     // The notice beside the arrows, by its text key (empty: none).
     void showNotice(std::string_view textKey);
