@@ -3,6 +3,7 @@
 // and the menu's firmware update entry open their dialogs.
 #include "common/text_keys.h"
 #include "device/command_protocol.h"
+#include "device/device_events.h"
 #include "model/lighting/lighting_config.h"
 #include "model/profile_sync.h"
 #include "sim/control_commands.h"
@@ -10,6 +11,7 @@
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/main/device_bridge.h"
 #include "ui/main/side_functions.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/report_ctrl.h"
@@ -116,6 +118,31 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), rig.window().texts().text(u"MAIN_SUBTITLE"));
     EXPECT_FALSE(subtitle->text().isEmpty());
+}
+
+TEST(SideFunctionsPart, TheLockedStateTurnsMarkingOffWithTheSwitchsCaption) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CPngButton* toggle = rig.window().button(QStringLiteral("FUNC_SWITCH"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(rig.window().keyMarkingMode());
+    ASSERT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
+
+    bool locked = false;
+    QObject::connect(&rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+                     toggle, [&locked](device::KeyboardRequest request) {
+                         locked = locked || request == device::KeyboardRequest::LockedState;
+                     });
+    rig.keyboard.sendNotification(0x0402);
+    ASSERT_TRUE(QTest::qWaitFor([&locked] { return locked; }, 20000));
+    EXPECT_FALSE(rig.window().keyMarkingMode());
+    EXPECT_FALSE(side.part.functions()->markingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_FUNCTION_TEXT"));
+
+    // One click turns marking on again.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(rig.window().keyMarkingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
 }
 
 TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {

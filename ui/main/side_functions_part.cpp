@@ -299,7 +299,13 @@ void SideFunctionsPart::profileShown(int) {
     showKeyboardRate();
 }
 
-void SideFunctionsPart::keyboardRequest(KeyboardRequest) {
+void SideFunctionsPart::keyboardRequest(KeyboardRequest request) {
+    // The locked state ends marking mode: the switch's caption says so, and
+    // its next click turns marking on again.
+    if (SideFunctions* const sideNow = side_.data();
+        sideNow && request == KeyboardRequest::LockedState) {
+        sideNow->resetMarkingMode();
+    }
     showKeyboardRate();
 }
 
