@@ -237,6 +237,7 @@ private:
     std::string_view fixedModeNoteKey_ = text_key::MAIN_WORK_MODE;
     std::string_view noticeKey_; // the notice's text key; empty while none shows
     ColorStatic* notice_ = nullptr;
+    ColorStatic* reportRateCaption_ = nullptr;
 
     int shownProfile_ = 0;
     bool configurationLoaded_ = false;

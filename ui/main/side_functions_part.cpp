@@ -93,11 +93,12 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
     hooks.openUpdateDialog = [this] { openUpdateDialog(); };
-    // The product's web address comes from the skin; the side functions hand
-    // only http and https addresses to the desktop.
+    // The product's web address comes from the skin (the maker's page when it
+    // names none); the side functions hand only http and https addresses to
+    // the desktop.
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
-    const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
+    const QString webLink = skinWebLink(ini.getString(u"SCREEN", u"Link", std::nullopt));
     side_ = new SideFunctions(window,
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
                                                    files_, urls_, window.deviceWorker()},
