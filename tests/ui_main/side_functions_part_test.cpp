@@ -18,6 +18,7 @@
 #include "ui/toolkit/report_ctrl.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -219,6 +220,36 @@ TEST(SideFunctionsPart, TheReportRateHasItsCaptionAboveItsButtonsInEachLanguage)
         EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
             << language;
     }
+}
+
+TEST(SideFunctionsPart, F1OpensTheHelpPageFromTheWindowAndTheProfileManager) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    const QUrl help = QUrl::fromLocalFile(
+        QDir(side.rig.shell->paths().helpDir).absoluteFilePath(QStringLiteral("index.html")));
+
+    // On the window, and from a control that has the focus.
+    QTest::keyClick(&window, Qt::Key_F1);
+    CPngButton* profile = window.button(QStringLiteral("FUNC_PROFILE1"));
+    profile->setFocus();
+    QTest::keyClick(profile, Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 2u);
+    EXPECT_EQ(side.urls.opened[0], help);
+    EXPECT_EQ(side.urls.opened[1], help);
+    // F1 with a modifier is no help request.
+    QTest::keyClick(&window, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(side.urls.opened.size(), 2u);
+
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_F1);
+    QTest::keyClick(&dialog->list(), Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 4u);
+    EXPECT_EQ(side.urls.opened[2], help);
+    EXPECT_EQ(side.urls.opened[3], help);
+    EXPECT_TRUE(dialog->isVisible()); // F1 is no Cancel
 }
 
 TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {

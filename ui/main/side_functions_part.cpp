@@ -9,6 +9,7 @@
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
 #include "ui/main/edit_tracker.h"
+#include "ui/main/help_key.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
@@ -123,6 +124,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         window.setWindowIcon(QIcon(icon));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
+    new HelpKey(window, [this] { showHelp(); });
     profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME),
                          onBoardProfileNames(window.texts()), -1);
 }
@@ -210,6 +212,7 @@ void SideFunctionsPart::openProfileManager() {
             std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
         QObject::connect(dialog, &QDialog::finished, side_.data(),
                          [this] { window_->setProfileManagerOpen(false); });
+        new HelpKey(*dialog, [this] { showHelp(); });
         profileDialog_ = dialog;
     }
     // The row to mark is the keyboard's active profile as last read: read on
@@ -329,6 +332,12 @@ void SideFunctionsPart::closeDialogs() {
     }
     if (CVantor_DlgUpdate* dialog = updateDialog_.data(); dialog && dialog->isVisible()) {
         dialog->onCancelUpdate();
+    }
+}
+
+void SideFunctionsPart::showHelp() {
+    if (SideFunctions* const sideNow = side_.data()) {
+        sideNow->onHelp();
     }
 }
 
