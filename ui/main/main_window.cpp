@@ -463,17 +463,29 @@ void CVantorDlg::openFromTray() {
         informNoDevice();
         return;
     }
-    if (!isVisible() && placesItself()) {
-        // Centred on the screen's free area the first time and whenever it
-        // fell off (where the compositor places windows, it does that).
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            if (!area.intersects(geometry()) || pos().isNull()) {
-                move(area.center() - rect().center());
-            }
+    placeBeforeShowing();
+    showAgain();
+}
+
+void CVantorDlg::showWithoutTray() {
+    placeBeforeShowing();
+    show();
+}
+
+void CVantorDlg::placeBeforeShowing() {
+    if (isVisible() || !placesItself()) {
+        return;
+    }
+    // Centred on the screen's free area the first time and whenever it fell
+    // off (where the compositor places windows, it does that). A window the
+    // X window manager placed by itself would keep a stale place in Qt (the
+    // top-left corner of the screen) for its key dialog, tooltips and popups.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.intersects(geometry()) || pos().isNull()) {
+            move(area.center() - rect().center());
         }
     }
-    showAgain();
 }
 
 void CVantorDlg::syncFromKeyboard() {

@@ -157,6 +157,8 @@ public:
     // Tray "Open", a second copy's "open", the first connection: shows the
     // window while the keyboard is connected, else says it is absent.
     void openFromTray();
+    // Shows the window at once, keyboard or not (a desktop without a tray).
+    void showWithoutTray();
     // Re-reads the keyboard (connection, the keyboard's request).
     void syncFromKeyboard();
     // Shows what a read of the keyboard found when another window ran it (the
@@ -212,6 +214,8 @@ private:
     // The notice beside the arrows, by its text key (empty: none).
     void showNotice(std::string_view textKey);
     void hideToTray();
+    // Before the window is shown: gives it its place on the screen.
+    void placeBeforeShowing();
     void showAgain();
     void runApply(bool hideAfter);
     void profileSwitched(int profile, bool switched, int activeProfile);
