@@ -212,7 +212,7 @@ void Configurator::start(bool trayAvailable, std::function<bool()> hasTray) {
         // No tray to come back from: the window is shown, and closing it asks
         // whether to quit.
         window_.setTrayAvailable(false);
-        window_.show();
+        window_.showWithoutTray();
         // Qt does not tell when a tray appears later: look now and then.
         trayWatch_ = new QTimer(this);
         trayWatch_->setInterval(kTrayWatchInterval);

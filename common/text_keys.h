@@ -36,6 +36,10 @@ inline constexpr std::string_view MAIN_MINIMIZE_PROMPT = "MAIN_MINIMIZE_PROMPT";
 inline constexpr std::string_view MAIN_MENU_PROMPT = "MAIN_MENU_PROMPT";
 inline constexpr std::string_view MAIN_CLOSE_PROMPT = "MAIN_CLOSE_PROMPT";
 inline constexpr std::string_view MAIN_HELP_PROMPT = "MAIN_HELP_PROMPT";
+// Tooltips of the web-site, social-network and chat buttons.
+inline constexpr std::string_view MAIN_WEB_PROMPT = "MAIN_WEB_PROMPT";
+inline constexpr std::string_view MAIN_SOCIAL_PROMPT = "MAIN_SOCIAL_PROMPT";
+inline constexpr std::string_view MAIN_CHAT_PROMPT = "MAIN_CHAT_PROMPT";
 inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT";
 inline constexpr std::string_view MAIN_DEVICE_REFUSED_PROMPT = "MAIN_DEVICE_REFUSED_PROMPT";
 inline constexpr std::string_view MAIN_NO_ACCESS_PROMPT = "MAIN_NO_ACCESS_PROMPT";

@@ -311,6 +311,40 @@ TEST_F(SideFunctionsTest, ASkinLinkThatIsNoWebAddressIsNeverOpened) {
     EXPECT_EQ(rig.prompt.messages.size(), 5u);
 }
 
+TEST(SkinWebLink, ASkinWithoutLinkGetsTheMakersPageAndAGivenValueIsKept) {
+    const QString fallback = skinWebLink(std::nullopt);
+    EXPECT_TRUE(fallback.startsWith(QStringLiteral("https://"))) << fallback.toStdString();
+    const struct {
+        std::optional<QString> value;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, fallback},
+        {QString(), fallback},
+        {QStringLiteral("   "), fallback},
+        {QStringLiteral("https://shop.example.org/kb"),
+         QStringLiteral("https://shop.example.org/kb")},
+        // Kept: the buttons refuse what is no web address.
+        {QStringLiteral("file:///etc/passwd"), QStringLiteral("file:///etc/passwd")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skinWebLink(c.value), c.expected)
+            << c.value.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST_F(SideFunctionsTest, ASkinWithoutLinkShowsAndOpensTheMakersPage) {
+    side.reset();
+    make(skinWebLink(std::nullopt));
+    const QUrl fallback(skinWebLink(std::nullopt));
+    EXPECT_EQ(button("MOLVEN_LINK")->text(), fallback.host());
+    EXPECT_FALSE(button("MOLVEN_LINK")->text().isEmpty());
+    EXPECT_EQ(button("MOLVEN_LINK")->toolTip(), fallback.toString());
+    button("MOLVEN_LINK")->click();
+    button("CONTROL_Network")->click();
+    ASSERT_EQ(urls.opened.size(), 2u);
+    EXPECT_EQ(urls.opened[0], fallback);
+    EXPECT_EQ(urls.opened[1], fallback);
+}
+
 TEST_F(SideFunctionsTest, TwoAboutRequestsShowOneModelessBox) {
     side->showAbout();
     side->showAbout();
@@ -358,6 +392,13 @@ TEST_F(SideFunctionsTest, ALanguageSwitchChangesEveryCaptionTooltipAndMenuText) 
                   texts.text("MAIN_CLOSE_PROMPT", language));
         EXPECT_EQ(button("CONTROL_MINIMIZE")->tooltipText(),
                   texts.text("MAIN_MINIMIZE_PROMPT", language));
+        // The icon-only web buttons say what they open.
+        for (const auto& [name, key] : {std::pair{"CONTROL_Network", "MAIN_WEB_PROMPT"},
+                                        std::pair{"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+                                        std::pair{"CONTROL_twitter", "MAIN_CHAT_PROMPT"}}) {
+            EXPECT_FALSE(texts.text(key, language).isEmpty()) << key;
+            EXPECT_EQ(button(name)->tooltipText(), texts.text(key, language)) << name;
+        }
         EXPECT_EQ(side->restoreAction()->text(), texts.text("MENU_1", language));
         EXPECT_EQ(side->backupAction()->text(), texts.text("MENU_2", language));
         EXPECT_EQ(side->updateAction()->text(), texts.text("MENU_UPDATE", language));

@@ -400,19 +400,39 @@ TEST(MainWindowSync, EnterAndEscChangeNothing) {
 }
 
 TEST(MainWindowSync, MarkingModeTogglesTheKeysMarkAndEnablesApply) {
+    // Every key that shows the marking pictures is marked by a click, G-keys too.
+    const struct {
+        const char* button;
+        std::size_t slot;
+    } cases[] = {{"KEY_01E", kSlotA}, {"FUNC_G1", 256}, {"FUNC_G9", 264}};
+    for (const auto& c : cases) {
+        MainWindowRig rig;
+        rig.startAndWaitForSync();
+        auto mark = [&rig, &c] {
+            return rig.window().sync().withWorkingConfig(
+                [&c](model::WorkingConfig& config) { return config.slot(0, c.slot).mark; });
+        };
+        rig.window().setKeyMarkingMode(true);
+        QTest::mouseClick(rig.button(c.button), Qt::LeftButton);
+        EXPECT_EQ(mark(), 1u) << c.button;
+        EXPECT_TRUE(rig.window().applyEnabled()) << c.button;
+        EXPECT_TRUE(rig.button(c.button)->overrideOn()) << c.button;
+        QTest::mouseClick(rig.button(c.button), Qt::LeftButton);
+        EXPECT_EQ(mark(), 0u) << c.button;
+        EXPECT_TRUE(rig.keyDialog.opened.empty()) << c.button;
+    }
+}
+
+TEST(MainWindowSync, TheMacroButtonOpensTheMacroEditorInMarkingModeToo) {
     MainWindowRig rig;
     rig.startAndWaitForSync();
     rig.window().setKeyMarkingMode(true);
-    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
-    EXPECT_EQ(keyA(rig, 0).mark, 1u);
-    EXPECT_TRUE(rig.window().applyEnabled());
-    EXPECT_TRUE(rig.button("KEY_01E")->overrideOn());
-    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
-    EXPECT_EQ(keyA(rig, 0).mark, 0u);
-    EXPECT_TRUE(rig.keyDialog.opened.empty());
-    // G-keys open the dialog in every mode.
-    QTest::mouseClick(rig.button("FUNC_G1"), Qt::LeftButton);
-    EXPECT_EQ(rig.keyDialog.opened.size(), 1u);
+    QTest::mouseClick(rig.button("FUNC_MACRO"), Qt::LeftButton);
+    ASSERT_EQ(rig.keyDialog.opened.size(), 1u);
+    EXPECT_EQ(rig.keyDialog.opened[0].slot, 264);
+    EXPECT_EQ(rig.window().sync().withWorkingConfig(
+                  [](model::WorkingConfig& config) { return config.slot(0, 264).mark; }),
+              0u);
 }
 
 TEST(MainWindowSync, FlipSwapsTheFAndDKeysAndIsKept) {

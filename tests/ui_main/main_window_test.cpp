@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace qv71t::ui::test {
@@ -29,6 +31,20 @@ TEST(MainWindow, ShowsTheKeyboardAfterTheFirstSync) {
     EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected());
     EXPECT_FALSE(rig.button("FUNC_PROFILE3")->isSelected());
     EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+TEST(MainWindow, WithoutATrayTheWindowShowsAtOnceWhereTheProgramPlacedIt) {
+    // No keyboard either: the window is shown before anything is read. The
+    // program places it itself: a window the window manager placed alone
+    // kept a stale place in Qt, and its key dialog and tooltips went astray.
+    MainWindowRig rig({.plugged = false});
+    CVantorDlg& window = rig.window();
+    ASSERT_FALSE(window.isVisible());
+    rig.configurator->start(false);
+    EXPECT_TRUE(window.isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.pos(), area.center() - window.rect().center());
+    EXPECT_TRUE(window.testAttribute(Qt::WA_Moved));
 }
 
 TEST(MainWindow, EveryKeyOfTheKeyViewIsAButtonNamedByItsLayoutKey) {

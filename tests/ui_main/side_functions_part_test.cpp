@@ -3,18 +3,22 @@
 // and the menu's firmware update entry open their dialogs.
 #include "common/text_keys.h"
 #include "device/command_protocol.h"
+#include "device/device_events.h"
 #include "model/lighting/lighting_config.h"
 #include "model/profile_sync.h"
+#include "settings/ini_file.h"
 #include "sim/control_commands.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/main/device_bridge.h"
 #include "ui/main/side_functions.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/report_ctrl.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -121,6 +125,136 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), rig.window().texts().text(u"MAIN_SUBTITLE"));
     EXPECT_FALSE(subtitle->text().isEmpty());
+}
+
+TEST(SideFunctionsPart, TheLockedStateTurnsMarkingOffWithTheSwitchsCaption) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CPngButton* toggle = rig.window().button(QStringLiteral("FUNC_SWITCH"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(rig.window().keyMarkingMode());
+    ASSERT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
+
+    bool locked = false;
+    QObject::connect(&rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+                     toggle, [&locked](device::KeyboardRequest request) {
+                         locked = locked || request == device::KeyboardRequest::LockedState;
+                     });
+    rig.keyboard.sendNotification(0x0402);
+    ASSERT_TRUE(QTest::qWaitFor([&locked] { return locked; }, 20000));
+    EXPECT_FALSE(rig.window().keyMarkingMode());
+    EXPECT_FALSE(side.part.functions()->markingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_FUNCTION_TEXT"));
+
+    // One click turns marking on again.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(rig.window().keyMarkingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
+}
+
+// The visible controls of the window that `widget` would cover (the key view
+// is a layer under everything and is left out).
+QStringList controlsUnder(CVantorDlg& window, const QWidget& widget) {
+    QStringList covered;
+    for (QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != &widget && other->isVisibleTo(&window) && other->geometry() != window.rect() &&
+            other->geometry().intersects(widget.geometry()))
+            covered << other->objectName();
+    return covered;
+}
+
+TEST(SideFunctionsPart, TheWebButtonsAreThereWithTheirTooltipsAndOpenTheirPages) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    const QString link = settings::readProfileString(window.iniPath(), u"SCREEN", u"Link", {});
+    ASSERT_FALSE(link.isEmpty());
+    const struct {
+        const char* name;
+        const char* tip;
+    } buttons[] = {{"CONTROL_Network", "MAIN_WEB_PROMPT"},
+                   {"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+                   {"CONTROL_twitter", "MAIN_CHAT_PROMPT"}};
+    for (const auto& b : buttons) {
+        CPngButton* button = window.findChild<CPngButton*>(QString::fromLatin1(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_TRUE(button->isVisible()) << b.name;
+        EXPECT_FALSE(button->geometry().isEmpty()) << b.name;
+        EXPECT_TRUE(window.rect().contains(button->geometry())) << b.name;
+        EXPECT_EQ(controlsUnder(window, *button), QStringList{}) << b.name;
+        EXPECT_FALSE(button->tooltipText().isEmpty()) << b.name;
+        EXPECT_EQ(button->tooltipText(), side.text(b.tip)) << b.name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // The logo answers inside its round mask only, in its own pictures.
+    CPngButton* web = window.findChild<CPngButton*>(QStringLiteral("CONTROL_Network"));
+    EXPECT_TRUE(web->pngOn());
+    EXPECT_FALSE(web->mask().isEmpty());
+    EXPECT_FALSE(web->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(web->mask().contains(web->rect().center()));
+
+    ASSERT_EQ(side.urls.opened.size(), 3u);
+    EXPECT_EQ(side.urls.opened[0], QUrl(link));
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(side.urls.opened[i].scheme(), QStringLiteral("https")) << i;
+        EXPECT_NE(side.urls.opened[i], side.urls.opened[0]) << i;
+    }
+    EXPECT_NE(side.urls.opened[1], side.urls.opened[2]);
+}
+
+TEST(SideFunctionsPart, TheReportRateHasItsCaptionAboveItsButtonsInEachLanguage) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    auto* caption = window.findChild<QLabel*>(QStringLiteral("CONTROL_UsbStatic"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    const QRect first = window.button(QStringLiteral("FUNC_REPORT1"))->geometry();
+    const QRect last = window.button(QStringLiteral("FUNC_REPORT4"))->geometry();
+    EXPECT_LE(caption->geometry().bottom(), first.top());
+    EXPECT_LE(caption->geometry().left(), first.left());
+    EXPECT_GE(caption->geometry().right(), last.left());
+    EXPECT_EQ(controlsUnder(window, *caption), QStringList{});
+    for (int language : {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
+        side.rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        window.applyLanguage();
+        const QString expected = window.texts().lightText(u"Usb");
+        EXPECT_FALSE(expected.isEmpty()) << language;
+        EXPECT_EQ(caption->text(), expected) << language;
+        // The whole caption fits its place.
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
+            << language;
+    }
+}
+
+TEST(SideFunctionsPart, F1OpensTheHelpPageFromTheWindowAndTheProfileManager) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    const QUrl help = QUrl::fromLocalFile(
+        QDir(side.rig.shell->paths().helpDir).absoluteFilePath(QStringLiteral("index.html")));
+
+    // On the window, and from a control that has the focus.
+    QTest::keyClick(&window, Qt::Key_F1);
+    CPngButton* profile = window.button(QStringLiteral("FUNC_PROFILE1"));
+    profile->setFocus();
+    QTest::keyClick(profile, Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 2u);
+    EXPECT_EQ(side.urls.opened[0], help);
+    EXPECT_EQ(side.urls.opened[1], help);
+    // F1 with a modifier is no help request.
+    QTest::keyClick(&window, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(side.urls.opened.size(), 2u);
+
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_F1);
+    QTest::keyClick(&dialog->list(), Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 4u);
+    EXPECT_EQ(side.urls.opened[2], help);
+    EXPECT_EQ(side.urls.opened[3], help);
+    EXPECT_TRUE(dialog->isVisible()); // F1 is no Cancel
 }
 
 TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {

@@ -24,6 +24,9 @@ namespace {
 constexpr std::array<const char*, 2> kSocialPages{"https://social.example.com/qv71t-keyboard",
                                                   "https://chat.example.com/qv71t-keyboard"};
 
+// The maker's page, for skins that name none.
+constexpr const char* kDefaultWebLink = "https://www.example.com/qv71t-keyboard";
+
 const char* checkTextKey(model::ProfileCheck check) {
     switch (check) {
     case model::ProfileCheck::TooShort:
@@ -127,14 +130,19 @@ void SideFunctions::applyLanguage(int index) {
         b->setText(text("PROFILE_DEFAULT"));
         b->redraw();
     }
-    const std::array<std::pair<const char*, const char*>, 4> tips{
+    // The buttons that show only an icon say what they do.
+    const std::array<std::pair<const char*, const char*>, 7> tips{
         {{"CONTROL_MENU", "MAIN_MENU_PROMPT"},
          {"CONTROL_HELP", "MAIN_HELP_PROMPT"},
          {"CONTROL_MINIMIZE", "MAIN_MINIMIZE_PROMPT"},
-         {"CONTROL_CLOSE", "MAIN_CLOSE_PROMPT"}}};
+         {"CONTROL_CLOSE", "MAIN_CLOSE_PROMPT"},
+         {"CONTROL_Network", "MAIN_WEB_PROMPT"},
+         {"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+         {"CONTROL_twitter", "MAIN_CHAT_PROMPT"}}};
     for (const auto& [name, key] : tips) {
         if (CPngButton* b = button(name)) {
             b->setTooltip(text(key), true);
+            b->setAccessibleName(text(key));
         }
     }
     if (auto* usb = window_.findChild<QLabel*>(QStringLiteral("CONTROL_UsbStatic"))) {
@@ -372,6 +380,13 @@ void SideFunctions::closeAbout() {
     if (about_) {
         about_->close();
     }
+}
+
+QString skinWebLink(const std::optional<QString>& skinValue) {
+    if (!skinValue || skinValue->trimmed().isEmpty()) {
+        return QString::fromLatin1(kDefaultWebLink);
+    }
+    return *skinValue;
 }
 
 int switchAndReadProfile(model::ProfileSync& sync, int index) {

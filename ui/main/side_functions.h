@@ -143,6 +143,11 @@ private:
     QPointer<CAboutDlg> about_;
 };
 
+// The web address of the link buttons: the skin's "Link" value, or the
+// maker's page when the skin has none (missing or blank). A value that is
+// there is kept as it is: the buttons refuse it unless it is a web address.
+QString skinWebLink(const std::optional<QString>& skinValue);
+
 // Switches the keyboard to `index` and reads back the profile it has (-1 when
 // it cannot be read): a failed write is not shown as a switch.
 int switchAndReadProfile(model::ProfileSync& sync, int index);

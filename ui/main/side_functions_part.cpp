@@ -9,6 +9,7 @@
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
 #include "ui/main/edit_tracker.h"
+#include "ui/main/help_key.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
@@ -102,11 +103,12 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
     hooks.openUpdateDialog = [this] { openUpdateDialog(); };
-    // The product's web address comes from the skin; the side functions hand
-    // only http and https addresses to the desktop.
+    // The product's web address comes from the skin (the maker's page when it
+    // names none); the side functions hand only http and https addresses to
+    // the desktop.
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
-    const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
+    const QString webLink = skinWebLink(ini.getString(u"SCREEN", u"Link", std::nullopt));
     side_ = new SideFunctions(window,
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
                                                    files_, urls_, window.deviceWorker()},
@@ -131,6 +133,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         window.setWindowIcon(QIcon(icon));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
+    new HelpKey(window, [this] { showHelp(); });
     profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME),
                          onBoardProfileNames(window.texts()), -1);
 }
@@ -218,6 +221,7 @@ void SideFunctionsPart::openProfileManager() {
             std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
         QObject::connect(dialog, &QDialog::finished, side_.data(),
                          [this] { window_->setProfileManagerOpen(false); });
+        new HelpKey(*dialog, [this] { showHelp(); });
         profileDialog_ = dialog;
     }
     // The row to mark is the keyboard's active profile as last read: read on
@@ -308,7 +312,13 @@ void SideFunctionsPart::profileShown(int) {
     showKeyboardRate();
 }
 
-void SideFunctionsPart::keyboardRequest(KeyboardRequest) {
+void SideFunctionsPart::keyboardRequest(KeyboardRequest request) {
+    // The locked state ends marking mode: the switch's caption says so, and
+    // its next click turns marking on again.
+    if (SideFunctions* const sideNow = side_.data();
+        sideNow && request == KeyboardRequest::LockedState) {
+        sideNow->resetMarkingMode();
+    }
     showKeyboardRate();
 }
 
@@ -337,6 +347,12 @@ void SideFunctionsPart::closeDialogs() {
     }
     if (CVantor_DlgUpdate* dialog = updateDialog_.data(); dialog && dialog->isVisible()) {
         dialog->onCancelUpdate();
+    }
+}
+
+void SideFunctionsPart::showHelp() {
+    if (SideFunctions* const sideNow = side_.data()) {
+        sideNow->onHelp();
     }
 }
 
