@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_read.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -58,22 +60,6 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     return {};
 }
 
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a named pipe";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a regular file";
-}
-
 // ".<name>.<6 random characters>", cut so that it stays within NAME_MAX.
 std::string temporaryName(const std::string& name, std::mt19937& random) {
     static constexpr char kLetters[] =
@@ -106,8 +92,8 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
     if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             return fail(error,
-                        "cannot write " + target.string() + ": it is " + kindOf(existing.st_mode) +
-                            ", only regular files are replaced",
+                        "cannot write " + target.string() + ": it is " +
+                            fileKindName(existing.st_mode) + ", only regular files are replaced",
                         0);
         }
         // A file nobody may write, or that we may not write, is left alone, as

@@ -4,6 +4,7 @@
 #include "tests/cli/process_harness.h"
 #include "tests/cli/profile_file_fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -269,6 +270,24 @@ TEST_F(CtlTest, InfoReportsTheKeyboard) {
     const ProcessResult text = hid.ctl({"info"});
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_NE(text.out.find("0x7903"), std::string::npos) << text.out;
+}
+
+// A named pipe where the settings file belongs is no settings file: info
+// answers with the defaults (instead of waiting in open() for a writer) and
+// says why once.
+TEST_F(CtlTest, InfoRunsWithDefaultsWhenTheSettingsFileIsAPipe) {
+    startKeyboard({});
+    ASSERT_TRUE(QDir().mkpath(hid.workFile("config")));
+    const QString pipe = hid.workFile("config/QV71T RurarIZE Keyboard.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ProcessResult result = hid.ctl({"info", "--json"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(jsonOf(result)["keyCount"].toInt(), 126);
+    const std::string said = "is a named pipe and not a settings file";
+    const std::size_t first = result.err.find(said);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << result.err; // once
 }
 
 TEST_F(CtlTest, InfoOnTheOtherModel) {
