@@ -105,8 +105,7 @@ TEST(SettingsStore, OpensOnlyARegularFileOrNone) {
         EXPECT_TRUE(lines[0].contains(QLatin1String(c.said))) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains(QLatin1String("defaults"))) << lines[0].toStdString();
     }
-    EXPECT_EQ(SettingsStore::openFile(regular)->text(u"", u"Language"),
-              QStringLiteral("2052"));
+    EXPECT_EQ(SettingsStore::openFile(regular)->text(u"", u"Language"), QStringLiteral("2052"));
     ::close(fd);
 }
 
