@@ -1,5 +1,6 @@
 #include "focus/app_profile_switcher.h"
 
+#include "common/terminal_text.h"
 #include "focus/switch_clock.h"
 
 #include <QLoggingCategory>
@@ -48,8 +49,10 @@ void AppProfileSwitcher::settle() {
     target_ = window ? settings::wantedProfile(rules_, *window) : settings::kLeaveProfile;
     pending_ = true;
     if (window) {
-        qCDebug(lcSwitch, "focus settled on %s/%s: profile %d", qPrintable(window->instance),
-                qPrintable(window->className), target_);
+        // Window classes come from other programs: their bytes reach the log escaped.
+        qCDebug(lcSwitch, "focus settled on %s/%s: profile %d",
+                terminalSafe(window->instance.toStdString()).c_str(),
+                terminalSafe(window->className.toStdString()).c_str(), target_);
     }
     act();
 }

@@ -468,6 +468,31 @@ TEST_F(CtlTest, MacroNamesAndErrorLinesReachTheTerminalWithoutControlCharacters)
     EXPECT_NE(failed.err.find("\\x1b[2Jgone"), std::string::npos) << failed.err;
 }
 
+// Bidirectional controls in a macro name would show "evil<RLO>gpj.exe" as
+// "evilexe.jpg": "macros" and "diff" print them as escapes.
+TEST_F(CtlTest, MacroNamesReachTheTerminalWithoutBidirectionalControls) {
+    startKeyboard();
+    const std::u16string name = u"evil\u202Egpj.exe\u2066\u200E\u061C";
+    FixtureProfile profile;
+    profile.macros = {{name, 1, 1, {{10, 0x01E, 0}, {0, 0x01E, 1}}}};
+    ASSERT_TRUE(writeBytes(work("bidi.kbp"), buildProfileFile(profile)));
+    ASSERT_EQ(hid.ctl({"restore", hid.workFile("bidi.kbp")}).exitCode, 0);
+    profile.macros[0].name = u"plain";
+    ASSERT_TRUE(writeBytes(work("plain.kbp"), buildProfileFile(profile)));
+
+    const std::string escaped = "evil\\u202egpj.exe\\u2066\\u200e\\u061c";
+    const ProcessResult listed = hid.ctl({"macros"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const ProcessResult compared = hid.ctl({"diff", hid.workFile("plain.kbp")});
+    EXPECT_EQ(compared.exitCode, 3) << compared.err;
+    for (const ProcessResult* result : {&listed, &compared}) {
+        EXPECT_NE(result->out.find(escaped), std::string::npos) << result->out;
+        for (const char* raw : {"\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8e", "\xd8\x9c"}) {
+            EXPECT_EQ(result->out.find(raw), std::string::npos) << result->out;
+        }
+    }
+}
+
 TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {
     startKeyboard();
     const std::vector<std::uint8_t> matrixBefore = hid.dump("keymatrix");

@@ -3,7 +3,9 @@
 #include "focus/app_profile_switcher.h"
 #include "tests/focus/fake_switch_clock.h"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qv71t::focus {
 namespace {
@@ -207,6 +209,41 @@ TEST(AppProfileSwitcherTest, TheConfiguratorsOwnWindowsAreSkipped) {
     rig.switcher.setRules(changed);
     rig.clock.advanceTo(milliseconds(6000));
     EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 2}, {5300, 1}}));
+}
+
+std::vector<QString>& switchLog() {
+    static std::vector<QString> lines;
+    return lines;
+}
+
+void takeSwitchLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String("qv71t.appprofiles.switch"))
+        switchLog().push_back(message);
+}
+
+// A window class is whatever bytes another program set: its debug line shows
+// them escaped, never an ESC or BEL for the terminal that shows the log.
+TEST(AppProfileSwitcherTest, WindowClassesReachTheLogEscaped) {
+    QLoggingCategory::setFilterRules(QStringLiteral("qv71t.appprofiles.switch.debug=true"));
+    switchLog().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&takeSwitchLog);
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    rig.switcher.focusChanged(
+        settings::WindowClass{QStringLiteral("\x1b]0;owned\x07"), QStringLiteral("evil\u202Egpj")});
+    rig.clock.advanceTo(milliseconds(1000));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_FALSE(switchLog().empty());
+    const QString& settled = switchLog().front();
+    EXPECT_EQ(settled,
+              QStringLiteral("focus settled on \\x1b]0;owned\\x07/evil\\u202egpj: profile 0"));
+    for (const QString& line : switchLog()) {
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x07)) ||
+                     line.contains(QChar(0x202E)))
+            << line.toStdString();
+    }
 }
 
 } // namespace
