@@ -19,12 +19,15 @@
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/side_functions_part.h"
+#include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/tooltip_colours.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -73,9 +76,12 @@ int main(int argc, char** argv) {
     shell.initUserData(qv71t::settings::userDataHome());
     // The icon theme's icon when the program is installed, else the copy beside the data.
     QApplication::setDesktopFileName(QStringLiteral("org.qv71t.Keyboard"));
+    // The copy beside the data is read as a skin picture: only a regular file.
+    const QImage besideData =
+        qv71t::ui::loadPictureFile(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("qv71t-keyboard"),
-                         QIcon(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"))));
+                         besideData.isNull() ? QIcon() : QIcon(QPixmap::fromImage(besideData))));
 
     qv71t::ui::useSkinTooltipColours();
 

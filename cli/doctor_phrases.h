@@ -83,6 +83,10 @@ inline constexpr DoctorPhrase LATE_RULE_NOT_NEEDED{
     "An earlier rule file already tags the keyboard; this one can go."};
 inline constexpr DoctorPhrase LATE_RULE_RENAME{"DOCTOR_LATE_RULE_RENAME",
                                                "Rename it so that it sorts before %s:"};
+inline constexpr DoctorPhrase NAME_NOT_FOR_COMMAND{
+    "DOCTOR_NAME_NOT_FOR_COMMAND",
+    "%s holds a line break or another control character, which a command line cannot carry "
+    "as it is, so no command is offered for it."};
 inline constexpr DoctorPhrase INACTIVE_SEAT{
     "DOCTOR_INACTIVE_SEAT", "This session is not the one in front at %s: switch to it (or log in "
                             "there) and the seat's access follows."};

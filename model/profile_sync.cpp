@@ -225,8 +225,12 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
         view_.dataFolderCreated(dataFolder_);
 
     std::optional<ProfileImage> loaded;
-    if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
-        loaded = loadProfileFile(workingCopyPath());
+    if (activeProfile() >= 0) {
+        // A re-read that finds what the file holds already writes nothing.
+        const std::optional<ProfileImage> read = readKeyboardConfiguration();
+        if (read && updateProfileFile(workingCopyPath(), *read))
+            loaded = loadProfileFile(workingCopyPath());
+    }
     const bool wasLoaded = loaded.has_value();
     setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());

@@ -108,14 +108,17 @@ int LightingModel::readLighting(LightingRead variant) {
     modeList_ = {};
 
     std::array<std::uint8_t, kLinkDeviceInfoBytes> info{};
-    if (link_.readDeviceInfo(info) != kStatusOk)
+    if (link_.readDeviceInfo(info) != kStatusOk) {
+        heldKeyColours_ = {}; // gone or silent: what it holds when back is not known
         return LIGHTING_READ_FAILED;
+    }
     modeList_ = ModeList::fromDeviceInfo(info);
 
     link_.beginTransfer();
     if (variant == LightingRead::ProfileChange && supportsUserSchemes()) {
         rebuildSchemeList();
-        loadUserScheme(shownProfile_, true);
+        loadUserScheme(shownProfile_, false);
+        sendKeyColoursIfChanged(shownProfile_);
     }
     bool allRead = true;
     for (int profile = 0; profile < kLightingProfileSlots; ++profile) {
@@ -158,12 +161,15 @@ LightingReadout readLightingFromKeyboard(LightingLink& link) {
 int LightingModel::applyReadout(const LightingReadout& readout, LightingRead variant) {
     modeIndex_.clear();
     modeList_ = {};
-    if (readout.status != 0)
+    if (readout.status != 0) {
+        heldKeyColours_ = {};
         return LIGHTING_READ_FAILED;
+    }
     modeList_ = ModeList::fromDeviceInfo(readout.info);
     if (variant == LightingRead::ProfileChange && supportsUserSchemes()) {
         rebuildSchemeList();
-        loadUserScheme(shownProfile_, true);
+        loadUserScheme(shownProfile_, false);
+        sendKeyColoursIfChanged(shownProfile_);
     }
     bool allRead = true;
     for (std::size_t profile = 0; profile < records_.size(); ++profile) {
@@ -329,7 +335,26 @@ int LightingModel::sendKeyColours(int profile) {
             profile, frame * kKeysPerColourFrame));
     }
     group.add(link_.endTransfer());
-    return group.result();
+    const int result = group.result();
+    std::optional<std::vector<std::uint8_t>>& held =
+        heldKeyColours_[static_cast<std::size_t>(profile)];
+    if (result == kStatusOk) {
+        held.emplace(block.begin(), block.end());
+    } else {
+        held.reset();
+    }
+    return result;
+}
+
+int LightingModel::sendKeyColoursIfChanged(int profile) {
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT;
+    const std::optional<std::vector<std::uint8_t>>& held =
+        heldKeyColours_[static_cast<std::size_t>(profile)];
+    const std::span<const std::uint8_t> block = keyColours_.block(profile);
+    if (held && std::equal(held->begin(), held->end(), block.begin(), block.end()))
+        return kStatusOk;
+    return sendKeyColours(profile);
 }
 
 void LightingModel::rebuildSchemeList() {
@@ -380,6 +405,7 @@ int LightingModel::paintKey(int controlId) {
     int result = group.result();
     keyColours_.setColour(shownProfile_, position, entry.colour);
     baseFlags_.set(shownProfile_, position, entry.followsBase);
+    heldKeyColours_[static_cast<std::size_t>(shownProfile_)].reset(); // one key sent, not the block
     if (!userFile(shownProfile_).writeKeyEntry(state_.userSlot, position, entry))
         keepFirstFailure(result, LIGHTING_FILE_FAILED);
     return result;

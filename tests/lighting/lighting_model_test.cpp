@@ -331,6 +331,49 @@ TEST_F(LightingModelTest, ProfileChangeReadSendsTheSchemeInsideTheGroup) {
     EXPECT_TRUE(link.callsOf(LinkCall::WriteKeyColours).empty()); // no mode 20, no scheme
 }
 
+// Switching profiles back and forth rewrote the key colours each time (8
+// frames a switch): a switch now sends them only when they are not what the
+// keyboard took from us last for that profile. A changed scheme, or a
+// keyboard that was away, sends them again.
+TEST_F(LightingModelTest, AProfileSwitchSendsKeyColoursOnlyWhenTheyDiffer) {
+    struct Step {
+        const char* what;
+        int profile;
+        const char* schemeFile; // written to the profile's file first; nullptr: none
+        int deviceInfoStatus;
+        std::size_t frames;
+    };
+    const Step steps[] = {
+        {"first time on profile 1", 1, nullptr, 1, 8},
+        {"first time on profile 2", 2, nullptr, 1, 8},
+        {"back to 1: the keyboard holds its colours", 1, nullptr, 1, 0},
+        {"back to 2", 2, nullptr, 1, 0},
+        {"again 2", 2, nullptr, 1, 0},
+        {"profile 1's scheme changed meanwhile", 1, "[PRESENTMODE]\nmode=0\n[Mode0]\n0=9,8,7,0\n",
+         1, 8},
+        {"the keyboard does not answer", 2, nullptr, 0, 0},
+        {"back: what it holds is not known", 2, nullptr, 1, 8},
+        {"and known again", 1, nullptr, 1, 8},
+        {"known", 2, nullptr, 1, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.schemeFile != nullptr)
+            writeAll(userPath(step.profile), step.schemeFile);
+        link.deviceInfoStatus = step.deviceInfoStatus;
+        model.setShownProfile(step.profile);
+        link.calls.clear();
+        model.readLighting(LightingRead::ProfileChange);
+        const auto frames = link.callsOf(LinkCall::WriteKeyColours);
+        EXPECT_EQ(frames.size(), step.frames) << step.what;
+        for (const LinkCall& frame : frames)
+            EXPECT_EQ(frame.profile, step.profile) << step.what;
+    }
+    // An explicit send always goes out.
+    link.calls.clear();
+    EXPECT_EQ(model.sendKeyColours(2), 1);
+    EXPECT_EQ(link.callsOf(LinkCall::WriteKeyColours).size(), 8u);
+}
+
 TEST_F(LightingModelTest, SchemeFileIsRead) {
     const QByteArray file =
         "[PRESENTMODE]\nmode=3\n[MODENAME]\n0=Red\n3=Mine\n"

@@ -6,6 +6,7 @@
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
+#include "platform/file_read.h"
 #include "settings/text_table.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/dialog_captions.h"
@@ -14,6 +15,8 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <filesystem>
+#include <future>
 
 namespace qv71t::ui::test {
 namespace {
@@ -223,6 +226,48 @@ TEST(MainWindowSync, ReReadWithoutEditsAsksNothing) {
     ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::RereadEverything, 0x0403));
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(rig.prompt.questions.empty());
+}
+
+// 50 "read everything again" notifications in a burst, while the worker is
+// busy: the reads that wait for it merge into one, with one question when
+// edits are pending, and the working copy, which the read finds unchanged, is
+// not written again.
+TEST(MainWindowSync, ABurstOfReReadRequestsReadsTheKeyboardOnce) {
+    for (const bool edits : {false, true}) {
+        SCOPED_TRACE(edits ? "with pending edits" : "without edits");
+        MainWindowRig rig;
+        rig.startAndWaitForSync();
+        const std::filesystem::path workingCopy = rig.window().sync().workingCopyPath();
+        const auto written = platform::regularFileStamp(workingCopy);
+        ASSERT_TRUE(written);
+        if (edits) {
+            editKeyA(rig, 0);
+            rig.prompt.answer = true;
+        }
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        rig.window().deviceWorker().run([released] { released.wait(); });
+
+        int delivered = 0;
+        const QMetaObject::Connection heard = QObject::connect(
+            &rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+            [&delivered](device::KeyboardRequest request) {
+                delivered += request == device::KeyboardRequest::RereadEverything ? 1 : 0;
+            });
+        QSignalSpy reads(&rig.window().keyboard(), &KeyboardSession::keyboardRead);
+        for (int i = 0; i < 50; ++i)
+            rig.keyboard.sendNotification(0x0403);
+        const bool allCame = QTest::qWaitFor([&delivered] { return delivered == 50; }, 20000);
+        release.set_value();
+        QObject::disconnect(heard);
+        ASSERT_TRUE(allCame) << delivered;
+        rig.waitForWorker();
+
+        EXPECT_EQ(reads.size(), 1);
+        EXPECT_EQ(rig.prompt.questions.size(), edits ? 1u : 0u);
+        EXPECT_EQ(keyA(rig, 0).type, model::ASSIGN_DEFAULT); // replaced, as answered
+        EXPECT_EQ(platform::regularFileStamp(workingCopy), written);
+    }
 }
 
 TEST(MainWindowSync, ProfileButtonSwitchesTheKeyboardAndShowsItsKeys) {

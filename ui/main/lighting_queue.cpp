@@ -163,8 +163,15 @@ void LightingQueue::finishWrite(const model::LightingBatch& batch, int status) {
             }
         }
     }
-    if (!taken)
+    if (!taken) {
+        if (std::any_of(batch.commands().begin(), batch.commands().end(),
+                        [](const model::LightingCommand& command) {
+                            return command.kind == model::LightingCommand::Kind::KeyColours;
+                        })) {
+            model_.forgetHeldKeyColours();
+        }
         emit writeFailed();
+    }
 }
 
 void LightingQueue::finishRead(const model::LightingReadout& readout, model::LightingRead variant) {

@@ -491,10 +491,21 @@ void CVantorDlg::placeBeforeShowing() {
 void CVantorDlg::syncFromKeyboard() {
     bool replace = true;
     if (applyEnabled() && configurationLoaded_) {
+        // A burst of requests asks once: the question on screen, or the read
+        // waiting with its answer, covers the ones that come meanwhile.
+        if (askingToReplaceEdits_) {
+            return;
+        }
+        if (services_.keyboard.readWaiting()) {
+            services_.keyboard.readKeyboard(false, configurationLoaded_); // joins it
+            return;
+        }
         // Edits not yet applied are kept unless the user lets the keyboard's copy replace them.
+        askingToReplaceEdits_ = true;
         replace = services_.prompt.askYesNo(
             {"MAIN_SYNC_REPLACE_PROMPT",
              services_.texts.text(u"MAIN_SYNC_REPLACE_PROMPT").toStdString(), false});
+        askingToReplaceEdits_ = false;
     }
     services_.keyboard.readKeyboard(replace, configurationLoaded_);
 }

@@ -247,6 +247,8 @@ private:
 
     int shownProfile_ = 0;
     bool configurationLoaded_ = false;
+    // The question whether a re-read may replace unapplied edits is on screen.
+    bool askingToReplaceEdits_ = false;
     bool trayAvailable_ = true;
     bool painted_ = false;
     EditTracker* edits_ = nullptr;

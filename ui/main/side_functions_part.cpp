@@ -15,10 +15,12 @@
 #include "ui/main/main_window.h"
 #include "ui/main/side_functions.h"
 #include "ui/toolkit/png_button.h"
+#include "ui/toolkit/skin_picture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPixmap>
 #include <array>
 
 namespace qv71t::ui {
@@ -128,9 +130,11 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
                          [this] { openProfileManager(); });
     }
     // The program's icon on the window, its about box and its dialogs.
-    if (const QString icon = QDir(paths_.mainSkinDir).filePath(QStringLiteral("icon128.png"));
-        QFileInfo::exists(icon)) {
-        window.setWindowIcon(QIcon(icon));
+    // Read as every skin picture is: a named pipe there must not stall the start.
+    if (const QImage icon =
+            loadPictureFile(QDir(paths_.mainSkinDir).filePath(QStringLiteral("icon128.png")));
+        !icon.isNull()) {
+        window.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
     new HelpKey(window, [this] { showHelp(); });
