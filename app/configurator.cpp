@@ -125,7 +125,10 @@ void Configurator::connectDeviceEvents() {
 
 void Configurator::connectKeyboardBus() {
     QString why;
-    if (!bus_.publish(why)) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        // Usual without a desktop session (SSH, a service): nothing to warn about.
+        qCInfo(lcApp, "no session bus: other programs reach the keyboard only directly");
+    } else if (!bus_.publish(why)) {
         // The program works as before; only other programs cannot reach it.
         qCWarning(lcApp, "not on the session bus: %s", qUtf8Printable(why));
     } else {

@@ -83,10 +83,9 @@ void KeyboardBus::update(const KeyboardBusState& state) {
     state_ = state;
     if (changed.isEmpty() || !published_)
         return;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
-                                   QString::fromLatin1(kPropertiesInterface),
-                                   QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath),
+                                                     QString::fromLatin1(kPropertiesInterface),
+                                                     QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(kInterfaceName) << changed << QStringList();
     connection_.send(signal);
 }
@@ -103,7 +102,8 @@ void KeyboardBus::SetActiveProfile(int profile) {
         return;
     }
     if (!state_.connected || !operations_.setActiveProfile) {
-        reply(connection_, request, {BusError::NotConnected, QStringLiteral("no keyboard is connected")});
+        reply(connection_, request,
+              {BusError::NotConnected, QStringLiteral("no keyboard is connected")});
         return;
     }
     setDelayedReply(true);
