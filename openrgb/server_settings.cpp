@@ -1,0 +1,41 @@
+#include "openrgb/server_settings.h"
+
+#include "settings/setting_names.h"
+#include "settings/settings_store.h"
+
+namespace qv71t::openrgb {
+namespace {
+
+QString section(settings::SettingId id) {
+    return QString::fromLatin1(settings::settingSpec(id).section);
+}
+QString name(settings::SettingId id) {
+    return QString::fromLatin1(settings::settingSpec(id).name);
+}
+
+} // namespace
+
+ServerSettings readServerSettings(const settings::SettingsStore& store) {
+    using settings::SettingId;
+    ServerSettings out;
+    const std::optional<QString> enabled =
+        store.text(section(SettingId::OpenRgbEnabled), name(SettingId::OpenRgbEnabled));
+    out.enabled = enabled && enabled->trimmed() == QLatin1String("1");
+    const std::optional<std::uint32_t> port =
+        store.number(section(SettingId::OpenRgbPort), name(SettingId::OpenRgbPort));
+    if (port && *port >= 1 && *port <= 65535)
+        out.port = static_cast<std::uint16_t>(*port);
+    return out;
+}
+
+bool writeServerEnabled(settings::SettingsStore& store, bool enabled) {
+    using settings::SettingId;
+    return store.setText(section(SettingId::OpenRgbEnabled), name(SettingId::OpenRgbEnabled),
+                         enabled ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString serverAddress(std::uint16_t port) {
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+} // namespace qv71t::openrgb
