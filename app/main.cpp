@@ -18,6 +18,7 @@
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
+#include "ui/main/openrgb_part.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/tooltip_colours.h"
 
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    // The OpenRGB server; a client's changes show on the lighting panel.
+    QPointer<qv71t::ui::CVantorDlg> mainWindow;
+    qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart, &mainWindow] {
+        if (lightingPart.panel() && mainWindow)
+            lightingPart.panel()->refresh(mainWindow->shownProfileIndex());
+    });
     // Profiles by application: the focused window as far as the desktop tells it.
     const qv71t::focus::FocusSupport focusSupport =
         qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
@@ -125,6 +132,9 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    mainWindow = &configurator.window();
+    openRgbPart.addToTray(configurator.tray());
+    configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());
     configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,
