@@ -114,9 +114,8 @@ std::optional<ControllerDescription> parseControllerData(std::span<const std::ui
     if (version >= 1 && !readString(in, c.vendor))
         return std::nullopt;
     std::uint16_t modes = 0;
-    if (!readString(in, c.description) || !readString(in, c.version) ||
-        !readString(in, c.serial) || !readString(in, c.location) || !in.readU16(modes) ||
-        !in.readI32(c.activeMode))
+    if (!readString(in, c.description) || !readString(in, c.version) || !readString(in, c.serial) ||
+        !readString(in, c.location) || !in.readU16(modes) || !in.readI32(c.activeMode))
         return std::nullopt;
     c.modes.resize(modes);
     for (ModeDescription& mode : c.modes) {

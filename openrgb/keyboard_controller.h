@@ -6,8 +6,8 @@
 // from a client means for the lighting.
 #pragma once
 
-#include "openrgb/controller_data.h"
 #include "model/lighting/mode_catalogue.h"
+#include "openrgb/controller_data.h"
 #include "openrgb/lighting_target.h"
 
 #include <functional>
@@ -25,7 +25,8 @@ std::span<const int> ledPositions();
 std::span<const std::string_view> ledNames();
 
 // `name(code)`: the mode's name; the per-key colour mode is called "Direct".
-ControllerDescription describeKeyboard(const KeyboardLighting& lighting, const QString& keyboardName,
+ControllerDescription describeKeyboard(const KeyboardLighting& lighting,
+                                       const QString& keyboardName,
                                        const std::function<QString(std::uint8_t)>& modeName);
 
 // The frame after colours for LEDs from `firstLed` on (extra colours are
@@ -49,8 +50,7 @@ struct LightingChange {
 // Nothing for a mode index outside the list; values are clamped to the ranges
 // the description gives.
 // Brightness only from version 3 on, where modes carry it.
-std::optional<LightingChange> lightingChangeOf(const ModeUpdate& update,
-                                               const KeyboardLighting& lighting,
-                                               std::uint32_t version);
+std::optional<LightingChange>
+lightingChangeOf(const ModeUpdate& update, const KeyboardLighting& lighting, std::uint32_t version);
 
 } // namespace qv71t::openrgb

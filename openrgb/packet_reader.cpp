@@ -14,9 +14,8 @@ HeaderError PacketReader::feed(std::span<const std::uint8_t> bytes,
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
         bytes = bytes.subspan(take);
         if (!haveHeader_ && buffer_.size() == kHeaderBytes) {
-            const HeaderError error =
-                parseHeader(std::span<const std::uint8_t, kHeaderBytes>(buffer_.data(), kHeaderBytes),
-                            header_);
+            const HeaderError error = parseHeader(
+                std::span<const std::uint8_t, kHeaderBytes>(buffer_.data(), kHeaderBytes), header_);
             if (error != HeaderError::None) {
                 broken_ = true;
                 buffer_.clear();

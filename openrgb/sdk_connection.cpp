@@ -101,9 +101,9 @@ bool SdkConnection::handle(const Packet& packet) {
     case PACKET_SET_CUSTOM_MODE:
         if (keyboard) {
             const KeyboardLighting lighting = target_.lighting();
-            const ControllerDescription controller = describeKeyboard(
-                lighting, target_.keyboardName(),
-                [this](std::uint8_t code) { return target_.modeName(code); });
+            const ControllerDescription controller =
+                describeKeyboard(lighting, target_.keyboardName(),
+                                 [this](std::uint8_t code) { return target_.modeName(code); });
             if (const std::optional<std::uint8_t> code = customModeCode(controller))
                 target_.setMode(*code);
         }

@@ -30,7 +30,8 @@ QString dropText(DropReason reason) {
 } // namespace
 
 struct SdkServer::Client {
-    Client(LightingTarget& target, SdkConnection::Sender send) : connection(target, std::move(send)) {}
+    Client(LightingTarget& target, SdkConnection::Sender send)
+        : connection(target, std::move(send)) {}
     SdkConnection connection;
     QTimer stall; // runs while a packet is unfinished
     bool overflowed = false;
@@ -39,7 +40,9 @@ struct SdkServer::Client {
 SdkServer::SdkServer(LightingTarget& target, SdkServerLimits limits, QObject* parent)
     : QObject(parent), target_(target), limits_(limits) {}
 
-SdkServer::~SdkServer() { close(); }
+SdkServer::~SdkServer() {
+    close();
+}
 
 bool SdkServer::listen(quint16 port) {
     close();
@@ -102,8 +105,8 @@ void SdkServer::accept(QTcpServer& listener) {
             continue;
         }
         socket->setReadBufferSize(kReadChunk);
-        auto client = std::make_unique<Client>(
-            target_, [this, socket](std::vector<std::uint8_t> packet) {
+        auto client =
+            std::make_unique<Client>(target_, [this, socket](std::vector<std::uint8_t> packet) {
                 auto it = clients_.find(socket);
                 if (it == clients_.end() || it->second->overflowed)
                     return;

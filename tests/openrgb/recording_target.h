@@ -51,8 +51,9 @@ public:
     void setColour(model::Rgb colour, bool multicolour) override {
         state.colour = colour;
         state.multicolour = multicolour;
-        calls.push_back("colour " + std::to_string(colour.red) + "," + std::to_string(colour.green) +
-                        "," + std::to_string(colour.blue) + (multicolour ? " multi" : ""));
+        calls.push_back("colour " + std::to_string(colour.red) + "," +
+                        std::to_string(colour.green) + "," + std::to_string(colour.blue) +
+                        (multicolour ? " multi" : ""));
     }
 
     bool keyboardThere = true;

@@ -40,8 +40,9 @@ TEST(SdkHeader, ParsesOrRefuses) {
     };
     for (const Case& c : cases) {
         PacketHeader parsed;
-        EXPECT_EQ(parseHeader(std::span<const std::uint8_t, kHeaderBytes>(c.bytes.data(), 16), parsed),
-                  c.error)
+        EXPECT_EQ(
+            parseHeader(std::span<const std::uint8_t, kHeaderBytes>(c.bytes.data(), 16), parsed),
+            c.error)
             << c.what;
     }
     PacketHeader parsed;
@@ -124,8 +125,8 @@ TEST(SdkControllerData, ReadsBackInTheVersionsAClientAsksFor) {
         bool vendor;
         bool brightness;
     };
-    for (const Case& c : {Case{0, false, false}, Case{3, true, true}, Case{4, true, true},
-                          Case{5, true, true}}) {
+    for (const Case& c :
+         {Case{0, false, false}, Case{3, true, true}, Case{4, true, true}, Case{5, true, true}}) {
         const Bytes bytes = serialiseControllerData(keyboard, c.version);
         const std::optional<ControllerDescription> read = parseControllerData(bytes, c.version);
         ASSERT_TRUE(read) << "version " << c.version;

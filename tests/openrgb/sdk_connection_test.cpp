@@ -123,8 +123,7 @@ TEST(SdkConnection, SetsDirectAndModes) {
     update.mode.brightness = 7;
     update.mode.speed = 20;
     ASSERT_EQ(c.send(PACKET_UPDATE_MODE, serialiseModeUpdate(update, 3)), DropReason::None);
-    EXPECT_EQ(c.target.calls,
-              (std::vector<std::string>{"mode 4", "brightness 7", "speed 20"}));
+    EXPECT_EQ(c.target.calls, (std::vector<std::string>{"mode 4", "brightness 7", "speed 20"}));
     c.target.calls.clear();
     update.modeIndex = 0; // code 1: also a colour
     update.mode.colourMode = COLOUR_MODE_MODE_SPECIFIC;

@@ -17,8 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Runs the event loop until `done` holds; the limit only turns a hang into a failure.
-template <typename Condition>
-bool spinUntil(Condition done) {
+template <typename Condition> bool spinUntil(Condition done) {
     QElapsedTimer safety;
     safety.start();
     while (!done()) {
@@ -39,7 +38,8 @@ public:
         }));
     }
     void send(const Bytes& bytes) {
-        socket_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        socket_.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qint64>(bytes.size()));
         socket_.flush();
     }
     // Packet 0 and its answer: the server is there for this client.
@@ -117,8 +117,8 @@ TEST(SdkServer, BoundsTheNumberOfClients) {
     for (int i = 0; i < 20; ++i)
         idle.push_back(std::make_unique<Client>(rig.server.port()));
     EXPECT_TRUE(spinUntil([&] {
-        return std::count_if(idle.begin(), idle.end(), [](const auto& c) { return c->connected(); }) ==
-               limits.maxClients - 1;
+        return std::count_if(idle.begin(), idle.end(),
+                             [](const auto& c) { return c->connected(); }) == limits.maxClients - 1;
     })) << "the clients beyond the limit are closed";
     EXPECT_EQ(rig.server.clientCount(), limits.maxClients);
     EXPECT_EQ(good.controllerCount(), std::optional<std::uint32_t>(1));
