@@ -88,10 +88,9 @@ int main(int argc, char** argv) {
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
     // The OpenRGB server; a client's changes show on the lighting panel.
-    QPointer<qv71t::ui::CVantorDlg> mainWindow;
-    qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart, &mainWindow] {
-        if (lightingPart.panel() && mainWindow)
-            lightingPart.panel()->refresh(mainWindow->shownProfileIndex());
+    qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart](int shown) {
+        if (lightingPart.panel())
+            lightingPart.panel()->refresh(shown);
     });
     // Profiles by application: the focused window as far as the desktop tells it.
     const qv71t::focus::FocusSupport focusSupport =
@@ -132,7 +131,6 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
-    mainWindow = &configurator.window();
     openRgbPart.addToTray(configurator.tray());
     configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());

@@ -16,7 +16,7 @@ platform/hid: common platform device
 settings: common platform
 focus: common settings
 model: common device platform settings
-openrgb: common model settings
+openrgb: common model
 sim: common device model platform
 ui/jobs:
 ui/toolkit: common platform settings

@@ -2,7 +2,7 @@
 
 #include "common/text_format.h"
 #include "common/text_keys.h"
-#include "openrgb/server_settings.h"
+#include "settings/openrgb_settings.h"
 #include "settings/text_table.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/main_window.h"
@@ -17,7 +17,7 @@
 namespace qv71t::ui {
 
 OpenRgbPart::OpenRgbPart(const settings::TextTable& texts, settings::SettingsStore& appKey,
-                         std::function<void()> refreshPanel)
+                         std::function<void(int shownProfile)> refreshPanel)
     : texts_(texts), appKey_(appKey), refreshPanel_(std::move(refreshPanel)),
       action_(new QAction(this)) {
     action_->setObjectName(QStringLiteral("MENU_OPENRGB"));
@@ -45,15 +45,18 @@ void OpenRgbPart::attach(CVantorDlg& window) {
     if (auto* side = window.findChild<SideFunctions*>())
         side->menu().addAction(action_);
     target_ = std::make_unique<OpenRgbLightingTarget>(OpenRgbTargetServices{
-        window.lighting(), window.lightingQueue(), window.texts(),
-        [this] { return connected_; }, refreshPanel_});
+        window.lighting(), window.lightingQueue(), window.texts(), [this] { return connected_; },
+        [this] {
+            if (refreshPanel_ && window_)
+                refreshPanel_(window_->shownProfileIndex());
+        }});
     server_ = std::make_unique<openrgb::SdkServer>(*target_);
     connect(server_.get(), &openrgb::SdkServer::clientDropped, this, [](const QString& why) {
         qCWarning(lcUi, "OpenRGB server: a client was disconnected for %s", qPrintable(why));
     });
     connect(&window.lightingQueue(), &LightingQueue::lightingRead, this,
             &OpenRgbPart::followPresence);
-    if (openrgb::readServerSettings(appKey_).enabled)
+    if (settings::readOpenRgbSettings(appKey_).enabled)
         start();
     showState();
 }
@@ -83,20 +86,19 @@ void OpenRgbPart::followPresence() {
 }
 
 bool OpenRgbPart::start() {
-    const openrgb::ServerSettings wanted = openrgb::readServerSettings(appKey_);
+    const settings::OpenRgbSettings wanted = settings::readOpenRgbSettings(appKey_);
     present_ = target_->present();
     if (server_->listen(wanted.port)) {
         qCInfo(lcUi, "OpenRGB server listening on %s",
-               qPrintable(openrgb::serverAddress(server_->port())));
+               qPrintable(settings::openRgbAddress(server_->port())));
         return true;
     }
     const std::string why = server_->errorText().toStdString();
     qCWarning(lcUi, "OpenRGB server: port %u could not be used (%s); running without the server",
               unsigned{wanted.port}, why.c_str());
     if (window_) {
-        const std::string text =
-            formatText(texts_.text(text_key::OPENRGB_PORT_TAKEN).toStdString(),
-                       {std::int64_t{wanted.port}, std::string_view(why)});
+        const std::string text = formatText(texts_.text(text_key::OPENRGB_PORT_TAKEN).toStdString(),
+                                            {std::int64_t{wanted.port}, std::string_view(why)});
         window_->prompt().inform({std::string(text_key::OPENRGB_PORT_TAKEN), text});
     }
     return false;
@@ -105,7 +107,7 @@ bool OpenRgbPart::start() {
 void OpenRgbPart::choose(bool on) {
     if (!server_)
         return;
-    if (!openrgb::writeServerEnabled(appKey_, on))
+    if (!settings::writeOpenRgbEnabled(appKey_, on))
         qCWarning(lcUi, "the OpenRGB setting could not be written");
     if (on)
         start();

@@ -30,10 +30,11 @@ class CTrayIcon;
 class OpenRgbPart final : public QObject, public MainWindowPart {
     Q_OBJECT
 public:
-    // `appKey`: the store holding "[OpenRGB]"; `refreshPanel`: shows the
-    // lighting model on the lighting panel again after a client's change.
+    // `appKey`: the store holding "[OpenRGB]"; `refreshPanel(shownProfile)`:
+    // shows the lighting model on the lighting panel again after a client's
+    // change.
     OpenRgbPart(const settings::TextTable& texts, settings::SettingsStore& appKey,
-                std::function<void()> refreshPanel);
+                std::function<void(int shownProfile)> refreshPanel);
     ~OpenRgbPart() override;
 
     // Adds the entry to the tray menu, above its Exit.
@@ -59,7 +60,7 @@ private:
 
     const settings::TextTable& texts_;
     settings::SettingsStore& appKey_;
-    std::function<void()> refreshPanel_;
+    std::function<void(int shownProfile)> refreshPanel_;
     CVantorDlg* window_ = nullptr;
     QAction* action_; // a child of this object
     std::unique_ptr<OpenRgbLightingTarget> target_;

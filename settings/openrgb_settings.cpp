@@ -1,23 +1,22 @@
-#include "openrgb/server_settings.h"
+#include "settings/openrgb_settings.h"
 
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
-namespace qv71t::openrgb {
+namespace qv71t::settings {
 namespace {
 
-QString section(settings::SettingId id) {
-    return QString::fromLatin1(settings::settingSpec(id).section);
+QString section(SettingId id) {
+    return QString::fromLatin1(settingSpec(id).section);
 }
-QString name(settings::SettingId id) {
-    return QString::fromLatin1(settings::settingSpec(id).name);
+QString name(SettingId id) {
+    return QString::fromLatin1(settingSpec(id).name);
 }
 
 } // namespace
 
-ServerSettings readServerSettings(const settings::SettingsStore& store) {
-    using settings::SettingId;
-    ServerSettings out;
+OpenRgbSettings readOpenRgbSettings(const SettingsStore& store) {
+    OpenRgbSettings out;
     const std::optional<QString> enabled =
         store.text(section(SettingId::OpenRgbEnabled), name(SettingId::OpenRgbEnabled));
     out.enabled = enabled && enabled->trimmed() == QLatin1String("1");
@@ -28,14 +27,14 @@ ServerSettings readServerSettings(const settings::SettingsStore& store) {
     return out;
 }
 
-bool writeServerEnabled(settings::SettingsStore& store, bool enabled) {
-    using settings::SettingId;
+bool writeOpenRgbEnabled(SettingsStore& store, bool enabled) {
+
     return store.setText(section(SettingId::OpenRgbEnabled), name(SettingId::OpenRgbEnabled),
                          enabled ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString serverAddress(std::uint16_t port) {
+QString openRgbAddress(std::uint16_t port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
 
-} // namespace qv71t::openrgb
+} // namespace qv71t::settings
