@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace qv71t::ui {
 
@@ -56,8 +57,14 @@ void OpenRgbPart::attach(CVantorDlg& window) {
     });
     connect(&window.lightingQueue(), &LightingQueue::lightingRead, this,
             &OpenRgbPart::followPresence);
-    if (settings::readOpenRgbSettings(appKey_).enabled)
-        start();
+    // Once the event loop runs: a taken port's notice then comes after the
+    // window, not in the middle of building it.
+    if (settings::readOpenRgbSettings(appKey_).enabled) {
+        QTimer::singleShot(0, this, [this] {
+            start();
+            showState();
+        });
+    }
     showState();
 }
 
