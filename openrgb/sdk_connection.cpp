@@ -116,15 +116,16 @@ bool SdkConnection::handle(const Packet& packet) {
     }
 }
 
-void SdkConnection::sendControllerData(const Packet& request) {
-    // The request carries the version the client reads (none from a version-0
-    // client); never above ours.
-    const std::uint32_t version =
-        std::min(parseU32Payload(request.payload).value_or(version_), kServerProtocolVersion);
+void SdkConnection::sendControllerData(const Packet& packet) {
+    // The request carries the version the client reads; as with OpenRGB, a
+    // request without exactly that u32 (a version-0 client) reads version 0.
+    const std::uint32_t asked =
+        packet.payload.size() == 4 ? parseU32Payload(packet.payload).value_or(0) : 0;
+    const std::uint32_t version = std::min(asked, kServerProtocolVersion);
     const ControllerDescription controller =
         describeKeyboard(target_.lighting(), target_.keyboardName(),
                          [this](std::uint8_t code) { return target_.modeName(code); });
-    reply(request.header, serialiseControllerData(controller, version));
+    reply(packet.header, serialiseControllerData(controller, version));
 }
 
 void SdkConnection::updateLeds(std::span<const model::Rgb> colours, std::size_t firstLed) {

@@ -35,7 +35,7 @@ public:
 private:
     bool handle(const Packet& packet);
     void reply(const PacketHeader& request, std::vector<std::uint8_t> payload);
-    void sendControllerData(const Packet& request);
+    void sendControllerData(const Packet& packet);
     void updateLeds(std::span<const model::Rgb> colours, std::size_t firstLed);
     bool updateMode(const Packet& packet);
 

@@ -64,6 +64,9 @@ TEST(SdkConnection, ListsTheKeyboardOnlyWhileItIsThere) {
         parseControllerData(c.answer(PACKET_CONTROLLER_DATA), 3);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->leds.size(), 107u);
+    // Without the version it asks for, a client reads version 0 (no vendor).
+    c.send(PACKET_CONTROLLER_DATA);
+    EXPECT_TRUE(parseControllerData(c.answer(PACKET_CONTROLLER_DATA), 0));
     // A controller that is not there gets no answer.
     c.send(PACKET_CONTROLLER_DATA, u32(3), 1);
     EXPECT_TRUE(c.sent.empty());

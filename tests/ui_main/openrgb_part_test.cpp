@@ -123,16 +123,18 @@ TEST(OpenRgbEntry, ClientsHearTheKeyboardGoAndComeBack) {
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), r.part.server()->port());
     ASSERT_TRUE(client.waitForConnected(5000));
-    const std::vector<std::uint8_t> hello =
-        openrgb::serialisePacket(0, openrgb::PACKET_PROTOCOL_VERSION, std::vector<std::uint8_t>{5, 0, 0, 0});
+    const std::vector<std::uint8_t> hello = openrgb::serialisePacket(
+        0, openrgb::PACKET_PROTOCOL_VERSION, std::vector<std::uint8_t>{5, 0, 0, 0});
     client.write(reinterpret_cast<const char*>(hello.data()), static_cast<qint64>(hello.size()));
     ASSERT_EQ(nextPacketId(client), std::optional<std::uint32_t>(openrgb::PACKET_PROTOCOL_VERSION));
 
     r.rig.keyboard.unplug();
-    EXPECT_EQ(nextPacketId(client), std::optional<std::uint32_t>(openrgb::PACKET_DEVICE_LIST_UPDATED));
+    EXPECT_EQ(nextPacketId(client),
+              std::optional<std::uint32_t>(openrgb::PACKET_DEVICE_LIST_UPDATED));
     EXPECT_FALSE(r.part.target()->present());
     r.rig.keyboard.replug();
-    EXPECT_EQ(nextPacketId(client), std::optional<std::uint32_t>(openrgb::PACKET_DEVICE_LIST_UPDATED));
+    EXPECT_EQ(nextPacketId(client),
+              std::optional<std::uint32_t>(openrgb::PACKET_DEVICE_LIST_UPDATED));
     EXPECT_TRUE(r.part.target()->present());
 }
 
