@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,6 +106,31 @@ TEST(SdkServer, HostileClientsLoseTheirConnectionWhileAGoodOneKeepsWorking) {
     EXPECT_EQ(rig.target.frames, 0);
     EXPECT_TRUE(rig.target.calls.empty());
     EXPECT_TRUE(spinUntil([&rig] { return rig.server.clientCount() == 1; }));
+}
+
+TEST(SdkServer, AClientThatDoesNotReadItsAnswersIsDroppedNotWaitedFor) {
+    SdkServerLimits limits;
+    limits.maxUnsentBytes = 64 * 1024;
+    Rig rig(limits);
+    Client good(rig.server.port());
+    QTcpSocket slow;
+    slow.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    slow.setReadBufferSize(4096); // and Qt stops taking more from the kernel
+    slow.connectToHost(QStringLiteral("127.0.0.1"), rig.server.port());
+    ASSERT_TRUE(spinUntil([&] { return slow.state() == QAbstractSocket::ConnectedState; }));
+    QSignalSpy dropped(&rig.server, &SdkServer::clientDropped);
+    // Each request asks for the whole controller (some kilobytes); none is read.
+    const Bytes request = serialisePacket(0, PACKET_CONTROLLER_DATA, Bytes{5, 0, 0, 0});
+    for (int sent = 0; sent < 4000 && dropped.isEmpty(); ++sent) {
+        slow.write(reinterpret_cast<const char*>(request.data()),
+                   static_cast<qint64>(request.size()));
+        if (sent % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(spinUntil([&] { return !dropped.isEmpty(); }));
+    EXPECT_EQ(dropped.first().at(0).toString(), QStringLiteral("answers it does not read"));
+    EXPECT_TRUE(spinUntil([&] { return rig.server.clientCount() == 1; }));
+    EXPECT_EQ(good.controllerCount(), std::optional<std::uint32_t>(1));
 }
 
 TEST(SdkServer, BoundsTheNumberOfClients) {
