@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,8 +32,9 @@ template <typename Condition> bool spinUntil(Condition done) {
 
 class Client {
 public:
-    explicit Client(quint16 port) {
-        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+    explicit Client(quint16 port,
+                    const QHostAddress& host = QHostAddress(QHostAddress::LocalHost)) {
+        socket_.connectToHost(host, port);
         EXPECT_TRUE(spinUntil([this] {
             return socket_.state() == QAbstractSocket::ConnectedState ||
                    socket_.state() == QAbstractSocket::UnconnectedState;
@@ -184,6 +186,17 @@ TEST(SdkServer, TellsItsClientsWhenTheKeyboardComesAndGoes) {
     ASSERT_TRUE(in.skip(4) && in.readU32(device) && in.readU32(id) && in.readU32(size));
     EXPECT_EQ(id, static_cast<std::uint32_t>(PACKET_DEVICE_LIST_UPDATED));
     EXPECT_EQ(size, 0u);
+}
+
+TEST(SdkServer, AnswersOnBothLoopbackAddresses) {
+    Rig rig;
+    Client ipv4(rig.server.port());
+    EXPECT_EQ(ipv4.controllerCount(), std::optional<std::uint32_t>(1));
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    Client ipv6(rig.server.port(), QHostAddress(QHostAddress::LocalHostIPv6));
+    EXPECT_EQ(ipv6.controllerCount(), std::optional<std::uint32_t>(1));
 }
 
 TEST(SdkServer, ListensOnLoopbackOnly) {
