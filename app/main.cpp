@@ -18,6 +18,7 @@
 #include "ui/main/composite_key_dialog.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
+#include "ui/main/openrgb_part.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/tooltip_colours.h"
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    // The OpenRGB server; a client's changes show on the lighting panel.
+    qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart](int shown) {
+        if (lightingPart.panel())
+            lightingPart.panel()->refresh(shown);
+    });
     // Profiles by application: the focused window as far as the desktop tells it.
     const qv71t::focus::FocusSupport focusSupport =
         qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
@@ -131,6 +137,8 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    openRgbPart.addToTray(configurator.tray());
+    configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());
     configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,

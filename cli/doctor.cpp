@@ -4,6 +4,7 @@
 #include "cli/doctor_session_advice.h"
 #include "cli/shell_word.h"
 #include "device/interface_matching.h"
+#include "settings/openrgb_settings.h"
 
 #include <cstdio>
 
@@ -92,6 +93,11 @@ DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
                 : say(texts, doctor_phrase::RULE_MISSING)) +
            "\n";
     out += say(texts, doctor_phrase::SESSION, {describeSession(findings.session, texts)}) + "\n";
+    out += (findings.openRgbEnabled
+                ? say(texts, doctor_phrase::OPENRGB_ON,
+                      {settings::openRgbAddress(findings.openRgbPort).toStdString()})
+                : say(texts, doctor_phrase::OPENRGB_OFF)) +
+           "\n";
 
     report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;

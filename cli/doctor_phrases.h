@@ -40,6 +40,9 @@ inline constexpr DoctorPhrase RULE_INSTALLED{"DOCTOR_RULE_INSTALLED",
                                              "Access rule: installed (%s)"};
 inline constexpr DoctorPhrase RULE_MISSING{"DOCTOR_RULE_MISSING", "Access rule: NOT installed"};
 inline constexpr DoctorPhrase SESSION{"DOCTOR_SESSION", "Session: %s"};
+inline constexpr DoctorPhrase OPENRGB_ON{"DOCTOR_OPENRGB_ON",
+                                         "OpenRGB server: on, at %s while the configurator runs"};
+inline constexpr DoctorPhrase OPENRGB_OFF{"DOCTOR_OPENRGB_OFF", "OpenRGB server: off"};
 inline constexpr DoctorPhrase RULE_OTHERS_MAY_CHANGE{
     "DOCTOR_RULE_OTHERS_MAY_CHANGE",
     "The rule file %s can be changed by other users (owner uid %u, mode %04o), so it is not "

@@ -169,6 +169,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_WORK_MODE),
     text(text_key::MENU_UPDATE),
     text(text_key::MENU_AUTOSTART),
+    // The OpenRGB server
+    text(text_key::MENU_OPENRGB),
+    text(text_key::OPENRGB_PORT_TAKEN),
     // Unapplied edits: undo and redo, the question at quitting
     text(text_key::MENU_UNDO),
     text(text_key::MENU_REDO),

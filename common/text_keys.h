@@ -188,6 +188,9 @@ inline constexpr std::string_view MAIN_FIXED_MODE_NOTE = "MAIN_FIXED_MODE_NOTE";
 inline constexpr std::string_view MAIN_WORK_MODE = "MAIN_WORK_MODE";
 inline constexpr std::string_view MENU_UPDATE = "MENU_UPDATE";
 inline constexpr std::string_view MENU_AUTOSTART = "MENU_AUTOSTART";
+// The OpenRGB server
+inline constexpr std::string_view MENU_OPENRGB = "MENU_OPENRGB";
+inline constexpr std::string_view OPENRGB_PORT_TAKEN = "OPENRGB_PORT_TAKEN";
 // Unapplied edits: undo and redo, the question at quitting
 inline constexpr std::string_view MENU_UNDO = "MENU_UNDO";
 inline constexpr std::string_view MENU_REDO = "MENU_REDO";

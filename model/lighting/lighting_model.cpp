@@ -357,6 +357,41 @@ int LightingModel::sendKeyColoursIfChanged(int profile) {
     return sendKeyColours(profile);
 }
 
+int LightingModel::setKeyColours(std::span<const Rgb> colours) {
+    if (colours.size() != static_cast<std::size_t>(kGridCells))
+        return LIGHTING_BAD_ARGUMENT;
+    const int profile = shownProfile_;
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT; // the locked state shows no profile's colours
+    std::array<bool, kKeyColourBlockBytes / kColourFrameBytes + 1> changed{};
+    for (int position = 0; position < kGridCells; ++position) {
+        const Rgb colour = colours[static_cast<std::size_t>(position)];
+        if (keyColours_.colour(profile, position) == colour)
+            continue;
+        keyColours_.setColour(profile, position, colour);
+        changed[static_cast<std::size_t>(position / kKeysPerColourFrame)] = true;
+    }
+    if (std::find(changed.begin(), changed.end(), true) == changed.end())
+        return 0;
+    if (state_.lightingView && state_.mode == kUserSchemeMode)
+        paintKeyView(); // the key view shows per-key colours only then
+    // Part of the block is sent, not the whole: what the keyboard holds is
+    // no longer the block sent last.
+    heldKeyColours_[static_cast<std::size_t>(profile)].reset();
+    const std::span<const std::uint8_t> block = keyColours_.block(profile);
+    CommandGroup group;
+    group.add(link_.beginTransfer());
+    for (std::size_t frame = 0; frame < changed.size(); ++frame) {
+        const std::size_t start = frame * kColourFrameBytes;
+        if (!changed[frame] || start + kColourFrameBytes > block.size())
+            continue;
+        group.add(link_.writeKeyColours(block.subspan(start, kColourFrameBytes), profile,
+                                        static_cast<int>(frame) * kKeysPerColourFrame));
+    }
+    group.add(link_.endTransfer());
+    return group.result();
+}
+
 void LightingModel::rebuildSchemeList() {
     schemeNames_ = userFile(shownProfile_).slotNames();
 }

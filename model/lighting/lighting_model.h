@@ -143,6 +143,11 @@ public:
     // What the keyboard holds is not known any more (a deferred write of key
     // colours failed): the next switch sends them.
     void forgetHeldKeyColours() { heldKeyColours_ = {}; }
+    // Takes the shown profile's per-key colours (one per grid position,
+    // kGridCells of them) and writes only the 18-key frames that changed, in
+    // one begin/end group; the key view follows (while it shows them). 0 when nothing changed,
+    // LIGHTING_BAD_ARGUMENT for a wrong count.
+    int setKeyColours(std::span<const Rgb> colours);
 
     // User schemes of the shown profile's file.
     void rebuildSchemeList();

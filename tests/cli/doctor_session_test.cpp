@@ -482,6 +482,20 @@ TEST(DoctorShellWords, TheCommandsCarryEveryNameAsOneWord) {
         EXPECT_FALSE(has(command, "install")) << command;
 }
 
+TEST(DoctorOpenRgb, SaysWhetherTheServerIsOnAndWhere) {
+    for (bool on : {false, true}) {
+        DoctorFindings findings;
+        findings.openRgbEnabled = on;
+        findings.openRgbPort = 7001;
+        const DoctorReport report = diagnose(findings);
+        EXPECT_EQ(has(report.text, "OpenRGB server: on, at 127.0.0.1:7001"), on) << report.text;
+        EXPECT_EQ(has(report.text, "OpenRGB server: off"), !on) << report.text;
+        const QJsonObject server = doctorJson(findings, report)["openRgbServer"].toObject();
+        EXPECT_EQ(server["enabled"].toBool(), on);
+        EXPECT_EQ(server["address"].toString(), "127.0.0.1:7001");
+    }
+}
+
 TEST(DoctorJson, TheJsonHoldsTheSameFindingsAsTheText) {
     FakeSystem system;
     system.logind();

@@ -302,6 +302,58 @@ TEST_F(LightingModelTest, SendKeyColoursSendsEightFramesForBothModels) {
     EXPECT_EQ(model.sendKeyColours(4), LIGHTING_BAD_ARGUMENT);
 }
 
+TEST_F(LightingModelTest, SetKeyColoursWritesOnlyTheFramesThatChanged) {
+    read();
+    model.setShownProfile(1);
+    std::vector<Rgb> colours(kGridCells);
+    link.calls.clear();
+    EXPECT_EQ(model.setKeyColours(colours), 0) << "all black already";
+    EXPECT_TRUE(link.calls.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<int> positions;    // set to a new colour
+        std::vector<int> firstEntries; // of the frames written
+    };
+    const Case cases[] = {
+        {"one key", {0}, {0}},
+        {"the last key of a frame and the first of the next", {17, 18}, {0, 18}},
+        {"the G-keys' position", {kGKeyPosition}, {108}},
+        {"keys in three frames", {40, 41, 90, 125}, {36, 90, 108}},
+    };
+    std::uint8_t shade = 10;
+    for (const Case& c : cases) {
+        ++shade;
+        for (int position : c.positions)
+            colours[static_cast<std::size_t>(position)] = {shade, 0, 1};
+        link.calls.clear();
+        EXPECT_EQ(model.setKeyColours(colours), 1) << c.what;
+        const auto frames = link.callsOf(LinkCall::WriteKeyColours);
+        std::vector<int> entries;
+        for (const LinkCall& frame : frames) {
+            entries.push_back(frame.address);
+            EXPECT_EQ(frame.profile, 1);
+            ASSERT_EQ(frame.data.size(), 54u);
+        }
+        EXPECT_EQ(entries, c.firstEntries) << c.what;
+        EXPECT_EQ(link.kinds().front(), LinkCall::Begin) << c.what;
+        EXPECT_EQ(link.kinds().back(), LinkCall::End) << c.what;
+        for (int position : c.positions) {
+            EXPECT_EQ(model.keyColours().colour(1, position), (Rgb{shade, 0, 1})) << c.what;
+            // The frame carries the key at its place: 3 bytes per key from the frame's first.
+            const LinkCall& frame =
+                *std::find_if(frames.begin(), frames.end(), [&](const LinkCall& f) {
+                    return position >= f.address && position < f.address + 18;
+                });
+            EXPECT_EQ(frame.data[static_cast<std::size_t>((position - frame.address) * 3)], shade);
+        }
+    }
+    EXPECT_EQ(model.keyColours().colour(2, 0), Rgb{}) << "other profiles keep theirs";
+    link.calls.clear();
+    EXPECT_EQ(model.setKeyColours(std::span(colours).first(10)), LIGHTING_BAD_ARGUMENT);
+    EXPECT_TRUE(link.calls.empty());
+}
+
 TEST_F(LightingModelTest, DefaultsOfAMissingFile) {
     read(LightingRead::ProfileChange);
     for (const QString& name : model.schemeNames())
