@@ -1,0 +1,188 @@
+// Two qv71tctl at the same time on one keyboard that hands every reply to
+// every open connection, as a hidraw node does: each program must take its
+// turn and take only its own replies. A backup is exact, a write is whole or
+// clearly refused, and a success is never a wrong result.
+#include "tests/cli/process_harness.h"
+#include "tests/cli/profile_file_fixtures.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/file.h>
+
+namespace qv71t::cli::test {
+namespace {
+
+constexpr int kRounds = 4;
+
+FixtureProfile profileA() {
+    FixtureProfile profile;
+    profile.assignments = {
+        {0, 0x1E, 2, 0, 0x01, 0, {}}, // A -> Esc
+        {0, 0x30, 4, 0, 2, 0, {}},    // B -> macro 2
+        {1, 0x10, 7, 0, 7, 0, {}},    // Q -> Mute
+        {2, 0x11, 1, 0, 0, 0, {}},    // W disabled
+    };
+    profile.macros = {
+        {u"copy", 1, 1, {{20, 0x01D, 0}, {20, 0x02E, 0}, {20, 0x02E, 1}, {0, 0x01D, 1}}},
+        {u"hello", 3, 2, {{50, 0x023, 0}, {0, 0x023, 1}}},
+    };
+    return profile;
+}
+
+// What the keyboard stores of its key configuration.
+struct KeyMemory {
+    std::vector<std::uint8_t> keyMatrix;
+    std::vector<std::uint8_t> macros;
+    bool operator==(const KeyMemory&) const = default;
+};
+
+std::string hexOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()))
+        .toHex()
+        .toStdString();
+}
+
+std::string describe(const ProcessResult& result) {
+    return "exit " + std::to_string(result.exitCode) + (result.crashed ? " (crashed)" : "") +
+           (result.timedOut ? " (timed out)" : "") + ", stderr: " + result.err;
+}
+
+// A failure is one clear line and a clean exit.
+void expectCleanEnd(const ProcessResult& result) {
+    EXPECT_FALSE(result.crashed) << result.err;
+    EXPECT_FALSE(result.timedOut) << result.err;
+    if (result.exitCode != 0) {
+        EXPECT_EQ(result.err.rfind("qv71tctl: ", 0), 0u) << result.err;
+    }
+}
+
+class TurnsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(hid.startKeyboard({"--reply-to-all"}, &why)) << why;
+        ASSERT_TRUE(writeBytes(work("a.kbp"), buildProfileFile(profileA())));
+    }
+    std::string work(const char* name) const { return hid.workFile(name).toStdString(); }
+    QString workFile(const std::string& name) const {
+        return hid.workFile(QString::fromStdString(name));
+    }
+
+    KeyMemory memory() { return {hid.dump("keymatrix"), hid.dump("macro")}; }
+    void setMemory(const KeyMemory& contents) {
+        ASSERT_EQ(hid.control("write keymatrix 0 " + hexOf(contents.keyMatrix)).rfind("ok", 0),
+                  0u);
+        ASSERT_EQ(hid.control("write macro 0 " + hexOf(contents.macros)).rfind("ok", 0), 0u);
+        ASSERT_EQ(memory(), contents);
+    }
+    void restoreA() {
+        const ProcessResult restored = hid.ctl({"restore", workFile("a.kbp")});
+        ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    }
+
+    VirtualHidFolder hid;
+};
+
+TEST_F(TurnsTest, TwoBackupsAtOnceAreBothExact) {
+    restoreA();
+    const KeyMemory held = memory();
+    const ProcessResult alone = hid.ctl({"backup", workFile("alone.kbp")});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    const std::vector<std::uint8_t> expected = readBytes(work("alone.kbp"));
+    ASSERT_FALSE(expected.empty());
+
+    int wrong = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string first = "first" + std::to_string(round) + ".kbp";
+        const std::string second = "second" + std::to_string(round) + ".kbp";
+        const std::vector<ProcessResult> results =
+            hid.ctlTogether({{"backup", workFile(first)}, {"backup", workFile(second)}});
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            const std::string& file = i == 0 ? first : second;
+            expectCleanEnd(results[i]);
+            ASSERT_EQ(results[i].exitCode, 0) << "round " << round << ": " << describe(results[i]);
+            if (readBytes(hid.workFile(QString::fromStdString(file)).toStdString()) != expected)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << wrong << " of " << 2 * kRounds
+                        << " backups reported as done differ from the keyboard";
+    EXPECT_EQ(memory(), held); // a backup writes nothing
+}
+
+TEST_F(TurnsTest, BackupBesideKeySetIsTheKeyboardBeforeOrAfter) {
+    restoreA();
+    const KeyMemory before = memory();
+    ASSERT_EQ(hid.ctl({"backup", workFile("before.kbp")}).exitCode, 0);
+    ASSERT_EQ(hid.ctl({"key", "set", "--profile", "1", "E", "media:3"}).exitCode, 0);
+    const KeyMemory after = memory();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(hid.ctl({"backup", workFile("after.kbp")}).exitCode, 0);
+    const std::vector<std::uint8_t> backupBefore = readBytes(work("before.kbp"));
+    const std::vector<std::uint8_t> backupAfter = readBytes(work("after.kbp"));
+    ASSERT_NE(backupBefore, backupAfter);
+
+    for (int round = 0; round < kRounds; ++round) {
+        setMemory(before);
+        const std::string file = "beside" + std::to_string(round) + ".kbp";
+        const std::vector<ProcessResult> results = hid.ctlTogether(
+            {{"backup", workFile(file)}, {"key", "set", "--profile", "1", "E", "media:3"}});
+        for (const ProcessResult& result : results)
+            expectCleanEnd(result);
+        ASSERT_EQ(results[0].exitCode, 0) << "round " << round << ": " << describe(results[0]);
+        ASSERT_EQ(results[1].exitCode, 0) << "round " << round << ": " << describe(results[1]);
+        const std::vector<std::uint8_t> backup = readBytes(work(file.c_str()));
+        EXPECT_TRUE(backup == backupBefore || backup == backupAfter)
+            << "round " << round << ": the backup is neither the keyboard before nor after";
+        EXPECT_EQ(memory(), after) << "round " << round;
+    }
+}
+
+TEST_F(TurnsTest, RestoreBesideKeySetNeverLeavesAMixedConfiguration) {
+    const KeyMemory factory = memory();
+    // Every order the two could run in, one after the other.
+    const QStringList keySet = {"key", "set", "--verify", "--profile", "2", "R", "key:Tab"};
+    ASSERT_EQ(hid.ctl(keySet).exitCode, 0);
+    const KeyMemory keySetOnly = memory();
+    restoreA();
+    const KeyMemory restoreOnly = memory();
+    ASSERT_EQ(hid.ctl(keySet).exitCode, 0);
+    const KeyMemory restoreThenKeySet = memory();
+    ASSERT_NE(restoreOnly, restoreThenKeySet);
+    ASSERT_NE(keySetOnly, restoreOnly);
+
+    for (int round = 0; round < kRounds; ++round) {
+        setMemory(factory);
+        const std::vector<ProcessResult> results =
+            hid.ctlTogether({{"restore", "--verify", workFile("a.kbp")}, keySet});
+        for (const ProcessResult& result : results)
+            expectCleanEnd(result);
+        const bool restored = results[0].exitCode == 0;
+        const bool keySetDone = results[1].exitCode == 0;
+        const KeyMemory now = memory();
+        // A program that said it was done must see its change in place, in
+        // an order the two could have run one after the other; one that
+        // failed left nothing of itself.
+        std::vector<KeyMemory> allowed;
+        if (restored && keySetDone)
+            allowed = {restoreOnly, restoreThenKeySet};
+        else if (restored)
+            allowed = {restoreOnly};
+        else if (keySetDone)
+            allowed = {keySetOnly};
+        else
+            allowed = {factory};
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), now), allowed.end())
+            << "round " << round << ": restore " << describe(results[0]) << "; key set "
+            << describe(results[1]);
+        // With turns both get theirs.
+        EXPECT_TRUE(restored) << describe(results[0]);
+        EXPECT_TRUE(keySetDone) << describe(results[1]);
+    }
+}
+
+} // namespace
+} // namespace qv71t::cli::test
