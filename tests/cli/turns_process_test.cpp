@@ -6,10 +6,12 @@
 #include "tests/cli/profile_file_fixtures.h"
 
 #include <QByteArray>
+#include <QProcess>
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <set>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace qv71t::cli::test {
 namespace {
@@ -73,8 +75,7 @@ protected:
 
     KeyMemory memory() { return {hid.dump("keymatrix"), hid.dump("macro")}; }
     void setMemory(const KeyMemory& contents) {
-        ASSERT_EQ(hid.control("write keymatrix 0 " + hexOf(contents.keyMatrix)).rfind("ok", 0),
-                  0u);
+        ASSERT_EQ(hid.control("write keymatrix 0 " + hexOf(contents.keyMatrix)).rfind("ok", 0), 0u);
         ASSERT_EQ(hid.control("write macro 0 " + hexOf(contents.macros)).rfind("ok", 0), 0u);
         ASSERT_EQ(memory(), contents);
     }
@@ -182,6 +183,64 @@ TEST_F(TurnsTest, RestoreBesideKeySetNeverLeavesAMixedConfiguration) {
         EXPECT_TRUE(restored) << describe(results[0]);
         EXPECT_TRUE(keySetDone) << describe(results[1]);
     }
+}
+
+// Another program holding the keyboard, as its lock on the virtual HID folder.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : fd_(::open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool lock() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void unlock() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+constexpr char kWaitingNotice[] = "waiting for its turn";
+
+TEST_F(TurnsTest, ACommandWaitsWhileTheKeyboardIsTakenAndThenRuns) {
+    restoreA();
+    ASSERT_EQ(hid.ctl({"backup", workFile("alone.kbp")}).exitCode, 0);
+    FolderLock other(hid.path());
+    ASSERT_TRUE(other.lock());
+
+    QProcess ctl;
+    ctl.setProcessEnvironment(hid.environment());
+    ctl.setReadChannel(QProcess::StandardError); // what waitForReadyRead waits for
+    ctl.start(programPath("qv71tctl"), {"backup", workFile("waited.kbp")});
+    ASSERT_TRUE(ctl.waitForStarted(10000));
+    QByteArray err;
+    while (!err.contains(kWaitingNotice) && ctl.state() != QProcess::NotRunning &&
+           ctl.waitForReadyRead(30000))
+        err += ctl.readAllStandardError();
+    ASSERT_TRUE(err.contains(kWaitingNotice)) << err.toStdString();
+    other.unlock();
+    ASSERT_TRUE(ctl.waitForFinished(30000));
+    err += ctl.readAllStandardError();
+    EXPECT_EQ(ctl.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err.count(kWaitingNotice), 1) << "said once";
+    EXPECT_EQ(readBytes(work("waited.kbp")), readBytes(work("alone.kbp")));
+}
+
+TEST_F(TurnsTest, ACommandThatNeverGetsTheKeyboardFailsClearlyAndSendsNothing) {
+    const KeyMemory before = memory();
+    ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
+    FolderLock other(hid.path());
+    ASSERT_TRUE(other.lock());
+    const ProcessResult result = hid.ctl({"key", "set", "--profile", "0", "A", "key:Esc"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_FALSE(result.crashed || result.timedOut);
+    EXPECT_NE(result.err.find(kWaitingNotice), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("qv71tctl: the keyboard is busy"), std::string::npos) << result.err;
+    EXPECT_TRUE(hid.receivedCommands().empty()) << "a frame was sent without the keyboard";
+    EXPECT_EQ(memory(), before);
 }
 
 } // namespace

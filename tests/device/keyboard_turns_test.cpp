@@ -93,9 +93,8 @@ TEST(KeyboardLock, DescriptorLockWaitsAndIsCutShortByCancel) {
     platform::Signal cancel;
     EXPECT_EQ(platform::lockDescriptor(first, cancel, 0), LockResult::Locked);
     EXPECT_EQ(platform::lockDescriptor(second, cancel, 20), LockResult::Busy);
-    auto waiting = std::async(std::launch::async, [&] {
-        return platform::lockDescriptor(second, cancel, 60000);
-    });
+    auto waiting = std::async(std::launch::async,
+                              [&] { return platform::lockDescriptor(second, cancel, 60000); });
     cancel.raise();
     EXPECT_EQ(waiting.get(), LockResult::Cancelled);
     platform::Signal fresh;
@@ -143,7 +142,8 @@ TEST(KeyboardTurns, RepliesToEveryConnectionAreTakenOnlyByTheirProgram) {
     Program first(served.folder.path());
     Program second(served.folder.path());
     ASSERT_TRUE(first.opened && second.opened);
-    served.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, 0, std::vector<std::uint8_t>(378, 0x11));
+    served.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, 0,
+                                std::vector<std::uint8_t>(378, 0x11));
     served.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, 378,
                                 std::vector<std::uint8_t>(378, 0x22));
     std::vector<std::uint8_t> layer(378, 0);
