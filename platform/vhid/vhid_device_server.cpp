@@ -468,8 +468,10 @@ private:
     void deliverDueTimers() {
         const Clock::time_point now = Clock::now();
         while (!timers_.empty() && timers_.begin()->first <= now) {
-            auto node = timers_.extract(timers_.begin());
-            deliver(node.mapped());
+            const auto first = timers_.begin();
+            const Timed due = std::move(first->second);
+            timers_.erase(first);
+            deliver(due);
         }
     }
 
