@@ -160,6 +160,13 @@ bool ProfileSync::ensureDefaultMatrix() {
     return true;
 }
 
+void ProfileSync::informBusy() {
+    inform(text_key::KEYBOARD_BUSY,
+           "Another program kept the keyboard busy, so nothing was written. The settings are not "
+           "applied yet: press Apply to try again when it is done.",
+           true);
+}
+
 void ProfileSync::informNoDefaultMatrix() {
     inform("MAIN_DEFAULT_MATRIX_PROMPT",
            "The keyboard's default key layout could not be read. Reconnect the keyboard and try "
@@ -413,8 +420,11 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
             return ApplyResult::FixedMode;
         }
         profiles = {profile};
-        if (const ApplyResult check = checkNoOutsideChange(turn); check != ApplyResult::Ok)
+        if (const ApplyResult check = checkNoOutsideChange(turn); check != ApplyResult::Ok) {
+            if (check == ApplyResult::Busy)
+                informBusy();
             return check;
+        }
     }
     ApplyResult refusal = ApplyResult::MacrosTooLong;
     const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal, !allProfiles);
@@ -444,6 +454,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
     }
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
         *saved = saveSnapshotAsWorkingCopy();
+    if (result == ApplyResult::Busy)
+        informBusy();
     if (plan->namesDropped)
         inform("EXTRA_PROFILE_SPACE_TIGHT",
                "The keyboard's memory is nearly full: the macros were written without their names.",
@@ -608,8 +620,7 @@ bool ProfileSync::restoreFromFile(const std::filesystem::path& path) {
     if (result != ApplyResult::Ok) {
         // The file's content is loaded but not on the keyboard: it stays pending.
         view_.setApplyEnabled(true);
-        if (result == ApplyResult::WriteFailed || result == ApplyResult::NotConnected ||
-            result == ApplyResult::Busy)
+        if (result == ApplyResult::WriteFailed || result == ApplyResult::NotConnected)
             inform("RESTORE_WRITE_FAILED",
                    "The file was loaded, but the keyboard could not be written. Press Apply to try "
                    "again.",

@@ -219,6 +219,7 @@ private:
     bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
     void informNoDefaultMatrix();
+    void informBusy();
     void inform(std::string_view key, std::string_view fallback, bool topmost);
     std::u16string newMacroNamePrefix() const;
 

@@ -51,7 +51,8 @@ struct OtherProgram {
     explicit OtherProgram(SimRig& rig)
         : link(std::make_unique<sim::InProcessBackend>(rig.keyboard), events, prompt,
                testing::testTexts),
-          sync(link.protocol(), prompt, testing::testTexts, view, rig.folder.parent_path() / "ctl") {
+          sync(link.protocol(), prompt, testing::testTexts, view,
+               rig.folder.parent_path() / "ctl") {
         std::filesystem::create_directories(rig.folder.parent_path() / "ctl");
         connected = link.monitor().scan() && link.state().deviceConnected.load() == 1;
         sync.setVerifyAfterWrite(true);
@@ -127,6 +128,38 @@ TEST(TwoPrograms, ApplyBesideARestoreNeverLeavesAMixedConfiguration) {
         }
     }
     RecordProperty("appliedFirst", applied);
+}
+
+// Apply, restore and the profile switch while another program keeps the
+// keyboard: each waits its turn wait out, sends nothing and says so.
+TEST(TwoPrograms, AnOperationThatNeverGetsTheKeyboardSendsNothingAndSaysSo) {
+    SimRig rig({}, "busy");
+    rig.keyboard.offerHostLock(true);
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const auto file = rig.folder.parent_path() / "a.kbp";
+    ASSERT_TRUE(writeProfileFile(file, restoredConfig(rig)));
+    const KeyMemory before = memoryOf(rig);
+    const int anotherProgram = 0;
+    ASSERT_TRUE(rig.keyboard.tryLockHosts(&anotherProgram));
+    rig.protocol.setTurnWait(20);
+    rig.keyboard.clearTraffic();
+
+    rig.sync.withWorkingConfig([&](WorkingConfig& w) {
+        w.tables[0][slotAtPosition(rig, 40)] = {ASSIGN_DISABLED, 0, 0};
+    });
+    EXPECT_EQ(rig.sync.applyConfiguration(true), ApplyResult::Busy);
+    rig.view.applyEnabled = true;
+    EXPECT_FALSE(rig.sync.applyPendingChanges());
+    EXPECT_TRUE(rig.view.applyEnabled) << "the edit stays pending";
+    EXPECT_FALSE(rig.sync.restoreFromFile(file));
+    EXPECT_FALSE(rig.sync.setActiveProfile(1));
+    EXPECT_TRUE(rig.sentCommands().empty()) << "a frame was sent without the keyboard";
+    EXPECT_EQ(memoryOf(rig), before);
+    EXPECT_TRUE(rig.prompt.informed("KEYBOARD_BUSY"));
+    EXPECT_FALSE(rig.prompt.informed("RESTORE_WRITE_FAILED"));
+
+    rig.keyboard.unlockHosts(&anotherProgram);
+    EXPECT_TRUE(rig.sync.restoreFromFile(file));
 }
 
 } // namespace
