@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ struct KeyMemory {
     bool operator==(const KeyMemory&) const = default;
 };
 
+// Failures name the memory by its sizes and a fingerprint of its bytes.
+void PrintTo(const KeyMemory& memory, std::ostream* out) {
+    std::uint32_t fingerprint = 2166136261u;
+    for (const auto* part : {&memory.keyMatrix, &memory.macros})
+        for (const std::uint8_t byte : *part)
+            fingerprint = (fingerprint ^ byte) * 16777619u;
+    *out << "key matrix " << memory.keyMatrix.size() << " bytes, macros " << memory.macros.size()
+         << " bytes, fingerprint " << std::hex << fingerprint << std::dec;
+}
+
 std::string hexOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()))
@@ -61,11 +72,11 @@ void expectCleanEnd(const ProcessResult& result) {
     }
 }
 
-class TurnsTest : public ::testing::Test {
+class Keyboard {
 protected:
-    void SetUp() override {
+    void start(const QStringList& options) {
         std::string why;
-        ASSERT_TRUE(hid.startKeyboard({"--reply-to-all"}, &why)) << why;
+        ASSERT_TRUE(hid.startKeyboard(options, &why)) << why;
         ASSERT_TRUE(writeBytes(work("a.kbp"), buildProfileFile(profileA())));
     }
     std::string work(const char* name) const { return hid.workFile(name).toStdString(); }
@@ -87,7 +98,25 @@ protected:
     VirtualHidFolder hid;
 };
 
-TEST_F(TurnsTest, TwoBackupsAtOnceAreBothExact) {
+// Each case with replies to every connection (as hidraw delivers them) and
+// with replies only to the connection that wrote the request.
+class TurnsTest : public Keyboard, public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { start(GetParam() ? QStringList{"--reply-to-all"} : QStringList{}); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Delivery, TurnsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "ReplyToAll" : "ReplyToWriter";
+                         });
+
+// A keyboard that another program holds (its lock taken by the test).
+class BusyTest : public Keyboard, public ::testing::Test {
+protected:
+    void SetUp() override { start({"--reply-to-all"}); }
+};
+
+TEST_P(TurnsTest, TwoBackupsAtOnceAreBothExact) {
     restoreA();
     const KeyMemory held = memory();
     const ProcessResult alone = hid.ctl({"backup", workFile("alone.kbp")});
@@ -114,7 +143,7 @@ TEST_F(TurnsTest, TwoBackupsAtOnceAreBothExact) {
     EXPECT_EQ(memory(), held); // a backup writes nothing
 }
 
-TEST_F(TurnsTest, BackupBesideKeySetIsTheKeyboardBeforeOrAfter) {
+TEST_P(TurnsTest, BackupBesideKeySetIsTheKeyboardBeforeOrAfter) {
     restoreA();
     const KeyMemory before = memory();
     ASSERT_EQ(hid.ctl({"backup", workFile("before.kbp")}).exitCode, 0);
@@ -142,7 +171,7 @@ TEST_F(TurnsTest, BackupBesideKeySetIsTheKeyboardBeforeOrAfter) {
     }
 }
 
-TEST_F(TurnsTest, RestoreBesideKeySetNeverLeavesAMixedConfiguration) {
+TEST_P(TurnsTest, RestoreBesideKeySetNeverLeavesAMixedConfiguration) {
     const KeyMemory factory = memory();
     // Every order the two could run in, one after the other.
     const QStringList keySet = {"key", "set", "--verify", "--profile", "2", "R", "key:Tab"};
@@ -176,9 +205,10 @@ TEST_F(TurnsTest, RestoreBesideKeySetNeverLeavesAMixedConfiguration) {
             allowed = {keySetOnly};
         else
             allowed = {factory};
-        EXPECT_NE(std::find(allowed.begin(), allowed.end(), now), allowed.end())
-            << "round " << round << ": restore " << describe(results[0]) << "; key set "
-            << describe(results[1]);
+        EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), now) != allowed.end())
+            << "round " << round << ": the keyboard holds " << ::testing::PrintToString(now)
+            << ", none of the orders the two could have run in"
+            << ": restore " << describe(results[0]) << "; key set " << describe(results[1]);
         // With turns both get theirs.
         EXPECT_TRUE(restored) << describe(results[0]);
         EXPECT_TRUE(keySetDone) << describe(results[1]);
@@ -205,7 +235,7 @@ private:
 
 constexpr char kWaitingNotice[] = "waiting for its turn";
 
-TEST_F(TurnsTest, ACommandWaitsWhileTheKeyboardIsTakenAndThenRuns) {
+TEST_F(BusyTest, ACommandWaitsWhileTheKeyboardIsTakenAndThenRuns) {
     restoreA();
     ASSERT_EQ(hid.ctl({"backup", workFile("alone.kbp")}).exitCode, 0);
     FolderLock other(hid.path());
@@ -229,7 +259,7 @@ TEST_F(TurnsTest, ACommandWaitsWhileTheKeyboardIsTakenAndThenRuns) {
     EXPECT_EQ(readBytes(work("waited.kbp")), readBytes(work("alone.kbp")));
 }
 
-TEST_F(TurnsTest, ACommandThatNeverGetsTheKeyboardFailsClearlyAndSendsNothing) {
+TEST_F(BusyTest, ACommandThatNeverGetsTheKeyboardFailsClearlyAndSendsNothing) {
     const KeyMemory before = memory();
     ASSERT_EQ(hid.control("clear-traffic").rfind("ok", 0), 0u);
     FolderLock other(hid.path());
