@@ -230,9 +230,13 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
         view_.dataFolderCreated(dataFolder_);
 
     std::optional<ProfileImage> loaded;
-    const device::CommandProtocol::Turn turn = protocol_.takeTurn();
-    if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
-        loaded = loadProfileFile(workingCopyPath());
+    {
+        // The active profile and the configuration of one moment; the window
+        // is told afterwards, without the keyboard held.
+        const device::CommandProtocol::Turn turn = protocol_.takeTurn();
+        if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
+            loaded = loadProfileFile(workingCopyPath());
+    }
     const bool wasLoaded = loaded.has_value();
     setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
