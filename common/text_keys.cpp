@@ -72,6 +72,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::APPLY_VERIFY_MACROS),
     text(text_key::APPLY_VERIFY_UNREAD),
     text(text_key::APPLY_KEYBOARD_CHANGED),
+    text(text_key::KEYBOARD_BUSY),
     text(text_key::UNKNOWN_KEY),
     // About box
     text(text_key::LANG_ABOUT_TITLE),

@@ -81,6 +81,7 @@ inline constexpr std::string_view APPLY_VERIFY_PROFILE = "APPLY_VERIFY_PROFILE";
 inline constexpr std::string_view APPLY_VERIFY_MACROS = "APPLY_VERIFY_MACROS";
 inline constexpr std::string_view APPLY_VERIFY_UNREAD = "APPLY_VERIFY_UNREAD";
 inline constexpr std::string_view APPLY_KEYBOARD_CHANGED = "APPLY_KEYBOARD_CHANGED";
+inline constexpr std::string_view KEYBOARD_BUSY = "KEYBOARD_BUSY";
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
