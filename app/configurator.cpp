@@ -112,13 +112,14 @@ void Configurator::connectDeviceEvents() {
     connect(&bridge, &DeviceBridge::trayIconChanged, &tray_, &CTrayIcon::setIcon);
     connect(&bridge, &DeviceBridge::keyboardRequested, &window_,
             &CVantorDlg::handleKeyboardRequest);
-    connect(&bridge, &DeviceBridge::messageRequested, &window_, [this](const QString& text) {
-        prompt_.inform({{}, text.toStdString(), false});
-    });
+    connect(&bridge, &DeviceBridge::messageRequested, &window_,
+            [this](const QString& key, const QString& text) {
+                prompt_.inform({key.toStdString(), text.toStdString(), false});
+            });
     connect(
         &bridge, &DeviceBridge::questionRequested, &window_,
-        [this](const QString& text, bool* answer) {
-            *answer = prompt_.askYesNo({{}, text.toStdString(), false});
+        [this](const QString& key, const QString& text, bool* answer) {
+            *answer = prompt_.askYesNo({key.toStdString(), text.toStdString(), false});
         },
         Qt::DirectConnection);
 }
