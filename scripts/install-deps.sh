@@ -17,8 +17,16 @@ packages=(
     nodejs npm
 )
 
+# Packages whose program may come from another source than Debian's package:
+# Node.js's own packages carry npm and conflict with Debian's npm, so the
+# program on PATH is enough.
+declare -A program_of=([nodejs]=node [npm]=npm)
+
 missing=()
 for p in "${packages[@]}"; do
+    if [ -n "${program_of[$p]:-}" ] && command -v "${program_of[$p]}" >/dev/null 2>&1; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
