@@ -5,8 +5,8 @@
 #include "cli/doctor.h"
 #include "cli/doctor_system_findings.h"
 #include "focus/desktop_session.h"
+#include "focus/focus_source_choice.h"
 #include "focus/switch_clock.h"
-#include "focus/x11_focus_source.h"
 #include "focus/x11_window_picker.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/autostart.h"
@@ -87,14 +87,15 @@ int main(int argc, char** argv) {
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
     // Profiles by application: the focused window as far as the desktop tells it.
-    const qv71t::focus::FocusSupport focusSupport =
-        qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
-    qv71t::focus::X11FocusSource focusSource(focusSupport);
-    qv71t::focus::X11WindowPicker windowPicker(focusSupport);
+    const qv71t::focus::SessionEnvironment session = qv71t::focus::currentSessionEnvironment();
+    qv71t::focus::SteadySwitchClock focusReportClock;
+    const std::unique_ptr<qv71t::focus::FocusSource> focusSource =
+        qv71t::focus::chooseFocusSource(session, focusReportClock);
+    qv71t::focus::X11WindowPicker windowPicker(qv71t::focus::focusSupportOf(session));
     qv71t::focus::SteadySwitchClock switchClock;
     qv71t::ui::AppProfilesPart appProfilesPart(
         {shell.appKey(), shell.texts(), prompt, shell.paths().dataDir + QStringLiteral("Skins/"),
-         focusSource, windowPicker, switchClock,
+         *focusSource, windowPicker, switchClock,
          QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
     // The "no access" note offers the doctor's explanation; one window at a time.
     qv71t::ui::DesktopClipboard clipboard;

@@ -14,6 +14,9 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
     dbus-daemon weston qt6-wayland
+    libwayland-dev
+    sway wayland-utils xwayland kwin-wayland gnome-shell mutter dbus dbus-bin libglib2.0-bin
+    gtk-3-examples gtk-4-examples
 )
 
 missing=()

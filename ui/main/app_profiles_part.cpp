@@ -12,6 +12,12 @@
 #include <QMenu>
 
 namespace qv71t::ui {
+namespace {
+
+// The application id main() gives the program (its Wayland windows' app_id).
+constexpr char kOwnApplicationId[] = "org.qv71t.Keyboard";
+
+} // namespace
 
 AppProfilesPart::AppProfilesPart(AppProfilesServices services)
     : services_(std::move(services)),
@@ -19,7 +25,8 @@ AppProfilesPart::AppProfilesPart(AppProfilesServices services)
       action_(new QAction(this)) {
     action_->setObjectName(QStringLiteral("MENU_APP_PROFILES"));
     connect(action_, &QAction::triggered, this, &AppProfilesPart::openDialog);
-    switcher_.setOwnWindowClass(services_.ownWindowClass);
+    switcher_.setOwnWindowClasses(
+        {services_.ownWindowClass, QString::fromLatin1(kOwnApplicationId)});
     switcher_.setEditsCheck([this] { return editsPending(); });
     switcher_.setRules(settings::readAppProfileRules(services_.store));
     retranslate();

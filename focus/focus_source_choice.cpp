@@ -1,0 +1,28 @@
+#include "focus/focus_source_choice.h"
+
+#include "focus/wlr_foreign_toplevel_source.h"
+#include "focus/x11_focus_source.h"
+
+#include <QLoggingCategory>
+
+namespace qv71t::focus {
+namespace {
+
+Q_LOGGING_CATEGORY(lcChoice, "qv71t.appprofiles.focus", QtInfoMsg)
+
+} // namespace
+
+std::unique_ptr<FocusSource> chooseFocusSource(const SessionEnvironment& environment,
+                                               SwitchClock& reportClock) {
+    std::unique_ptr<FocusSource> source;
+    if (!environment.waylandDisplay.isEmpty()) {
+        source = WlrForeignToplevelSource::connect(reportClock);
+    }
+    if (!source) {
+        source = std::make_unique<X11FocusSource>(focusSupportOf(environment));
+    }
+    qCInfo(lcChoice, "focus source: %s", focusSourceName(source->kind()));
+    return source;
+}
+
+} // namespace qv71t::focus
