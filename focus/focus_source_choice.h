@@ -12,8 +12,13 @@
 
 namespace qv71t::focus {
 
-// `reportClock`: the rate limit of the compositor's reports (a clock of its own).
+class BusFocusReports;
+
+// `reportClock`: the rate limit of the compositor's reports (a clock of its
+// own). `busReports`: the program's focus object on the session bus; null
+// when the program has no bus name (then only wlroots and X11 serve).
 std::unique_ptr<FocusSource> chooseFocusSource(const SessionEnvironment& environment,
-                                               SwitchClock& reportClock);
+                                               SwitchClock& reportClock,
+                                               BusFocusReports* busReports);
 
 } // namespace qv71t::focus

@@ -23,8 +23,8 @@ printf 'output HEADLESS-1 resolution 1280x800\nxwayland force\n' >"$work/sway.co
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 stop_all() {
-    [ -n "${app:-}" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
-    kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null || true
+    kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null || true
     stop_simulated_keyboard_and_clean_up
 }
 trap stop_all EXIT

@@ -31,7 +31,12 @@ done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
 
 export QT_QPA_PLATFORM=wayland
-QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
+# In a sanitized build, leaks are traced with the slow unwinder: with Mesa's
+# EGL installed, Qt's Wayland plugin leaves a buffer whose fast-unwound stack
+# ends in an unloaded module, which no suppression can name.
+asan=${ASAN_OPTIONS:-}
+[ -n "$asan" ] && asan="$asan:fast_unwind_on_malloc=0"
+ASAN_OPTIONS=$asan QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
 app=$!
 wait_for_read "$work/app.out" ||
     fail "the configurator did not read the keyboard under Wayland: $(tail -n 30 "$work/app.out")"
