@@ -46,4 +46,8 @@ if(QV71T_BUILD_GUI AND TARGET qv71t-keyboard)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    # GNOME Shell's extension that tells the focused window (off until the
+    # user enables it): one for Shell 43-44, one for 45 and later.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 endif()

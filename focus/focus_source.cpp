@@ -20,6 +20,38 @@ const char* focusSourceName(FocusSourceKind kind) {
     return "none";
 }
 
+const char* focusGapName(FocusGap gap) {
+    switch (gap) {
+    case FocusGap::None:
+        return "none";
+    case FocusGap::NoDisplay:
+        return "no-display";
+    case FocusGap::CompositorTellsNothing:
+        return "compositor-tells-nothing";
+    case FocusGap::GnomeExtensionMissing:
+        return "gnome-extension-missing";
+    case FocusGap::GnomeExtensionOff:
+        return "gnome-extension-off";
+    case FocusGap::GnomeExtensionNeedsLogin:
+        return "gnome-extension-needs-login";
+    case FocusGap::GnomeExtensionFailed:
+        return "gnome-extension-failed";
+    }
+    return "none";
+}
+
+FocusGap FocusSource::gap() const {
+    switch (support()) {
+    case FocusSupport::Full:
+        return FocusGap::None;
+    case FocusSupport::XWaylandOnly:
+        return FocusGap::CompositorTellsNothing;
+    case FocusSupport::None:
+        break;
+    }
+    return FocusGap::NoDisplay;
+}
+
 FocusSourceKind x11SourceKind(FocusSupport support) {
     switch (support) {
     case FocusSupport::Full:

@@ -1,5 +1,6 @@
 #include "focus/focus_source_choice.h"
 
+#include "focus/gnome_shell_source.h"
 #include "focus/kwin_script_source.h"
 #include "focus/wlr_foreign_toplevel_source.h"
 #include "focus/x11_focus_source.h"
@@ -21,6 +22,9 @@ std::unique_ptr<FocusSource> chooseFocusSource(const SessionEnvironment& environ
     if (!environment.waylandDisplay.isEmpty()) {
         if (busReports != nullptr) {
             source = KWinScriptSource::load(*busReports, reportClock);
+            if (!source) {
+                source = GnomeShellSource::connect(*busReports, reportClock);
+            }
         }
         if (!source) {
             source = WlrForeignToplevelSource::connect(reportClock);

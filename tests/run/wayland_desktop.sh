@@ -15,10 +15,13 @@ run_as_desktop_user_on_own_bus() {
 }
 
 # After common.sh: Mesa's shader cache in the work folder (it writes under
-# the passwd home otherwise, which nobody's is not).
+# the passwd home otherwise, which nobody's is not), and the test's folders
+# for the services the bus starts (dconf keeps the Shell's settings there).
 prepare_desktop_folders() {
-    export MESA_SHADER_CACHE_DIR="$work/mesa"
-    mkdir -p "$MESA_SHADER_CACHE_DIR"
+    export MESA_SHADER_CACHE_DIR="$work/mesa" XDG_CACHE_HOME="$work/cache"
+    mkdir -p "$MESA_SHADER_CACHE_DIR" "$XDG_CACHE_HOME"
+    dbus-update-activation-environment HOME XDG_RUNTIME_DIR XDG_DATA_HOME XDG_CONFIG_HOME \
+        XDG_CACHE_HOME MESA_SHADER_CACHE_DIR NO_AT_BRIDGE
 }
 
 # The active profile the simulated keyboard reports on its control channel.
@@ -38,7 +41,7 @@ wait_for_profile() {
 # Fails unless the profile becomes `$1` after the focus moved to `$2`.
 expect_profile() {
     wait_for_profile "$1" || {
-        tail -n 40 "$work/app.out" >&2
+        cat "$work/app.out" >&2
         fail "the focus on $2 did not make profile $1 active (it is $(keyboard_profile))"
     }
     echo "focus on $2: profile $1"
