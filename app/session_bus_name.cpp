@@ -1,7 +1,8 @@
 #include "app/session_bus_name.h"
 
+#include "focus/desktop_session.h"
+
 #include <QDBusConnectionInterface>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 namespace qv71t::app {
@@ -11,27 +12,7 @@ Q_LOGGING_CATEGORY(lcBus, "qv71t.app.bus", QtInfoMsg)
 
 } // namespace
 
-namespace {
-
-// Whether a session bus can be found without starting one: its address, or
-// the user bus of the runtime folder. (With neither, libdbus would try to
-// autolaunch a bus through X11.)
-bool sessionBusAdvertised() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        return true;
-    }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
-}
-
-QDBusConnection sessionBusIfAny() {
-    return sessionBusAdvertised() ? QDBusConnection::sessionBus()
-                                  : QDBusConnection(QStringLiteral("qv71t-no-session-bus"));
-}
-
-} // namespace
-
-SessionBusName::SessionBusName() : connection_(sessionBusIfAny()) {
+SessionBusName::SessionBusName() : connection_(focus::sessionBusIfAdvertised()) {
     if (!connection_.isConnected() || connection_.interface() == nullptr) {
         qCInfo(lcBus, "no session bus: %s", qPrintable(connection_.lastError().message()));
         return;

@@ -1,6 +1,7 @@
 #include "cli/doctor_system_findings.h"
 
 #include "cli/doctor_system.h"
+#include "focus/focus_probe.h"
 #include "platform/hid/hidraw_nodes.h"
 
 #include <cstdlib>
@@ -34,6 +35,10 @@ DoctorFindings readDoctorFindings(const std::filesystem::path& shippedRule) {
         findings.shippedRuleOwnership = FileOwnership{rule.st_uid, rule.st_mode};
     }
     findings.user = ::getuid();
+    const focus::FocusProbe probe = focus::probeFocusSource(focus::currentSessionEnvironment(),
+                                                            focus::sessionBusIfAdvertised());
+    findings.focus = {focus::focusSourceName(probe.kind), focus::focusGapName(probe.gap),
+                      probe.gnomeExtension.toStdString()};
     return findings;
 }
 

@@ -82,14 +82,33 @@ FocusGap GnomeShellSource::gapOf(const QVariantMap& info, bool installed) {
     }
 }
 
+bool GnomeShellSource::onBus(const QDBusConnection& bus) {
+    QDBusConnectionInterface* daemon = bus.interface();
+    return daemon != nullptr &&
+           daemon->isServiceRegistered(QString::fromLatin1(kShellService)).value();
+}
+
+QString GnomeShellSource::extensionUuidOnBus(const QDBusConnection& bus) {
+    return extensionUuidFor(shellVersion(bus));
+}
+
+FocusGap GnomeShellSource::queryGap(const QDBusConnection& bus, const QString& uuid) {
+    const QDBusReply<QVariantMap> info =
+        bus.call(extensionsCall("GetExtensionInfo", uuid), QDBus::Block, kCallTimeoutMs);
+    if (!info.isValid()) {
+        qCDebug(lcGnome, "GNOME Shell did not tell the extension's state: %s",
+                qPrintable(info.error().message()));
+    }
+    return gapOf(info.isValid() ? info.value() : QVariantMap(), installedInDataFolders(uuid));
+}
+
 std::unique_ptr<GnomeShellSource> GnomeShellSource::connect(BusFocusReports& reports,
                                                             SwitchClock& clock) {
-    QDBusConnectionInterface* bus = reports.connection().interface();
-    if (bus == nullptr || !bus->isServiceRegistered(QString::fromLatin1(kShellService)).value()) {
+    if (!onBus(reports.connection())) {
         return nullptr;
     }
     return std::unique_ptr<GnomeShellSource>(
-        new GnomeShellSource(reports, clock, extensionUuidFor(shellVersion(reports.connection()))));
+        new GnomeShellSource(reports, clock, extensionUuidOnBus(reports.connection())));
 }
 
 GnomeShellSource::GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid)
@@ -106,13 +125,7 @@ FocusSupport GnomeShellSource::support() const {
 }
 
 FocusGap GnomeShellSource::gap() const {
-    const QDBusReply<QVariantMap> info = reports_.connection().call(
-        extensionsCall("GetExtensionInfo", uuid_), QDBus::Block, kCallTimeoutMs);
-    if (!info.isValid()) {
-        qCDebug(lcGnome, "GNOME Shell did not tell the extension's state: %s",
-                qPrintable(info.error().message()));
-    }
-    return gapOf(info.isValid() ? info.value() : QVariantMap(), installedInDataFolders(uuid_));
+    return queryGap(reports_.connection(), uuid_);
 }
 
 bool GnomeShellSource::enable() {

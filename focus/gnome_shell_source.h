@@ -40,6 +40,11 @@ public:
     // empty map when the Shell does not know it) and whether its files are
     // in one of the data folders.
     static FocusGap gapOf(const QVariantMap& info, bool installed);
+    // Whether the Shell is on `bus`; the UUID of the extension for its version.
+    static bool onBus(const QDBusConnection& bus);
+    static QString extensionUuidOnBus(const QDBusConnection& bus);
+    // Asks the Shell on `bus` how the extension `uuid` stands.
+    static FocusGap queryGap(const QDBusConnection& bus, const QString& uuid);
 
 private:
     GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid);

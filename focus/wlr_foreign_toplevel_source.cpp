@@ -116,6 +116,11 @@ std::unique_ptr<WlrForeignToplevelSource> WlrForeignToplevelSource::connect(Swit
     return source;
 }
 
+bool WlrForeignToplevelSource::offered() {
+    SteadySwitchClock unused;
+    return connect(unused) != nullptr;
+}
+
 WlrForeignToplevelSource::WlrForeignToplevelSource(wl_display* display, SwitchClock& clock)
     : display_(display), gate_(clock, [this](const FocusReport& report) {
           if (changed_) {

@@ -24,6 +24,8 @@ public:
     // Connects to the session's Wayland display; nothing when there is none
     // or the compositor does not offer the protocol.
     static std::unique_ptr<WlrForeignToplevelSource> connect(SwitchClock& clock);
+    // Whether the session's compositor offers the protocol (a short look).
+    static bool offered();
     ~WlrForeignToplevelSource() override;
 
     [[nodiscard]] FocusSupport support() const override;

@@ -22,7 +22,7 @@ ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/jobs ui/toolkit
 ui/main: common device model settings focus ui/jobs ui/toolkit ui/dialogs
 app: common device model platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli
-cli: common device model platform platform/hid settings
+cli: common device model platform platform/hid settings focus
 tools: common model platform settings ui/toolkit
 fuzz: common device model platform settings sim cli
 bench: common device model platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests

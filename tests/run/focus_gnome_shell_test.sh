@@ -33,7 +33,13 @@ export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system-bus"
 wait_until test -S "$XDG_RUNTIME_DIR/system-bus" || fail "the system bus did not start"
 gsettings set org.gnome.shell enabled-extensions "['$mover']"
 
-x_sockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
+# The X sockets this user owns (the compositor's Xwayland's among them).
+x_sockets() {
+    local socket
+    for socket in /tmp/.X11-unix/X*; do
+        [ -O "$socket" ] && basename "$socket"
+    done | sort
+}
 x_sockets >"$work/x-before"
 export WAYLAND_DISPLAY=qv71t-gnome-$$
 gnome-shell --headless --wayland --virtual-monitor 1280x800 \

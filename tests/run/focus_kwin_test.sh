@@ -23,7 +23,13 @@ start_simulated_keyboard "$bin" --active-profile 1
 # kwin_wayland carries a file capability (cap_sys_resource) that a container
 # may refuse; a copy has none.
 cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
-x_sockets() { ls /tmp/.X11-unix 2>/dev/null | sort; }
+# The X sockets this user owns (the compositor's Xwayland's among them).
+x_sockets() {
+    local socket
+    for socket in /tmp/.X11-unix/X*; do
+        [ -O "$socket" ] && basename "$socket"
+    done | sort
+}
 x_sockets >"$work/x-before"
 export WAYLAND_DISPLAY=qv71t-kwin-$$
 QT_QPA_PLATFORM=offscreen "$work/kwin_wayland" --virtual --width 1280 --height 800 \

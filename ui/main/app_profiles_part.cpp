@@ -103,10 +103,15 @@ void AppProfilesPart::openDialog() {
         return;
     }
     delete dialog_.data();
+    const focus::FocusGap gap = services_.focus.gap();
     auto* dialog = new CAppProfilesDlg(
         {services_.store, services_.texts, services_.prompt, services_.picker,
          services_.focus.support(),
-         [this](const settings::AppProfileRules& rules) { switcher_.setRules(rules); }},
+         [this](const settings::AppProfileRules& rules) { switcher_.setRules(rules); },
+         services_.focus.kind(), gap,
+         gap == focus::FocusGap::GnomeExtensionOff
+             ? std::function<bool()>([this] { return services_.focus.enable(); })
+             : std::function<bool()>()},
         services_.skinDir + QStringLiteral("AppProfiles.ini"), services_.skinDir, window_);
     dialog_ = dialog;
     if (!dialog->prepare()) {
