@@ -79,10 +79,12 @@ grep -q "focus source: GNOME Shell extension" "$work/app.out" ||
 grep -q "GNOME Shell extension $extension: gnome-extension-off" "$work/app.out" ||
     fail "the configurator did not see the extension as off: $(tail -n 30 "$work/app.out")"
 
+expect_doctor_focus "GNOME Shell extension" gnome-extension-off
 # The user's consent, given through the Shell's own call (as the dialog does).
 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
     --method org.gnome.Shell.Extensions.EnableExtension "$extension" | grep -q true ||
     fail "the extension could not be enabled: $(tail -n 20 "$work/shell.log")"
+expect_doctor_focus "GNOME Shell extension" none
 # Whether the configurator was told of the focus on class `$1`.
 told_focus_on() { grep -qi "focus on $1\$" "$work/app.out"; }
 # Moves the focus to class `$1` until the configurator is told of it (a

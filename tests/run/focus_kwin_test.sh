@@ -85,6 +85,7 @@ kwin_script_loaded() {
         --method org.kde.kwin.Scripting.isScriptLoaded qv71t-keyboard-focus | grep -q true
 }
 kwin_script_loaded || fail "the configurator's KWin script is not loaded"
+expect_doctor_focus "KWin script" none
 
 # Moves the focus to class `$1` until the configurator is told of it (a
 # window that is still opening may not take it yet).

@@ -51,6 +51,8 @@ wait_until has_window '"app_id": "org.qv71t.Keyboard"' || fail "the configurator
 grep -q "focus source: wlroots foreign toplevels" "$work/app.out" ||
     fail "the configurator does not use the foreign toplevels: $(tail -n 30 "$work/app.out")"
 
+expect_doctor_focus "wlroots foreign toplevels" none
+
 focus() { swaymsg "$1 focus" >/dev/null; }
 focus '[app_id="org.freedesktop.weston.wayland-terminal"]'
 expect_profile 2 weston-terminal

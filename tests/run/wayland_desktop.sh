@@ -93,3 +93,14 @@ expect_own_window_changes_nothing() {
         fail "the configurator's own window changed the profile to $(keyboard_profile)"
     echo "focus on the configurator: profile $1 kept"
 }
+
+# Fails unless `qv71tctl doctor --json` names the focus source `$1` and the
+# gap `$2` ("none" when nothing is missing).
+expect_doctor_focus() {
+    "$bin/qv71tctl" doctor --json >"$work/doctor.json" 2>"$work/doctor.err" || true
+    local focus
+    focus=$(tr -d '\n' <"$work/doctor.json" | grep -o '"focus": *{[^}]*}')
+    echo "$focus" | grep -q "\"source\": *\"$1\"" && echo "$focus" | grep -q "\"missing\": *\"$2\"" ||
+        fail "qv71tctl doctor does not say \"$1\" / $2: $(cat "$work/doctor.json" "$work/doctor.err")"
+    echo "qv71tctl doctor: $1, missing: $2"
+}
