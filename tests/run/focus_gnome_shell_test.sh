@@ -37,7 +37,7 @@ gsettings set org.gnome.shell enabled-extensions "['$mover']"
 x_sockets() {
     local socket
     for socket in /tmp/.X11-unix/X*; do
-        [ -O "$socket" ] && basename "$socket"
+        if [ -O "$socket" ]; then basename "$socket"; fi
     done | sort
 }
 x_sockets >"$work/x-before"

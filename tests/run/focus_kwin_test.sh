@@ -27,7 +27,7 @@ cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
 x_sockets() {
     local socket
     for socket in /tmp/.X11-unix/X*; do
-        [ -O "$socket" ] && basename "$socket"
+        if [ -O "$socket" ]; then basename "$socket"; fi
     done | sort
 }
 x_sockets >"$work/x-before"
