@@ -42,16 +42,9 @@ void onOutputLeave(void* /*data*/, zwlr_foreign_toplevel_handle_v1* /*handle*/,
                    wl_output* /*output*/) {}
 
 void onState(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/, wl_array* states) {
-    // An array of uint32 values; read element by element, never cast as a whole.
-    bool activated = false;
-    const auto* bytes = static_cast<const unsigned char*>(states->data);
-    for (std::size_t at = 0; at + sizeof(std::uint32_t) <= states->size;
-         at += sizeof(std::uint32_t)) {
-        std::uint32_t state = 0;
-        std::memcpy(&state, bytes + at, sizeof state);
-        activated |= state == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
-    }
-    toplevelOf(data)->pendingActivated = activated;
+    toplevelOf(data)->pendingActivated =
+        states->data != nullptr &&
+        statesHoldActivated({static_cast<const unsigned char*>(states->data), states->size});
 }
 
 void onDone(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/) {
@@ -96,6 +89,19 @@ void onGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*n
 const wl_registry_listener kRegistryListener{onGlobal, onGlobalRemove};
 
 } // namespace
+
+bool statesHoldActivated(std::span<const unsigned char> states) {
+    // Read value by value, never cast as a whole: the array may be of any length.
+    for (std::size_t at = 0; at + sizeof(std::uint32_t) <= states.size();
+         at += sizeof(std::uint32_t)) {
+        std::uint32_t state = 0;
+        std::memcpy(&state, states.data() + at, sizeof state);
+        if (state == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::unique_ptr<WlrForeignToplevelSource> WlrForeignToplevelSource::connect(SwitchClock& clock) {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

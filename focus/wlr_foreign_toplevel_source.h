@@ -9,7 +9,9 @@
 #include "focus/window_report.h"
 
 #include <QSocketNotifier>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct wl_display;
@@ -18,6 +20,10 @@ struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
 
 namespace qv71t::focus {
+
+// Whether a toplevel's "state" event (an array of 32-bit values in the
+// machine's byte order) holds `activated`; a trailing partial value is ignored.
+bool statesHoldActivated(std::span<const unsigned char> states);
 
 class WlrForeignToplevelSource final : public FocusSource {
 public:

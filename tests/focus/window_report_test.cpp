@@ -1,8 +1,10 @@
 // The checks on what a compositor reports of the focused window, and the
 // rate limit of its reports, against a hand-set clock.
 #include "focus/window_report.h"
+#include "focus/wlr_foreign_toplevel_source.h"
 #include "tests/focus/fake_switch_clock.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace qv71t::focus {
@@ -107,6 +109,32 @@ TEST(FocusReportGateTest, ReportsFartherApartThanTheGapGoOnAtOnce) {
                                                         {350, QStringLiteral("-")},
                                                         {450, QStringLiteral("c")}};
     EXPECT_EQ(rig.seen(), expected);
+}
+
+TEST(WlrForeignToplevelTest, TheActivatedStateInAToplevelsStates) {
+    // maximized 0, minimized 1, activated 2, fullscreen 3
+    const auto states = [](std::vector<std::uint32_t> values, std::size_t extraBytes = 0) {
+        std::vector<unsigned char> bytes(values.size() * 4 + extraBytes, 0xff);
+        std::memcpy(bytes.data(), values.data(), values.size() * 4);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool activated;
+    };
+    const std::vector<Case> cases{
+        {"no state", {}, false},
+        {"activated alone", states({2}), true},
+        {"maximized and activated", states({0, 2}), true},
+        {"minimized, fullscreen", states({1, 3}), false},
+        {"three stray bytes after a value are no value", states({0}, 3), false},
+        {"a trailing partial value is ignored", states({2}, 2), true},
+        {"only part of a value", {2, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(statesHoldActivated(c.bytes), c.activated) << c.name;
+    }
 }
 
 } // namespace
