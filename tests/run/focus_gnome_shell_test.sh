@@ -98,7 +98,7 @@ move_focus() {
             sleep 0.2
         done
     done
-    fail "the focus did not reach $1: $(tail -n 20 "$work/app.out") $(grep -i "js\|extension\|error" "$work/shell.log" | tail -n 20)"
+    fail "the focus did not reach $1: $(tail -n 20 "$work/app.out") $(grep -i "js\|extension" "$work/shell.log" | tail -n 20)"
 }
 # The Shell gives a new window the focus a while after it is mapped: the
 # configurator's window, the last one opened, has it first.
@@ -123,6 +123,12 @@ expect_own_window_changes_nothing 1 "activate org.freedesktop.weston.wayland-ter
 sleep 1.1
 move_focus org.freedesktop.weston.wayland-terminal
 expect_profile 2 "weston-terminal again"
+
+# A report from another program on the bus is refused.
+gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \
+    --method org.qv71t.Keyboard1.Focus.WindowActivated xlogo xlogo "" forged >"$work/forged.out" 2>&1 &&
+    fail "a focus report from another program was taken: $(cat "$work/forged.out")"
+grep -q AccessDenied "$work/forged.out" || fail "a forged report was not refused: $(cat "$work/forged.out")"
 
 timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
 wait_until process_ended "$app" || fail "/Kill did not end the configurator"
