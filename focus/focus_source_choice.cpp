@@ -23,7 +23,8 @@ std::unique_ptr<FocusSource> chooseFocusSource(const SessionEnvironment& environ
         if (busReports != nullptr) {
             source = KWinScriptSource::load(*busReports, reportClock);
             if (!source) {
-                source = GnomeShellSource::connect(*busReports, reportClock);
+                source = GnomeShellSource::connect(*busReports, reportClock,
+                                                   focusSupportOf(environment));
             }
         }
         if (!source) {

@@ -1,5 +1,7 @@
 #include "focus/gnome_shell_source.h"
 
+#include "focus/x11_focus_source.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -102,17 +104,19 @@ FocusGap GnomeShellSource::queryGap(const QDBusConnection& bus, const QString& u
     return gapOf(info.isValid() ? info.value() : QVariantMap(), installedInDataFolders(uuid));
 }
 
-std::unique_ptr<GnomeShellSource> GnomeShellSource::connect(BusFocusReports& reports,
-                                                            SwitchClock& clock) {
+std::unique_ptr<GnomeShellSource>
+GnomeShellSource::connect(BusFocusReports& reports, SwitchClock& clock, FocusSupport xwayland) {
     if (!onBus(reports.connection())) {
         return nullptr;
     }
     return std::unique_ptr<GnomeShellSource>(
-        new GnomeShellSource(reports, clock, extensionUuidOnBus(reports.connection())));
+        new GnomeShellSource(reports, clock, extensionUuidOnBus(reports.connection()), xwayland));
 }
 
-GnomeShellSource::GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid)
-    : reports_(reports), uuid_(std::move(uuid)), gate_(clock, [this](const FocusReport& report) {
+GnomeShellSource::GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid,
+                                   FocusSupport xwayland)
+    : reports_(reports), xwayland_(std::make_unique<X11FocusSource>(xwayland)),
+      uuid_(std::move(uuid)), gate_(clock, [this](const FocusReport& report) {
           if (changed_) {
               changed_(report);
           }
@@ -121,7 +125,7 @@ GnomeShellSource::GnomeShellSource(BusFocusReports& reports, SwitchClock& clock,
 GnomeShellSource::~GnomeShellSource() = default;
 
 FocusSupport GnomeShellSource::support() const {
-    return gap() == FocusGap::None ? FocusSupport::Full : FocusSupport::None;
+    return gap() == FocusGap::None ? FocusSupport::Full : xwayland_->support();
 }
 
 FocusGap GnomeShellSource::gap() const {
@@ -148,9 +152,21 @@ bool GnomeShellSource::start(std::function<void(const FocusReport&)> changed) {
             qCDebug(lcGnome, "a focus report without a usable class is dropped");
             return;
         }
+        if (!extensionReported_) {
+            extensionReported_ = true;
+            qCInfo(lcGnome, "the GNOME Shell extension reports: XWayland is no longer asked");
+        }
         gate_.report(window);
     });
-    qCInfo(lcGnome, "GNOME Shell extension %s: %s", qPrintable(uuid_), focusGapName(gap()));
+    const FocusGap now = gap();
+    qCInfo(lcGnome, "GNOME Shell extension %s: %s", qPrintable(uuid_), focusGapName(now));
+    extensionReported_ = now == FocusGap::None; // it reports from the next focus change on
+    // XWayland tells nothing of Wayland windows: only while the extension is silent.
+    xwayland_->start([this](const FocusReport& report) {
+        if (!extensionReported_) {
+            gate_.report(report);
+        }
+    });
     return true;
 }
 

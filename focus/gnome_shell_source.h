@@ -3,7 +3,9 @@
 // with the program (installed to the system's gnome-shell/extensions
 // folder, off until the user enables it) reports each focus change to the
 // program's bus name (BusFocusReports). Shell 43-44 load the older style of
-// extension, 45 and later an ES module: each has its own UUID.
+// extension, 45 and later an ES module: each has its own UUID. Until the
+// extension reports, the windows of X11 programs are followed through
+// XWayland, as without the extension.
 #pragma once
 
 #include "focus/bus_focus_reports.h"
@@ -20,7 +22,9 @@ public:
     static constexpr char kShellService[] = "org.gnome.Shell";
 
     // Nothing when GNOME Shell is not on the bus.
-    static std::unique_ptr<GnomeShellSource> connect(BusFocusReports& reports, SwitchClock& clock);
+    // `xwayland`: what an X11 connection sees in this session (focusSupportOf).
+    static std::unique_ptr<GnomeShellSource> connect(BusFocusReports& reports, SwitchClock& clock,
+                                                     FocusSupport xwayland);
     ~GnomeShellSource() override;
 
     [[nodiscard]] FocusSupport support() const override;
@@ -47,9 +51,12 @@ public:
     static FocusGap queryGap(const QDBusConnection& bus, const QString& uuid);
 
 private:
-    GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid);
+    GnomeShellSource(BusFocusReports& reports, SwitchClock& clock, QString uuid,
+                     FocusSupport xwayland);
 
     BusFocusReports& reports_;
+    std::unique_ptr<FocusSource> xwayland_; // until the extension reports
+    bool extensionReported_ = false;
     QString uuid_;
     FocusReportGate gate_;
     std::function<void(const FocusReport&)> changed_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Profiles by application under GNOME Shell: a headless Wayland Shell with
 # XWayland, the program's extension installed for the user but off. The
-# configurator says the extension is off; once it is enabled, the focus that
+# configurator says the extension is off and follows XWayland windows
+# meanwhile; once the extension is enabled, the focus that
 # a test extension moves between native Wayland windows (weston-terminal,
 # gtk3-demo) and an XWayland one (xlogo) shows on the simulated keyboard
 # through the rules for weston-terminal (profile 2) and xlogo (1) with the
@@ -23,7 +24,7 @@ cp -r "$here/../../packaging/gnome-shell/$extension" "$here/gnome-shell/$mover" 
     "$XDG_DATA_HOME/gnome-shell/extensions/"
 
 write_app_profile_rules org.freedesktop.weston.wayland-terminal xlogo
-start_simulated_keyboard "$bin" --active-profile 1
+start_simulated_keyboard "$bin" --active-profile 0
 
 # The Shell needs some system bus: an empty one does.
 dbus-daemon --config-file=/usr/share/dbus-1/session.conf \
@@ -80,11 +81,6 @@ grep -q "GNOME Shell extension $extension: gnome-extension-off" "$work/app.out" 
     fail "the configurator did not see the extension as off: $(tail -n 30 "$work/app.out")"
 
 expect_doctor_focus "GNOME Shell extension" gnome-extension-off
-# The user's consent, given through the Shell's own call (as the dialog does).
-gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-    --method org.gnome.Shell.Extensions.EnableExtension "$extension" | grep -q true ||
-    fail "the extension could not be enabled: $(tail -n 20 "$work/shell.log")"
-expect_doctor_focus "GNOME Shell extension" none
 # Whether the configurator was told of the focus on class `$1`.
 told_focus_on() { grep -qi "focus on $1\$" "$work/app.out"; }
 # Moves the focus to class `$1` until the configurator is told of it (a
@@ -100,6 +96,21 @@ move_focus() {
     done
     fail "the focus did not reach $1: $(tail -n 20 "$work/app.out") $(grep -i "js\|extension" "$work/shell.log" | tail -n 20)"
 }
+# Meanwhile the windows of X11 programs are followed through XWayland (the
+# focus is given again while windows still opening may take it away).
+for _ in $(seq 1 20); do
+    activate xlogo || true
+    for __ in 1 2 3 4 5 6 7 8; do
+        [ "$(keyboard_profile)" = 1 ] && break 2
+    done
+done
+expect_profile 1 "xlogo (XWayland, the extension off)"
+
+# The user's consent, given through the Shell's own call (as the dialog does).
+gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Extensions.EnableExtension "$extension" | grep -q true ||
+    fail "the extension could not be enabled: $(tail -n 20 "$work/shell.log")"
+expect_doctor_focus "GNOME Shell extension" none
 # The Shell gives a new window the focus a while after it is mapped: the
 # configurator's window, the last one opened, has it first.
 own_window_focused() { grep -q "the configurator's own window has the focus" "$work/app.out"; }
