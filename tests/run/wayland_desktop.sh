@@ -4,7 +4,13 @@
 # again as the user nobody. Each test then runs on a private session bus.
 run_as_desktop_user_on_own_bus() {
     if [ "$(id -u)" = 0 ]; then
-        exec setpriv --reuid=65534 --regid=65534 --clear-groups -- "$BASH" "$0" "$@"
+        local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+        "${as_nobody[@]}" test -x "$1/qv71t-keyboard" -a -r "$0" || {
+            echo "FAIL: as root this test runs as the user nobody, who cannot reach $1 or $0:" \
+                "run it as a normal user, or from folders that others may read" >&2
+            exit 1
+        }
+        exec "${as_nobody[@]}" "$BASH" "$0" "$@"
     fi
     # No accessibility bus for the test's programs.
     export NO_AT_BRIDGE=1
