@@ -1,12 +1,14 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
 #include "app/configurator.h"
+#include "app/session_bus_name.h"
 #include "app/termination_signal.h"
 #include "cli/doctor.h"
 #include "cli/doctor_system_findings.h"
+#include "focus/bus_focus_reports.h"
 #include "focus/desktop_session.h"
+#include "focus/focus_source_choice.h"
 #include "focus/switch_clock.h"
-#include "focus/x11_focus_source.h"
 #include "focus/x11_window_picker.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/autostart.h"
@@ -99,14 +101,21 @@ int main(int argc, char** argv) {
             lightingPart.panel()->refresh(shown);
     });
     // Profiles by application: the focused window as far as the desktop tells it.
-    const qv71t::focus::FocusSupport focusSupport =
-        qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
-    qv71t::focus::X11FocusSource focusSource(focusSupport);
-    qv71t::focus::X11WindowPicker windowPicker(focusSupport);
+    // KWin's script and GNOME Shell's extension report to the program's bus name.
+    qv71t::app::SessionBusName busName;
+    qv71t::focus::BusFocusReports focusReports(
+        busName.connection(), QString::fromLatin1(qv71t::app::SessionBusName::kName),
+        QString::fromLatin1(qv71t::app::SessionBusName::kRootPath) + QStringLiteral("/Focus"));
+    const bool focusReportsOffered = busName.addObject(QStringLiteral("/Focus"), &focusReports);
+    const qv71t::focus::SessionEnvironment session = qv71t::focus::currentSessionEnvironment();
+    qv71t::focus::SteadySwitchClock focusReportClock;
+    const std::unique_ptr<qv71t::focus::FocusSource> focusSource = qv71t::focus::chooseFocusSource(
+        session, focusReportClock, focusReportsOffered ? &focusReports : nullptr);
+    qv71t::focus::X11WindowPicker windowPicker(qv71t::focus::focusSupportOf(session));
     qv71t::focus::SteadySwitchClock switchClock;
     qv71t::ui::AppProfilesPart appProfilesPart(
         {shell.appKey(), shell.texts(), prompt, shell.paths().dataDir + QStringLiteral("Skins/"),
-         focusSource, windowPicker, switchClock,
+         *focusSource, windowPicker, switchClock,
          QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
     // The "no access" note offers the doctor's explanation; one window at a time.
     qv71t::ui::DesktopClipboard clipboard;

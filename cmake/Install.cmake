@@ -55,4 +55,8 @@ if(QV71T_BUILD_GUI AND TARGET qv71t-keyboard)
                    ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service
             DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
+    # GNOME Shell's extension that tells the focused window (off until the
+    # user enables it): one for Shell 43-44, one for 45 and later.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 endif()

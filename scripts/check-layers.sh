@@ -23,7 +23,7 @@ ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/jobs ui/toolkit
 ui/main: common device model settings focus openrgb ui/jobs ui/toolkit ui/dialogs
 app: common device model openrgb platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli bus
-cli: common device model platform platform/hid settings
+cli: common device model platform platform/hid settings focus
 bus: common
 tools: common model platform settings ui/toolkit
 fuzz: common device model openrgb platform settings sim cli

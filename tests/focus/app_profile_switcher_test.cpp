@@ -196,7 +196,7 @@ TEST(AppProfileSwitcherTest, WaitingStatesAreTold) {
 TEST(AppProfileSwitcherTest, TheConfiguratorsOwnWindowsAreSkipped) {
     const Scenario scenario{"", {}, {}};
     Rig rig(scenario);
-    rig.switcher.setOwnWindowClass(QStringLiteral("qv71t-keyboard"));
+    rig.switcher.setOwnWindowClasses({QStringLiteral("qv71t-keyboard")});
     rig.switcher.focusChanged(window("xcalc"));
     rig.clock.advanceTo(milliseconds(1000));
     rig.switcher.focusChanged(settings::WindowClass{QStringLiteral("qv71t-keyboard"),
@@ -318,6 +318,29 @@ TEST(AppProfileSwitcherTest, WindowClassesReachTheLogEscaped) {
                      line.contains(QChar(0x202E)))
             << line.toStdString();
     }
+
+TEST(AppProfileSwitcherTest, OurWindowTakingTheFocusDropsASwitchStillSettling) {
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    rig.switcher.setOwnWindowClasses(
+        {QStringLiteral("qv71t-keyboard"), QStringLiteral("org.qv71t.Keyboard")});
+    rig.switcher.focusChanged(window("xterm"));
+    rig.clock.advanceTo(milliseconds(2000));
+    ASSERT_EQ(rig.requests, (std::vector<Request>{{300, 1}}));
+    // On the way to the configurator (its Wayland app id) through xcalc.
+    rig.switcher.focusChanged(window("xcalc"));
+    rig.clock.advanceTo(milliseconds(2250));
+    rig.switcher.focusChanged(settings::WindowClass{QStringLiteral("org.qv71t.Keyboard"),
+                                                    QStringLiteral("org.qv71t.Keyboard")});
+    EXPECT_EQ(rig.switcher.state(), State::Idle);
+    rig.clock.advanceTo(milliseconds(6000));
+    EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 1}}));
+    // New rules look at the window that settled (xterm), not at the one passed through.
+    settings::AppProfileRules changed = rules(0);
+    changed.rules.back().profile = 0;
+    rig.switcher.setRules(changed);
+    rig.clock.advanceTo(milliseconds(7000));
+    EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 1}, {6300, 0}}));
 }
 
 } // namespace
