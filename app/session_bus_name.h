@@ -3,6 +3,8 @@
 // service of the program adds its object under /org/qv71t/Keyboard.
 #pragma once
 
+#include "bus/keyboard_bus_state.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -11,8 +13,8 @@ namespace qv71t::app {
 
 class SessionBusName {
 public:
-    static constexpr char kName[] = "org.qv71t.Keyboard";
-    static constexpr char kRootPath[] = "/org/qv71t/Keyboard";
+    static constexpr const char* kName = bus::kServiceName;
+    static constexpr const char* kRootPath = bus::kObjectPath;
 
     // Connects to the session bus (when there is one) and asks for the name.
     SessionBusName();

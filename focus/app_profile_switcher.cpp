@@ -53,7 +53,9 @@ void AppProfileSwitcher::focusChanged(const std::optional<settings::WindowClass>
         return;
     }
     focus_ = window;
-    qCDebug(lcSwitch, "focus on %s", window ? qPrintable(window->className) : "an unknown window");
+    // The class comes from another program: its bytes reach the log escaped.
+    qCDebug(lcSwitch, "focus on %s",
+            window ? terminalSafe(window->className.toStdString()).c_str() : "an unknown window");
     if (!rules_.enabled) {
         return;
     }

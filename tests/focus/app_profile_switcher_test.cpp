@@ -4,6 +4,7 @@
 #include "tests/focus/fake_switch_clock.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -309,15 +310,19 @@ TEST(AppProfileSwitcherTest, WindowClassesReachTheLogEscaped) {
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
-    ASSERT_FALSE(switchLog().empty());
-    const QString& settled = switchLog().front();
-    EXPECT_EQ(settled,
+    const auto settled =
+        std::find_if(switchLog().begin(), switchLog().end(), [](const QString& line) {
+            return line.startsWith(QLatin1String("focus settled on "));
+        });
+    ASSERT_NE(settled, switchLog().end());
+    EXPECT_EQ(*settled,
               QStringLiteral("focus settled on \\x1b]0;owned\\x07/evil\\u202egpj: profile 0"));
     for (const QString& line : switchLog()) {
         EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x07)) ||
                      line.contains(QChar(0x202E)))
             << line.toStdString();
     }
+}
 
 TEST(AppProfileSwitcherTest, OurWindowTakingTheFocusDropsASwitchStillSettling) {
     const Scenario scenario{"", {}, {}};
