@@ -5,12 +5,35 @@
 run_as_desktop_user_on_own_bus() {
     if [ "$(id -u)" = 0 ]; then
         local as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-        "${as_nobody[@]}" test -x "$1/qv71t-keyboard" -a -r "$0" || {
-            echo "FAIL: as root this test runs as the user nobody, who cannot reach $1 or $0:" \
-                "run it as a normal user, or from folders that others may read" >&2
-            exit 1
-        }
-        exec "${as_nobody[@]}" "$BASH" "$0" "$@"
+        if "${as_nobody[@]}" test -x "$1/qv71t-keyboard" -a -r "$0"; then
+            exec "${as_nobody[@]}" "$BASH" "$0" "$@"
+        fi
+        # The checkout is in a folder nobody may not enter (root's home, say):
+        # the programs with their data, the test scripts and the shipped
+        # extensions are copied to a folder nobody may read, and run there.
+        local copy status=0 bin=$1 here
+        here=$(cd "$(dirname "$0")" && pwd)
+        copy=$(mktemp -d -t qv71t-desktop-test.XXXXXX)
+        mkdir -p "$copy/bin" "$copy/src/tests" "$copy/src/packaging"
+        cp -a "$bin"/qv71t-keyboard "$bin"/qv71t-sim "$bin"/qv71tctl "$bin"/Skins "$bin"/Help \
+            "$bin"/Lang*.ini "$bin"/qv71t-keyboard.png "$copy/bin/"
+        cp -a "$here" "$copy/src/tests/run"
+        cp -a "$here/../../packaging/gnome-shell" "$copy/src/packaging/"
+        # The sanitizers' suppression files, too.
+        local variable value file
+        for variable in LSAN_OPTIONS TSAN_OPTIONS UBSAN_OPTIONS; do
+            value=${!variable:-}
+            if [[ $value =~ suppressions=([^:]+) ]] && [ -r "${BASH_REMATCH[1]}" ]; then
+                file="$copy/$variable.supp"
+                cp "${BASH_REMATCH[1]}" "$file"
+                export "$variable=${value/"${BASH_REMATCH[1]}"/$file}"
+            fi
+        done
+        chmod -R a+rX "$copy"
+        shift
+        "${as_nobody[@]}" "$BASH" "$copy/src/tests/run/$(basename "$0")" "$copy/bin" "$@" || status=$?
+        rm -rf "$copy"
+        exit "$status"
     fi
     # No accessibility bus for the test's programs.
     export NO_AT_BRIDGE=1
@@ -66,14 +89,12 @@ CONF
 
 # Starts the configurator on the compositor's display ($WAYLAND_DISPLAY) with
 # the focus and switch log on; waits until it shows the keyboard's profile.
-# In a sanitized build, leaks are traced with the slow unwinder: Qt's Wayland
-# plugin leaves a buffer whose fast-unwound stack ends in a plugin already
-# unloaded ("<unknown module>"), which no suppression can name; the full
-# stack reaches libwayland-client, which tests/lsan.supp names.
+# Without Qt's title bars (every window of the configurator is skinned and
+# frameless), as in wayland_session_test.sh: Qt's Wayland plugin then never
+# starts EGL, whose Mesa driver would leave a block from an unloaded module
+# that the leak check could not place.
 start_configurator() {
-    local asan=${ASAN_OPTIONS:-}
-    [ -n "$asan" ] && asan="$asan:fast_unwind_on_malloc=0"
-    ASAN_OPTIONS=$asan QT_QPA_PLATFORM=wayland \
+    QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 \
         QT_LOGGING_RULES="qv71t.appprofiles*=true;qv71t.app.info=true" \
         "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
     app=$!
