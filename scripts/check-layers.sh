@@ -16,17 +16,18 @@ platform/hid: common platform device
 settings: common platform
 focus: common settings
 model: common device platform settings
+keylegends: common model
 sim: common device model platform
 ui/jobs:
 ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/jobs ui/toolkit
-ui/main: common device model settings focus ui/jobs ui/toolkit ui/dialogs
-app: common device model platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli
+ui/main: common device model keylegends settings focus ui/jobs ui/toolkit ui/dialogs
+app: common device model keylegends platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli
 cli: common device model platform platform/hid settings
-tools: common model platform settings ui/toolkit
+tools: common model keylegends platform settings ui/toolkit
 fuzz: common device model platform settings sim cli
-bench: common device model platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests
-tests: common device model platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app cli tools fuzz
+bench: common device model keylegends platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests
+tests: common device model keylegends platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app cli tools fuzz
 '
 
 git ls-files -z -- '*.cpp' '*.h' |

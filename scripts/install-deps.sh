@@ -14,6 +14,7 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
     dbus-daemon weston qt6-wayland
+    libxkbcommon-dev libxkbcommon-x11-dev xkb-data x11-xkb-utils qt6-translations-l10n
 )
 
 missing=()
