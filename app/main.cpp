@@ -1,6 +1,7 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
 #include "app/configurator.h"
+#include "app/desktop_keyboard_layout.h"
 #include "app/termination_signal.h"
 #include "cli/doctor.h"
 #include "cli/doctor_system_findings.h"
@@ -16,6 +17,7 @@
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
+#include "ui/main/legends_part.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/side_functions_part.h"
@@ -86,6 +88,8 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    qv71t::ui::LegendsPart legendsPart(shell.texts(), shell.appKey(),
+                                       qv71t::app::desktopKeyboardLayout);
     // Profiles by application: the focused window as far as the desktop tells it.
     const qv71t::focus::FocusSupport focusSupport =
         qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    configurator.window().addPart(legendsPart);
     appProfilesPart.addToTray(configurator.tray());
     configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,

@@ -4,12 +4,11 @@
 #include "model/lighting/key_positions.h"
 #include "model/scan_codes.h"
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <memory>
+#include <xkbcommon/xkbcommon.h>
 
 namespace qv71t::keylegends {
 namespace {
@@ -137,8 +136,8 @@ LegendSet legendsOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
     LegendSet set;
     if (const char* name = xkb_keymap_layout_get_name(keymap, layout))
         set.layoutName = name;
-    const bool hasAltGr = keysymAt(keymap, kRightAltKey + kXkbOffset, layout, 0) ==
-                          XKB_KEY_ISO_Level3_Shift;
+    const bool hasAltGr =
+        keysymAt(keymap, kRightAltKey + kXkbOffset, layout, 0) == XKB_KEY_ISO_Level3_Shift;
     // ANSI boards print backslash on the key above Enter; ISO layouts give
     // that key another symbol (# in UK and German, * in French, ' in Nordic).
     set.shape = keysymAt(keymap, kBackslashKey + kXkbOffset, layout, 0) == XKB_KEY_backslash
@@ -154,7 +153,8 @@ LegendSet legendsOf(xkb_keymap* keymap, xkb_layout_index_t layout) {
         const xkb_keysym_t third = hasAltGr ? keysymAt(keymap, code, layout, 2) : XKB_KEY_NoSymbol;
         const bool letter = base != shift && xkb_keysym_to_upper(base) == shift &&
                             xkb_keysym_to_lower(shift) == base;
-        if (auto legend = legendFromSymbols(symbolOf(base), symbolOf(shift), printedAltGrSymbol(third), letter))
+        if (auto legend = legendFromSymbols(symbolOf(base), symbolOf(shift),
+                                            printedAltGrSymbol(third), letter))
             set.bySlot.emplace(key.slot, std::move(*legend));
     }
     return set;
@@ -211,7 +211,8 @@ std::optional<LegendSet> legendsFromName(const LayoutName& name) {
         return std::nullopt;
     const xkb_rule_names names{"evdev", "pc105", name.layout.c_str(),
                                name.variant.empty() ? nullptr : name.variant.c_str(), nullptr};
-    const Keymap keymap(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    const Keymap keymap(
+        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap)
         return std::nullopt;
     // libxkbcommon falls back to "us" for a layout it cannot find; a name it

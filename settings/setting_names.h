@@ -27,6 +27,7 @@ enum class SettingId {
     RecordDelay,      // record-delay option of the macro recorder, "0" or "1"
     KeyColourCheck,   // "DengCheck" of the per-key colour panel, "0" or "1"
     VerifyAfterWrite, // read back and compare what Apply, restore and reset wrote, "0" or "1"
+    KeyLegends,       // the layout the key legends follow: "auto" or a layout name ("de")
 };
 
 struct SettingSpec {
@@ -40,7 +41,7 @@ struct SettingSpec {
     bool isSwitch; // only "0" and "1" are valid; anything else reads as the default
 };
 
-inline constexpr std::array<SettingSpec, 7> kSettings{{
+inline constexpr std::array<SettingSpec, 8> kSettings{{
     {SettingId::LanguageId, SettingPlace::AppKey, "", "dwLanguageId", "0", false},
     {SettingId::Flip, SettingPlace::ProfileStore, "PROFILES", "Flip", "0", true},
     {SettingId::ProfileCount, SettingPlace::ProfileStore, "PROFILES", "PROFILE%02d", "0", false},
@@ -49,6 +50,7 @@ inline constexpr std::array<SettingSpec, 7> kSettings{{
     {SettingId::KeyColourCheck, SettingPlace::UserIni, "KEYCOLOR", "DengCheck", "0", true},
     {SettingId::VerifyAfterWrite, SettingPlace::ProfileStore, "PROFILES", "VerifyAfterWrite", "1",
      true},
+    {SettingId::KeyLegends, SettingPlace::AppKey, "", "KeyLegends", "auto", false},
 }};
 
 const SettingSpec& settingSpec(SettingId id);

@@ -19,8 +19,9 @@ TEST_P(KxkbrcReader, takesTheFirstPlainLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Files, KxkbrcReader,
     ::testing::Values(
-        ReaderCase{"[Layout]\nDisplayNames=,\nLayoutList=de,us\nUse=true\nVariantList=nodeadkeys,\n",
-                   LayoutName{"de", "nodeadkeys"}},
+        ReaderCase{
+            "[Layout]\nDisplayNames=,\nLayoutList=de,us\nUse=true\nVariantList=nodeadkeys,\n",
+            LayoutName{"de", "nodeadkeys"}},
         ReaderCase{"[Layout]\r\nLayoutList=fr\r\n", LayoutName{"fr", ""}},
         ReaderCase{"[Other]\nLayoutList=de\n", std::nullopt},
         ReaderCase{"[Layout]\nUse=false\n", std::nullopt},
