@@ -195,7 +195,11 @@ void drawIsoEnterCap(QPainter& p, const QRectF& upperCell, const QRectF& lowerCe
     // Two caps joined: the upper row's wide part and the lower row's narrow one.
     const bool down = state == State::Down;
     const QRectF upper = inset(upperCell, 2.5).adjusted(0.5, 0.5, -0.5, 0);
-    const QRectF lower = inset(lowerCell, 2.5).adjusted(0.5, -5, -0.5, -0.5);
+    // The lower part reaches well into the upper one, so that its rounded top
+    // corners vanish inside it and the right edge runs straight down.
+    const QRectF lower(inset(lowerCell, 2.5).left() + 0.5, upper.top() + 12,
+                       inset(lowerCell, 2.5).width() - 1,
+                       inset(lowerCell, 2.5).bottom() - 0.5 - (upper.top() + 12));
     const QRectF upperFace = ui::keycapFace(upperCell, down);
     const QRectF lowerFace = ui::keycapFace(lowerCell, down);
     const QRectF joinedLower(lowerFace.left(), upperFace.top(), lowerFace.width(),
