@@ -35,7 +35,8 @@ std::optional<keylegends::LayoutName> gnomeLayout() {
         gsettings.waitForFinished(500);
         return std::nullopt;
     }
-    return keylegends::layoutFromGnomeSources(gsettings.readAll().left(kMaxSettingsFile).toStdString());
+    return keylegends::layoutFromGnomeSources(
+        gsettings.readAll().left(kMaxSettingsFile).toStdString());
 }
 
 } // namespace

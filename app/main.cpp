@@ -17,6 +17,7 @@
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
+#include "ui/main/language_part.h"
 #include "ui/main/legends_part.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    qv71t::ui::QtTranslations qtTranslations;
+    qv71t::ui::LanguagePart languagePart(shell.texts(), shell.appKey(), qtTranslations);
     qv71t::ui::LegendsPart legendsPart(shell.texts(), shell.appKey(),
                                        qv71t::app::desktopKeyboardLayout);
     // Profiles by application: the focused window as far as the desktop tells it.
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
     configurator.window().addPart(legendsPart);
+    languagePart.addToTray(configurator.tray());
+    configurator.window().addPart(languagePart);
     appProfilesPart.addToTray(configurator.tray());
     configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,

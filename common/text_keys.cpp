@@ -163,6 +163,8 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_WORK_MODE),
     text(text_key::MENU_UPDATE),
     text(text_key::MENU_AUTOSTART),
+    text(text_key::MENU_LANGUAGE),
+    text(text_key::LANGUAGE_NAME),
     // Unapplied edits: undo and redo, the question at quitting
     text(text_key::MENU_UNDO),
     text(text_key::MENU_REDO),

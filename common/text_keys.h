@@ -181,6 +181,9 @@ inline constexpr std::string_view MAIN_FIXED_MODE_NOTE = "MAIN_FIXED_MODE_NOTE";
 inline constexpr std::string_view MAIN_WORK_MODE = "MAIN_WORK_MODE";
 inline constexpr std::string_view MENU_UPDATE = "MENU_UPDATE";
 inline constexpr std::string_view MENU_AUTOSTART = "MENU_AUTOSTART";
+// The language menu: its title, and each file's own language name
+inline constexpr std::string_view MENU_LANGUAGE = "MENU_LANGUAGE";
+inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 // Unapplied edits: undo and redo, the question at quitting
 inline constexpr std::string_view MENU_UNDO = "MENU_UNDO";
 inline constexpr std::string_view MENU_REDO = "MENU_REDO";

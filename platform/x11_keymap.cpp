@@ -1,11 +1,10 @@
 #include "platform/x11_keymap.h"
 
+#include <cstdlib>
+#include <memory>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
-
-#include <cstdlib>
-#include <memory>
 
 namespace qv71t::platform {
 namespace {
@@ -36,10 +35,9 @@ std::optional<X11Keymap> readX11Keymap() {
         xcb_connect(nullptr, nullptr));
     if (!connection || xcb_connection_has_error(connection.get()) != 0)
         return std::nullopt;
-    if (xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                    XKB_X11_MIN_MINOR_XKB_VERSION,
-                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                    nullptr, nullptr) == 0)
+    if (xkb_x11_setup_xkb_extension(
+            connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0)
         return std::nullopt;
     const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection.get());
     if (device < 0)

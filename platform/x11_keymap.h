@@ -9,7 +9,7 @@
 namespace qv71t::platform {
 
 struct X11Keymap {
-    std::string text;    // the keymap in XKB's text format
+    std::string text;     // the keymap in XKB's text format
     int activeLayout = 0; // the group the core keyboard uses now
 };
 

@@ -55,8 +55,8 @@ TEST(KeyLegends, TheMenusChoiceOverridesTheDesktopsLayoutAndIsKept) {
 
     // The submenu sits in the window's menu; choosing German shows it at once.
     QMenu* submenu = legends.menu().menuAction()->menu();
-    ASSERT_TRUE(rig.window().findChild<SideFunctions*>()->menu().actions().contains(
-        submenu->menuAction()));
+    ASSERT_TRUE(
+        rig.window().findChild<SideFunctions*>()->menu().actions().contains(submenu->menuAction()));
     EXPECT_EQ(submenu->title(), rig.window().texts().text(keylegends::kLegendsMenuKey));
     QAction* german = legendEntry(*submenu, "de");
     ASSERT_NE(german, nullptr);

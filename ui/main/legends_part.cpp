@@ -31,7 +31,8 @@ std::map<QString, QString> keyNamesOf(const keylegends::LegendSet& legends) {
     std::map<QString, QString> names;
     for (const auto& [slot, legend] : legends.bySlot) {
         const model::KeyPosition* position = model::keyPositionBySlot(slot);
-        const model::KeyInfo* info = model::keyInfoOf(model::rowToKeyId(static_cast<unsigned>(slot)));
+        const model::KeyInfo* info =
+            model::keyInfoOf(model::rowToKeyId(static_cast<unsigned>(slot)));
         if (position == nullptr || position->column >= kFirstPadColumn || info == nullptr ||
             info->textKey.empty())
             continue;
@@ -82,8 +83,9 @@ void LegendsPart::retranslate() {
 
 QString LegendsPart::choice() const {
     const settings::SettingSpec& spec = settings::settingSpec(settings::SettingId::KeyLegends);
-    const QString stored = appKey_.text(QString::fromLatin1(spec.section), QString::fromLatin1(spec.name))
-                               .value_or(QString::fromLatin1(spec.defaultValue));
+    const QString stored =
+        appKey_.text(QString::fromLatin1(spec.section), QString::fromLatin1(spec.name))
+            .value_or(QString::fromLatin1(spec.defaultValue));
     // A value the menu does not offer reads as Automatic.
     return fromView(keylegends::legendChoiceById(stored.toStdString()).id);
 }

@@ -64,8 +64,8 @@ void drawKeycapText(QPainter& painter, const QRectF& cell, const KeycapText& tex
     }
     if (!text.altGr.isEmpty()) {
         const qreal half = area.height() / 2;
-        const QRectF corner(area.left() + area.width() / 2, area.top() + half,
-                            area.width() / 2 - 1, half);
+        const QRectF corner(area.left() + area.width() / 2, area.top() + half, area.width() / 2 - 1,
+                            half);
         QColor dim = colour;
         dim.setAlphaF(0.7f);
         painter.setPen(dim);
