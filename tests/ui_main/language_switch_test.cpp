@@ -47,16 +47,18 @@ TEST(LanguageSwitch, AChoiceChangesEveryOpenWindowAtOnceAndIsKept) {
     EXPECT_EQ(menu.actions().at(1)->text(), QStringLiteral("简体中文"));
     EXPECT_TRUE(menu.actions().at(0)->isChecked());
     EXPECT_TRUE(rig.configurator->tray().menu().actions().contains(menu.menuAction()));
-    EXPECT_TRUE(rig.window().findChild<SideFunctions*>()->menu().actions().contains(
-        menu.menuAction()));
+    EXPECT_TRUE(
+        rig.window().findChild<SideFunctions*>()->menu().actions().contains(menu.menuAction()));
     EXPECT_EQ(cancelButtonText(), QStringLiteral("Cancel"));
 
     menu.actions().at(1)->trigger();
-    EXPECT_EQ(rig.shell->appKey().number({}, u"dwLanguageId"), settings::kLanguageChineseSimplified);
+    EXPECT_EQ(rig.shell->appKey().number({}, u"dwLanguageId"),
+              settings::kLanguageChineseSimplified);
     EXPECT_EQ(rig.button("FUNC_PROFILE1")->text(), texts.text(u"PROFILE_1", 1));
     EXPECT_NE(rig.button("FUNC_PROFILE1")->text(), texts.text(u"PROFILE_1", 0));
     EXPECT_EQ(about->windowTitle(), texts.text(u"LANG_ABOUT_TITLE", 1));
-    EXPECT_EQ(rig.configurator->tray().action(TRAY_COMMAND_EXIT)->text(), texts.text(u"MENU_33", 1));
+    EXPECT_EQ(rig.configurator->tray().action(TRAY_COMMAND_EXIT)->text(),
+              texts.text(u"MENU_33", 1));
     EXPECT_EQ(menu.title(), texts.text(QString::fromLatin1(text_key::MENU_LANGUAGE), 1));
     EXPECT_TRUE(menu.actions().at(1)->isChecked());
     // Qt's own words: message-box buttons, file and colour dialogs.
