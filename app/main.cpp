@@ -65,6 +65,7 @@ qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV71T RurarIZE Keyboard"));
+    QApplication::setApplicationVersion(QStringLiteral(QV71T_VERSION)); // shown by the about box
 
     qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(),
                                qv71t::app::instanceRuntimeDir(), qv71t::app::AppShell::openAppKey(),

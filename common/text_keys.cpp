@@ -164,6 +164,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MENU_UPDATE),
     text(text_key::MENU_AUTOSTART),
     text(text_key::MENU_LANGUAGE),
+    text(text_key::ABOUT_VERSION),
     text(text_key::LANGUAGE_NAME),
     // Unapplied edits: undo and redo, the question at quitting
     text(text_key::MENU_UNDO),

@@ -183,6 +183,7 @@ inline constexpr std::string_view MENU_UPDATE = "MENU_UPDATE";
 inline constexpr std::string_view MENU_AUTOSTART = "MENU_AUTOSTART";
 // The language menu: its title, and each file's own language name
 inline constexpr std::string_view MENU_LANGUAGE = "MENU_LANGUAGE";
+inline constexpr std::string_view ABOUT_VERSION = "ABOUT_VERSION";
 inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 // Unapplied edits: undo and redo, the question at quitting
 inline constexpr std::string_view MENU_UNDO = "MENU_UNDO";
