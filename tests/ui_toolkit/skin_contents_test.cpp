@@ -273,12 +273,16 @@ TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey) {
     }
 }
 
-TEST(ShippedSkin, HelpPageIsBesideThePrograms) {
-    QFile help(QDir(kOutputDir).filePath(QStringLiteral("Help/index.html")));
-    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
-    const QByteArray page = help.readAll();
-    EXPECT_TRUE(page.contains("<html"));
-    EXPECT_TRUE(page.contains("Lighting"));
+TEST(ShippedSkin, HelpPageIsBesideTheProgramsInBothLanguages) {
+    for (const auto& [file, heading] :
+         {std::pair{"Help/index.html", "Lighting"}, std::pair{"Help/index-zh_CN.html", "灯光"}}) {
+        QFile help(QDir(kOutputDir).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << file;
+        const QByteArray page = help.readAll();
+        EXPECT_TRUE(page.contains("<html")) << file;
+        EXPECT_TRUE(page.contains(heading)) << file;
+        EXPECT_TRUE(page.contains("Wine")) << file; // the update dialog's Windows programs
+    }
 }
 
 } // namespace
