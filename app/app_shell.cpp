@@ -1,15 +1,20 @@
 #include "app/app_shell.h"
 
 #include "app/app_log.h"
+#include "platform/atomic_file.h"
 #include "settings/settings_store.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace qv71t::app {
 
 Q_LOGGING_CATEGORY(lcApp, "qv71t.app", QtWarningMsg)
 
 namespace {
+
+// A write's temporary lives for as long as one write and its flush take.
+constexpr std::chrono::seconds kStaleTemporaryAge{10};
 
 std::unique_ptr<settings::SettingsStore>
 openOrClosed(std::unique_ptr<settings::SettingsStore> store) {
@@ -44,7 +49,18 @@ InstanceDecision AppShell::start(const QStringList& arguments) {
 }
 
 settings::UserDataResult AppShell::initUserData(const QString& dataHome) {
-    return settings::initUserDataPaths(paths_, dataHome);
+    const settings::UserDataResult result = settings::initUserDataPaths(paths_, dataHome);
+    // Only the copy that holds the instance lock clears its data folder; a
+    // write of qv71tctl under way there is younger than the age kept.
+    if (result == settings::UserDataResult::Existing && instance_.holdsLock()) {
+        const auto removed = platform::removeStaleAtomicWriteTemporaries(
+            QFileInfo(paths_.userDataDir).filesystemAbsoluteFilePath(), kStaleTemporaryAge);
+        for (const std::filesystem::path& path : removed) {
+            qCWarning(lcApp).noquote() << "removed" << QString::fromStdString(path.string())
+                                       << "(the temporary file of a write that was interrupted)";
+        }
+    }
+    return result;
 }
 
 void AppShell::handleRequest(InstanceRequest request) {

@@ -39,7 +39,9 @@ public:
     // The instance check. HandedOver: end the process with code 0.
     InstanceDecision start(const QStringList& arguments);
 
-    // Per-user folder: called by the main window once it exists.
+    // Per-user folder: called by the main window once it exists. The copy that
+    // holds the instance lock also removes what interrupted writes left there
+    // (and logs each one it removes).
     settings::UserDataResult initUserData(const QString& dataHome);
 
     [[nodiscard]] settings::AppPaths& paths() { return paths_; }

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "device/command_protocol.h"
+#include "device/keyboard_models.h"
 #include "settings/setting_names.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,19 @@ model::LightingPaths lightingPaths(const settings::AppPaths& paths) {
     return {paths.userLightingPrefix, paths.defaultLightingPrefix, paths.userSettingsIni};
 }
 
+// "QV71T RurarIZE Keyboard 0c45:7903": the product and the USB ids of the
+// model with `keyCount` keys.
+QString modelName(std::uint32_t keyCount) {
+    for (const device::KeyboardModel& model : device::kKeyboardModels) {
+        if (model.keyCount == keyCount) {
+            return QStringLiteral("QV71T RurarIZE Keyboard %1:%2")
+                .arg(model.vendorId, 4, 16, QLatin1Char('0'))
+                .arg(model.productId, 4, 16, QLatin1Char('0'));
+        }
+    }
+    return QStringLiteral("QV71T RurarIZE Keyboard");
+}
+
 } // namespace
 
 Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> backend,
@@ -49,13 +63,19 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
           shell.texts(), shell.profileStore(), sync_, profileView_, lighting_, keyboard_,
           session_.state(), prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
           [this] { return session_.interfaceRefusal(); }, std::move(explainAccess)}),
-      tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()) {
+      tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()),
+      bus_(
+          QDBusConnection::sessionBus(),
+          bus::KeyboardBusOperations{[this](int profile, std::function<void(bus::BusResult)> done) {
+              setActiveProfileForBus(profile, std::move(done));
+          }}) {
     sync_.setVerifyAfterWrite(settings::ProfileSettings(shell.profileStore()).verifyAfterWrite());
     if (!window_.skinLoaded()) {
         return;
     }
     connectDeviceEvents();
     setExitHooks();
+    connectKeyboardBus();
     connect(&shell_, &AppShell::openRequested, &window_, &CVantorDlg::openFromTray);
     connect(&tray_, &CTrayIcon::openRequested, &window_, &CVantorDlg::openFromTray);
     // The user's Exit asks about unapplied edits first; "kill" and the end
@@ -92,15 +112,80 @@ void Configurator::connectDeviceEvents() {
     connect(&bridge, &DeviceBridge::trayIconChanged, &tray_, &CTrayIcon::setIcon);
     connect(&bridge, &DeviceBridge::keyboardRequested, &window_,
             &CVantorDlg::handleKeyboardRequest);
-    connect(&bridge, &DeviceBridge::messageRequested, &window_, [this](const QString& text) {
-        prompt_.inform({{}, text.toStdString(), false});
-    });
+    connect(&bridge, &DeviceBridge::messageRequested, &window_,
+            [this](const QString& key, const QString& text) {
+                prompt_.inform({key.toStdString(), text.toStdString(), false});
+            });
     connect(
         &bridge, &DeviceBridge::questionRequested, &window_,
-        [this](const QString& text, bool* answer) {
-            *answer = prompt_.askYesNo({{}, text.toStdString(), false});
+        [this](const QString& key, const QString& text, bool* answer) {
+            *answer = prompt_.askYesNo({key.toStdString(), text.toStdString(), false});
         },
         Qt::DirectConnection);
+}
+
+void Configurator::connectKeyboardBus() {
+    QString why;
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        // Usual without a desktop session (SSH, a service): nothing to warn about.
+        qCInfo(lcApp, "no session bus: other programs reach the keyboard only directly");
+    } else if (!bus_.publish(why)) {
+        // The program works as before; only other programs cannot reach it.
+        qCWarning(lcApp, "not on the session bus: %s", qUtf8Printable(why));
+    } else {
+        qCInfo(lcApp, "on the session bus as %s", bus::kServiceName);
+    }
+    DeviceBridge& bridge = session_.bridge();
+    connect(&bridge, &DeviceBridge::profileSyncRequested, this, [this] { showStateOnBus(); });
+    connect(&bridge, &DeviceBridge::deviceLostReported, this, [this] {
+        busActiveProfile_ = -1;
+        showStateOnBus();
+    });
+    connect(&bridge, &DeviceBridge::trayIconChanged, this, [this] { showStateOnBus(); });
+    connect(&keyboard_, &KeyboardSession::keyboardRead, this, [this](int active, bool) {
+        busActiveProfile_ = active;
+        showStateOnBus();
+    });
+    connect(&keyboard_, &KeyboardSession::profileSwitched, this, [this](int, bool, int active) {
+        busActiveProfile_ = active;
+        showStateOnBus();
+    });
+    connect(&window_, &CVantorDlg::pendingEditsShown, this, [this](bool pending) {
+        busPendingEdits_ = pending;
+        showStateOnBus();
+    });
+}
+
+void Configurator::showStateOnBus() {
+    bus::KeyboardBusState state;
+    state.connected = session_.state().deviceConnected.load() != 0;
+    if (state.connected) {
+        state.activeProfile = busActiveProfile_ >= 0 && busActiveProfile_ < model::kProfileCount
+                                  ? busActiveProfile_
+                                  : -1;
+        state.model = modelName(session_.state().keyCount.load());
+        state.pendingEdits = busPendingEdits_;
+    }
+    bus_.update(state);
+}
+
+void Configurator::setActiveProfileForBus(int profile, std::function<void(bus::BusResult)> done) {
+    if (session_.state().deviceConnected.load() == 0) {
+        done({bus::BusError::NotConnected, QStringLiteral("no keyboard is connected")});
+        return;
+    }
+    keyboard_.setActiveProfileOnly(profile, [this, profile, done = std::move(done)](int active) {
+        if (active != profile) {
+            done({bus::BusError::Failed,
+                  QStringLiteral("the keyboard did not switch to profile %1").arg(profile)});
+            return;
+        }
+        busActiveProfile_ = active;
+        showStateOnBus();
+        // The window shows the profile the keyboard has now; its edits stay.
+        keyboard_.readKeyboard(false, window_.configurationLoaded());
+        done({});
+    });
 }
 
 void Configurator::setExitHooks() {
@@ -131,7 +216,7 @@ void Configurator::start(bool trayAvailable, std::function<bool()> hasTray) {
         // No tray to come back from: the window is shown, and closing it asks
         // whether to quit.
         window_.setTrayAvailable(false);
-        window_.show();
+        window_.showWithoutTray();
         // Qt does not tell when a tray appears later: look now and then.
         trayWatch_ = new QTimer(this);
         trayWatch_->setInterval(kTrayWatchInterval);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app_shell.h"
+#include "bus/keyboard_bus.h"
 #include "common/user_prompt.h"
 #include "device/hid_backend.h"
 #include "model/lighting/lighting_batch.h"
@@ -52,10 +53,15 @@ public:
     [[nodiscard]] model::LightingModel& lighting() { return lighting_; }
     [[nodiscard]] ui::KeyboardSession& keyboard() { return keyboard_; }
     [[nodiscard]] AppShell& shell() { return shell_; }
+    [[nodiscard]] bus::KeyboardBus& keyboardBus() { return bus_; }
 
 private:
     void connectDeviceEvents();
     void setExitHooks();
+    // The session bus: what it shows follows the keyboard and the window.
+    void connectKeyboardBus();
+    void showStateOnBus();
+    void setActiveProfileForBus(int profile, std::function<void(bus::BusResult)> done);
 
     AppShell& shell_;
     UserPrompt& prompt_;
@@ -70,6 +76,9 @@ private:
     ui::KeyboardSession keyboard_;
     ui::CVantorDlg window_;
     ui::CTrayIcon tray_;
+    bus::KeyboardBus bus_;
+    int busActiveProfile_ = -1; // as the keyboard last said
+    bool busPendingEdits_ = false;
     QTimer* trayWatch_ = nullptr; // runs only while the desktop has no tray
 };
 

@@ -21,13 +21,17 @@
 #include "ui/main/legends_part.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
+#include "ui/main/openrgb_part.h"
 #include "ui/main/side_functions_part.h"
+#include "ui/toolkit/skin_picture.h"
 #include "ui/toolkit/tooltip_colours.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -77,9 +81,12 @@ int main(int argc, char** argv) {
     shell.initUserData(qv71t::settings::userDataHome());
     // The icon theme's icon when the program is installed, else the copy beside the data.
     QApplication::setDesktopFileName(QStringLiteral("org.qv71t.Keyboard"));
+    // The copy beside the data is read as a skin picture: only a regular file.
+    const QImage besideData =
+        qv71t::ui::loadPictureFile(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"));
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("qv71t-keyboard"),
-                         QIcon(shell.paths().dataDir + QStringLiteral("qv71t-keyboard.png"))));
+                         besideData.isNull() ? QIcon() : QIcon(QPixmap::fromImage(besideData))));
 
     qv71t::ui::useSkinTooltipColours();
 
@@ -94,6 +101,11 @@ int main(int argc, char** argv) {
     qv71t::ui::LanguagePart languagePart(shell.texts(), shell.appKey(), qtTranslations);
     qv71t::ui::LegendsPart legendsPart(shell.texts(), shell.appKey(),
                                        qv71t::app::desktopKeyboardLayout);
+    // The OpenRGB server; a client's changes show on the lighting panel.
+    qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart](int shown) {
+        if (lightingPart.panel())
+            lightingPart.panel()->refresh(shown);
+    });
     // Profiles by application: the focused window as far as the desktop tells it.
     const qv71t::focus::FocusSupport focusSupport =
         qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
@@ -136,6 +148,8 @@ int main(int argc, char** argv) {
     configurator.window().addPart(legendsPart);
     languagePart.addToTray(configurator.tray());
     configurator.window().addPart(languagePart);
+    openRgbPart.addToTray(configurator.tray());
+    configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());
     configurator.window().addPart(appProfilesPart);
     QObject::connect(&configurator.tray(), &qv71t::ui::CTrayIcon::aboutRequested,

@@ -1,7 +1,7 @@
 #include "cli/command_context.h"
 
 #include "cli/json_output.h"
-#include "cli/terminal_text.h"
+#include "common/terminal_text.h"
 
 namespace qv71t::cli {
 

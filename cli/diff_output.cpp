@@ -1,7 +1,7 @@
 #include "cli/diff_output.h"
 
 #include "cli/key_assignment_syntax.h"
-#include "cli/terminal_text.h"
+#include "common/terminal_text.h"
 #include "model/utf16.h"
 
 #include <QJsonArray>

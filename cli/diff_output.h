@@ -13,7 +13,7 @@
 namespace qv71t::cli {
 
 // Macro names come from the keyboard or a shared file: on a terminal their
-// control characters are shown as escapes (terminal_text.h), so that a name
+// control characters are shown as escapes (common/terminal_text.h), so that a name
 // cannot forge a line or move the cursor; JSON escapes them by itself.
 enum class MacroNames { AsTheyAre, TerminalSafe };
 

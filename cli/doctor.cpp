@@ -2,7 +2,9 @@
 
 #include "cli/doctor_phrases.h"
 #include "cli/doctor_session_advice.h"
+#include "cli/shell_word.h"
 #include "device/interface_matching.h"
+#include "settings/openrgb_settings.h"
 
 #include <cstdio>
 
@@ -30,20 +32,6 @@ std::string accessText(const TextLookup& texts, InterfaceAccess access) {
         break;
     }
     return say(texts, doctor_phrase::ACCESS_OTHER);
-}
-
-// Quotes a path for a shell command line when it needs it.
-std::string shellWord(const std::string& text) {
-    if (text.find_first_not_of(
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+:@") ==
-        std::string::npos) {
-        return text;
-    }
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
 }
 
 enum class RuleOwner { Root, ThisUser, Others, Unknown };
@@ -105,6 +93,11 @@ DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
                 : say(texts, doctor_phrase::RULE_MISSING)) +
            "\n";
     out += say(texts, doctor_phrase::SESSION, {describeSession(findings.session, texts)}) + "\n";
+    out += (findings.openRgbEnabled
+                ? say(texts, doctor_phrase::OPENRGB_ON,
+                      {settings::openRgbAddress(findings.openRgbPort).toStdString()})
+                : say(texts, doctor_phrase::OPENRGB_OFF)) +
+           "\n";
 
     report.usable = toolInterfaceSeen && allOpen;
     std::vector<std::string> fixes;
@@ -121,9 +114,13 @@ DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
             ruleNote =
                 say(texts, doctor_phrase::RULE_OWN_FILE, {findings.shippedRule.string()}) + "\n";
         }
-        fixes.push_back("sudo install -m 0644 " + shellWord(findings.shippedRule.string()) +
-                        " /etc/udev/rules.d/");
-        fixes.push_back("sudo udevadm control --reload-rules");
+        const std::string shipped = findings.shippedRule.string();
+        if (fitsOneCommandLine(shipped)) {
+            fixes.push_back("sudo install -m 0644 " + shellWord(shipped) + " /etc/udev/rules.d/");
+            fixes.push_back("sudo udevadm control --reload-rules");
+        } else {
+            ruleNote += say(texts, doctor_phrase::NAME_NOT_FOR_COMMAND, {shipped}) + "\n";
+        }
     }
     if (denied || !findings.accessRule) {
         fixes.push_back("sudo udevadm trigger --subsystem-match=hidraw --action=change");

@@ -38,6 +38,9 @@ struct DoctorFindings {
     std::string userName;
     // Every installed rule file that names the keyboard, in udev's order.
     std::vector<KeyboardRuleFile> ruleFiles;
+    // The configurator's OpenRGB server as its settings have it.
+    bool openRgbEnabled = false;
+    std::uint16_t openRgbPort = 6742;
 };
 
 struct DoctorReport {

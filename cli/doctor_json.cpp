@@ -1,6 +1,7 @@
 #include "cli/doctor_json.h"
 
 #include "device/interface_matching.h"
+#include "settings/openrgb_settings.h"
 
 #include <QJsonArray>
 #include <cstdio>
@@ -90,6 +91,10 @@ QJsonObject doctorJson(const DoctorFindings& findings, const DoctorReport& repor
     json["accessRule"] = findings.accessRule ? text(findings.accessRule->string()) : QString();
     json["interfaces"] = interfaces;
     json["session"] = sessionJson(findings.session);
+    QJsonObject openRgb;
+    openRgb["enabled"] = findings.openRgbEnabled;
+    openRgb["address"] = settings::openRgbAddress(findings.openRgbPort);
+    json["openRgbServer"] = openRgb;
     json["ruleFiles"] = ruleFiles;
     json["lateRuleFiles"] = lateRuleFiles;
     json["commands"] = commands;

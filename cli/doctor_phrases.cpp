@@ -34,6 +34,7 @@ constexpr auto kPhrases = std::to_array<DoctorPhrase>({
     LATE_RULE,
     LATE_RULE_NOT_NEEDED,
     LATE_RULE_RENAME,
+    NAME_NOT_FOR_COMMAND,
     INACTIVE_SEAT,
     GROUP_RULE,
     CONTAINER_NOTE,

@@ -40,6 +40,9 @@ inline constexpr DoctorPhrase RULE_INSTALLED{"DOCTOR_RULE_INSTALLED",
                                              "Access rule: installed (%s)"};
 inline constexpr DoctorPhrase RULE_MISSING{"DOCTOR_RULE_MISSING", "Access rule: NOT installed"};
 inline constexpr DoctorPhrase SESSION{"DOCTOR_SESSION", "Session: %s"};
+inline constexpr DoctorPhrase OPENRGB_ON{"DOCTOR_OPENRGB_ON",
+                                         "OpenRGB server: on, at %s while the configurator runs"};
+inline constexpr DoctorPhrase OPENRGB_OFF{"DOCTOR_OPENRGB_OFF", "OpenRGB server: off"};
 inline constexpr DoctorPhrase RULE_OTHERS_MAY_CHANGE{
     "DOCTOR_RULE_OTHERS_MAY_CHANGE",
     "The rule file %s can be changed by other users (owner uid %u, mode %04o), so it is not "
@@ -83,6 +86,10 @@ inline constexpr DoctorPhrase LATE_RULE_NOT_NEEDED{
     "An earlier rule file already tags the keyboard; this one can go."};
 inline constexpr DoctorPhrase LATE_RULE_RENAME{"DOCTOR_LATE_RULE_RENAME",
                                                "Rename it so that it sorts before %s:"};
+inline constexpr DoctorPhrase NAME_NOT_FOR_COMMAND{
+    "DOCTOR_NAME_NOT_FOR_COMMAND",
+    "%s holds a line break or another control character, which a command line cannot carry "
+    "as it is, so no command is offered for it."};
 inline constexpr DoctorPhrase INACTIVE_SEAT{
     "DOCTOR_INACTIVE_SEAT", "This session is not the one in front at %s: switch to it (or log in "
                             "there) and the seat's access follows."};

@@ -1,6 +1,7 @@
 #include "cli/doctor_session_advice.h"
 
 #include "cli/doctor_phrases.h"
+#include "cli/shell_word.h"
 
 #include <algorithm>
 
@@ -58,7 +59,13 @@ void appendLateRuleAdvice(const DoctorFindings& findings, const TextLookup& text
         }
         report.text += say(texts, doctor_phrase::LATE_RULE_RENAME, {kSeatLateRuleName}) + "\n";
         const auto renamed = rule.path.parent_path() / earlyName(rule.path.filename().string());
-        addCommand(report, "sudo mv -n " + rule.path.string() + " " + renamed.string());
+        if (!fitsOneCommandLine(rule.path.string())) {
+            report.text +=
+                say(texts, doctor_phrase::NAME_NOT_FOR_COMMAND, {rule.path.string()}) + "\n";
+            continue;
+        }
+        addCommand(report, "sudo mv -n " + shellWord(rule.path.string()) + " " +
+                               shellWord(renamed.string()));
         addCommand(report, "sudo udevadm control --reload-rules");
     }
 }
@@ -75,12 +82,18 @@ void appendSessionAdvice(const DoctorFindings& findings, const TextLookup& texts
         return;
     }
     report.text += "\n" + say(texts, doctor_phrase::GROUP_RULE, {kKeyboardGroup}) + "\n";
-    const std::string user = findings.userName.empty() ? "\"$USER\"" : findings.userName;
     if (kind == SessionKind::Container) {
         report.text += say(texts, doctor_phrase::CONTAINER_NOTE, {kKeyboardGroup}) + "\n";
     }
     addCommand(report, "sudo groupadd -f --system " + std::string(kKeyboardGroup));
-    addCommand(report, "sudo usermod -aG " + std::string(kKeyboardGroup) + " " + user);
+    if (findings.userName.empty()) {
+        addCommand(report, "sudo usermod -aG " + std::string(kKeyboardGroup) + " \"$USER\"");
+    } else if (fitsOneCommandLine(findings.userName)) {
+        addCommand(report, "sudo usermod -aG " + std::string(kKeyboardGroup) + " " +
+                               shellWord(findings.userName));
+    } else {
+        report.text += say(texts, doctor_phrase::NAME_NOT_FOR_COMMAND, {findings.userName}) + "\n";
+    }
     if (!anyRule(findings, &KeyboardRuleFile::group, false) &&
         !anyRule(findings, &KeyboardRuleFile::group, true)) {
         addCommand(report, "sudo tee " + std::string(kGroupRulePath) + " >/dev/null <<'EOF'\n" +

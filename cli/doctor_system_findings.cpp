@@ -2,6 +2,8 @@
 
 #include "cli/doctor_system.h"
 #include "platform/hid/hidraw_nodes.h"
+#include "settings/openrgb_settings.h"
+#include "settings/settings_store.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -34,6 +36,10 @@ DoctorFindings readDoctorFindings(const std::filesystem::path& shippedRule) {
         findings.shippedRuleOwnership = FileOwnership{rule.st_uid, rule.st_mode};
     }
     findings.user = ::getuid();
+    const settings::OpenRgbSettings openRgb =
+        settings::readOpenRgbSettings(*settings::SettingsStore::openAppKey());
+    findings.openRgbEnabled = openRgb.enabled;
+    findings.openRgbPort = openRgb.port;
     return findings;
 }
 

@@ -42,7 +42,15 @@ int main(int argc, char** argv) {
     cli::CliServices services;
     services.texts = texts.asLookup();
     services.openKeyboard = [&services](std::string& why) {
-        return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why);
+        // Said once: another program has the keyboard, and this one waits its turn.
+        const auto onBusy = [said = false]() mutable {
+            if (!said) {
+                std::cerr << "qv71tctl: the keyboard is in use by another program; waiting for "
+                             "its turn\n";
+                said = true;
+            }
+        };
+        return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why, onBusy);
     };
     // The per-user folder is made (and seeded) only by the commands that use it.
     bool userPathsReady = false;

@@ -1,5 +1,6 @@
 #include "cli/profile_json_file.h"
 
+#include "cli/json_value_count.h"
 #include "cli/profile_json.h"
 #include "platform/file_read.h"
 
@@ -14,7 +15,8 @@ namespace {
 // The document of the file's text. The bytes are parsed where they were read,
 // without a copy, and are freed before the caller converts the document.
 std::optional<QJsonDocument> readJsonDocument(const std::filesystem::path& path,
-                                              std::uint64_t maxBytes, std::string& error) {
+                                              std::uint64_t maxBytes, std::uint64_t maxValues,
+                                              std::string& error) {
     const std::string name = path.string();
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -35,6 +37,11 @@ std::optional<QJsonDocument> readJsonDocument(const std::filesystem::path& path,
     }
     if (!file.ok()) {
         error = name + ": cannot be read: " + file.error;
+        return std::nullopt;
+    }
+    if (countJsonValues(file.bytes, maxValues) > maxValues) {
+        error = name + ": too many values for a profile in JSON form (more than " +
+                describeValueLimit(maxValues) + ")";
         return std::nullopt;
     }
     const QByteArray text =
@@ -64,10 +71,19 @@ std::string describeByteLimit(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+std::string describeValueLimit(std::uint64_t values) {
+    constexpr std::uint64_t kMillion = 1'000'000;
+    if (values >= kMillion && values % kMillion == 0) {
+        return std::to_string(values / kMillion) + " million values";
+    }
+    return std::to_string(values) + " values";
+}
+
 std::optional<model::ProfileImage> readProfileJson(const std::filesystem::path& path,
-                                                   std::string& error, std::uint64_t maxBytes) {
+                                                   std::string& error, std::uint64_t maxBytes,
+                                                   std::uint64_t maxValues) {
     error.clear();
-    std::optional<QJsonDocument> document = readJsonDocument(path, maxBytes, error);
+    std::optional<QJsonDocument> document = readJsonDocument(path, maxBytes, maxValues, error);
     if (!document) {
         return std::nullopt;
     }

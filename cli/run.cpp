@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
-#include "cli/terminal_text.h"
+#include "common/terminal_text.h"
 
 #include <exception>
 #include <new>

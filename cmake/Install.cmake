@@ -5,6 +5,7 @@
 #   share/icons/hicolor/<n>x<n>/apps     the application icon
 #   share/man/man1, share/bash-completion/completions   qv71tctl's manual and completion
 #   lib/udev/rules.d                     access to the keyboard for the user at the seat
+#   share/dbus-1/interfaces, services    the session bus interface and its service file
 # The programs find the data in ../share/qv71t-keyboard beside their bin/ folder.
 include(GNUInstallDirs)
 
@@ -46,4 +47,12 @@ if(QV71T_BUILD_GUI AND TARGET qv71t-keyboard)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    # The session bus interface, and the service file with which a call starts
+    # the configurator in the tray when it is not running.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard1.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard.service.in
+                   ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 endif()

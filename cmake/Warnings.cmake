@@ -16,13 +16,17 @@ function(qv71t_warnings target)
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference
         -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    # Two of GCC 12's warnings that come from the optimizer's flow analysis are
+    # wrong about the standard library at -O2 and above, so optimised GCC builds
+    # leave them out (Debug builds and clang keep them):
+    # - -Wrestrict on `"literal" + std::string` and std::string::insert, where
+    #   the inlined char_traits copy is given an impossible size (GCC bug 105329);
+    # - -Wmaybe-uninitialized on the std::string members of an aggregate built
+    #   with braces, seen on the clean-up path that unwinding would take (one
+    #   of that warning's many reported false positives in GCC 12).
+    target_compile_options(${target} PRIVATE
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict;-Wno-maybe-uninitialized>)
     if(QV71T_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
-        # GCC 12's warnings that come from the optimizer's flow analysis give
-        # false positives inside Qt and the standard library at -O2/-O3 (a
-        # null `this` in inlined containers, impossible memcpy sizes). They
-        # still print; they do not stop an optimised build.
-        target_compile_options(${target} PRIVATE
-            $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=null-dereference;-Wno-error=restrict;-Wno-error=array-bounds;-Wno-error=stringop-overflow;-Wno-error=stringop-overread;-Wno-error=maybe-uninitialized>)
     endif()
 endfunction()

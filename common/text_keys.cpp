@@ -28,6 +28,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_MENU_PROMPT),
     text(text_key::MAIN_CLOSE_PROMPT),
     text(text_key::MAIN_HELP_PROMPT),
+    text(text_key::MAIN_WEB_PROMPT),
+    text(text_key::MAIN_SOCIAL_PROMPT),
+    text(text_key::MAIN_CHAT_PROMPT),
     text(text_key::MAIN_NO_DEVICE_PROMPT),
     text(text_key::MAIN_DEVICE_REFUSED_PROMPT),
     text(text_key::MAIN_NO_ACCESS_PROMPT),
@@ -37,6 +40,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_PROMPT_INPORT),
     text(text_key::MAIN_APPLY_PROMPT),
     text(text_key::MAIN_NOT_LOADED_PROMPT),
+    text(text_key::MAIN_DEFAULT_NOT_LOADED_PROMPT),
+    text(text_key::MAIN_BACKUP_NOT_LOADED_PROMPT),
+    text(text_key::FILE_REPLACE_PROMPT),
     text(text_key::MAIN_APPLY_FAILED_PROMPT),
     text(text_key::MAIN_SYNC_REPLACE_PROMPT),
     text(text_key::MAIN_QUIT_PROMPT),
@@ -66,6 +72,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::APPLY_VERIFY_MACROS),
     text(text_key::APPLY_VERIFY_UNREAD),
     text(text_key::APPLY_KEYBOARD_CHANGED),
+    text(text_key::KEYBOARD_BUSY),
     text(text_key::UNKNOWN_KEY),
     // About box
     text(text_key::LANG_ABOUT_TITLE),
@@ -166,6 +173,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MENU_LANGUAGE),
     text(text_key::ABOUT_VERSION),
     text(text_key::LANGUAGE_NAME),
+    // The OpenRGB server
+    text(text_key::MENU_OPENRGB),
+    text(text_key::OPENRGB_PORT_TAKEN),
     // Unapplied edits: undo and redo, the question at quitting
     text(text_key::MENU_UNDO),
     text(text_key::MENU_REDO),

@@ -36,6 +36,10 @@ inline constexpr std::string_view MAIN_MINIMIZE_PROMPT = "MAIN_MINIMIZE_PROMPT";
 inline constexpr std::string_view MAIN_MENU_PROMPT = "MAIN_MENU_PROMPT";
 inline constexpr std::string_view MAIN_CLOSE_PROMPT = "MAIN_CLOSE_PROMPT";
 inline constexpr std::string_view MAIN_HELP_PROMPT = "MAIN_HELP_PROMPT";
+// Tooltips of the web-site, social-network and chat buttons.
+inline constexpr std::string_view MAIN_WEB_PROMPT = "MAIN_WEB_PROMPT";
+inline constexpr std::string_view MAIN_SOCIAL_PROMPT = "MAIN_SOCIAL_PROMPT";
+inline constexpr std::string_view MAIN_CHAT_PROMPT = "MAIN_CHAT_PROMPT";
 inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT";
 inline constexpr std::string_view MAIN_DEVICE_REFUSED_PROMPT = "MAIN_DEVICE_REFUSED_PROMPT";
 inline constexpr std::string_view MAIN_NO_ACCESS_PROMPT = "MAIN_NO_ACCESS_PROMPT";
@@ -45,6 +49,9 @@ inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
 inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";
 inline constexpr std::string_view MAIN_APPLY_PROMPT = "MAIN_APPLY_PROMPT";
 inline constexpr std::string_view MAIN_NOT_LOADED_PROMPT = "MAIN_NOT_LOADED_PROMPT";
+inline constexpr std::string_view MAIN_DEFAULT_NOT_LOADED_PROMPT = "MAIN_DEFAULT_NOT_LOADED_PROMPT";
+inline constexpr std::string_view MAIN_BACKUP_NOT_LOADED_PROMPT = "MAIN_BACKUP_NOT_LOADED_PROMPT";
+inline constexpr std::string_view FILE_REPLACE_PROMPT = "FILE_REPLACE_PROMPT";
 inline constexpr std::string_view MAIN_APPLY_FAILED_PROMPT = "MAIN_APPLY_FAILED_PROMPT";
 inline constexpr std::string_view MAIN_SYNC_REPLACE_PROMPT = "MAIN_SYNC_REPLACE_PROMPT";
 inline constexpr std::string_view MAIN_QUIT_PROMPT = "MAIN_QUIT_PROMPT";
@@ -74,6 +81,7 @@ inline constexpr std::string_view APPLY_VERIFY_PROFILE = "APPLY_VERIFY_PROFILE";
 inline constexpr std::string_view APPLY_VERIFY_MACROS = "APPLY_VERIFY_MACROS";
 inline constexpr std::string_view APPLY_VERIFY_UNREAD = "APPLY_VERIFY_UNREAD";
 inline constexpr std::string_view APPLY_KEYBOARD_CHANGED = "APPLY_KEYBOARD_CHANGED";
+inline constexpr std::string_view KEYBOARD_BUSY = "KEYBOARD_BUSY";
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
@@ -185,6 +193,9 @@ inline constexpr std::string_view MENU_AUTOSTART = "MENU_AUTOSTART";
 inline constexpr std::string_view MENU_LANGUAGE = "MENU_LANGUAGE";
 inline constexpr std::string_view ABOUT_VERSION = "ABOUT_VERSION";
 inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
+// The OpenRGB server
+inline constexpr std::string_view MENU_OPENRGB = "MENU_OPENRGB";
+inline constexpr std::string_view OPENRGB_PORT_TAKEN = "OPENRGB_PORT_TAKEN";
 // Unapplied edits: undo and redo, the question at quitting
 inline constexpr std::string_view MENU_UNDO = "MENU_UNDO";
 inline constexpr std::string_view MENU_REDO = "MENU_REDO";

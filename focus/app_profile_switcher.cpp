@@ -1,5 +1,6 @@
 #include "focus/app_profile_switcher.h"
 
+#include "common/terminal_text.h"
 #include "focus/switch_clock.h"
 
 #include <QLoggingCategory>
@@ -38,6 +39,14 @@ void AppProfileSwitcher::focusChanged(const std::optional<settings::WindowClass>
     if (!rules_.enabled) {
         return;
     }
+    const std::chrono::milliseconds now = clock_.now();
+    if (pausedForCalm_ && now - lastFocusChange_ >= kCalmPeriod) {
+        // The focus stayed still long enough (on a window whose profile the
+        // keyboard had): the pause is over.
+        pausedForCalm_ = false;
+        recentSwitches_.clear();
+    }
+    lastFocusChange_ = now;
     pending_ = false;
     state_ = State::Settling;
     clock_.wakeAfter(kSettleTime, [this] { settle(); });
@@ -48,8 +57,10 @@ void AppProfileSwitcher::settle() {
     target_ = window ? settings::wantedProfile(rules_, *window) : settings::kLeaveProfile;
     pending_ = true;
     if (window) {
-        qCDebug(lcSwitch, "focus settled on %s/%s: profile %d", qPrintable(window->instance),
-                qPrintable(window->className), target_);
+        // Window classes come from other programs: their bytes reach the log escaped.
+        qCDebug(lcSwitch, "focus settled on %s/%s: profile %d",
+                terminalSafe(window->instance.toStdString()).c_str(),
+                terminalSafe(window->className.toStdString()).c_str(), target_);
     }
     act();
 }
@@ -107,10 +118,38 @@ void AppProfileSwitcher::act() {
         clock_.wakeAfter(kMinSwitchGap - (now - *lastSwitch_), [this] { act(); });
         return;
     }
+    while (!recentSwitches_.empty() && now - recentSwitches_.front() >= kBudgetWindow) {
+        recentSwitches_.pop_front();
+    }
+    if (!pausedForCalm_ && recentSwitches_.size() >= kSwitchBudget) {
+        pausedForCalm_ = true;
+        if (!pauseLogged_) {
+            pauseLogged_ = true;
+            qCInfo(lcSwitch,
+                   "the focus changes windows too often: %zu profile switches within %lld s; "
+                   "switching waits until the focus stays on one window for %lld s (said once)",
+                   kSwitchBudget,
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(kBudgetWindow).count()),
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(kCalmPeriod).count()));
+        }
+    }
+    if (pausedForCalm_) {
+        const std::chrono::milliseconds still = now - lastFocusChange_;
+        if (still < kCalmPeriod) {
+            state_ = State::WaitingForCalm;
+            clock_.wakeAfter(kCalmPeriod - still, [this] { act(); });
+            return;
+        }
+        pausedForCalm_ = false;
+        recentSwitches_.clear();
+    }
     pending_ = false;
     switching_ = true;
     requested_ = target_;
     lastSwitch_ = now;
+    recentSwitches_.push_back(now);
     state_ = State::Switching;
     qCInfo(lcSwitch, "switching the keyboard to profile %d", target_);
     requestSwitch_(target_);

@@ -4,7 +4,11 @@
 //
 // A focus change settles for kSettleTime before it counts (alt-tab through
 // several windows switches once). At most one switch is requested per
-// kMinSwitchGap, since a switch may write the keyboard's memory. Nothing is
+// kMinSwitchGap, since a switch may write the keyboard's memory, and at most
+// kSwitchBudget per kBudgetWindow: focus that keeps flapping between windows
+// (kept up, some 86,000 writes a day to memory that may be flash) then pauses
+// the switching until the focus has stayed on one window for kCalmPeriod,
+// which the log says once. Nothing is
 // requested when the keyboard has the profile already, while a switch is
 // under way, while its active profile is not known, or while the main window
 // holds unapplied edits that a switch would need a question for: the settled
@@ -15,6 +19,8 @@
 
 #include <QString>
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -26,6 +32,9 @@ class AppProfileSwitcher {
 public:
     static constexpr std::chrono::milliseconds kSettleTime{300};
     static constexpr std::chrono::milliseconds kMinSwitchGap{1000};
+    static constexpr std::size_t kSwitchBudget = 10;
+    static constexpr std::chrono::milliseconds kBudgetWindow{60000};
+    static constexpr std::chrono::milliseconds kCalmPeriod{30000};
 
     enum class State {
         Idle,               // nothing to do
@@ -33,6 +42,7 @@ public:
         WaitingForKeyboard, // the keyboard's active profile is not known
         WaitingForEdits,    // unapplied edits: the switch waits until they are applied or dropped
         WaitingForGap,      // the last switch was less than kMinSwitchGap ago
+        WaitingForCalm,     // the budget is spent: waiting until the focus stays still
         Switching,          // a requested switch is not over yet
     };
 
@@ -86,6 +96,10 @@ private:
     int target_ = -1;
     int requested_ = -1; // the profile of the switch under way or last requested
     std::optional<std::chrono::milliseconds> lastSwitch_;
+    std::deque<std::chrono::milliseconds> recentSwitches_; // within kBudgetWindow
+    std::chrono::milliseconds lastFocusChange_{0};
+    bool pausedForCalm_ = false;
+    bool pauseLogged_ = false;
     State state_ = State::Idle;
 };
 

@@ -190,6 +190,21 @@ bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& ima
     return writeSerialized(path, image, 0, error);
 }
 
+bool updateProfileFile(const std::filesystem::path& path, const ProfileImage& image,
+                       std::string* error) {
+    try {
+        const std::vector<std::uint8_t> bytes = serialize(image, 0, kIdentificationBlock);
+        const platform::FileBytes existing =
+            platform::readFileBytes(path, static_cast<std::uint64_t>(bytes.size()));
+        if (existing.ok() && existing.bytes == bytes)
+            return true;
+        return platform::writeFileAtomically(path, bytes, error);
+    } catch (const std::bad_alloc&) {
+        setError(error, "out of memory");
+        return false;
+    }
+}
+
 bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag,
                             std::string* error) {
     return writeSerialized(path, emptyProfileImage(flag), flag, error);
@@ -270,6 +285,15 @@ int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
 }
 
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path, std::string* error) {
+    // Read-and-update access, as for Restore: what is loaded is written back
+    // (the working copy), and a read-only file would fail only then.
+    if (!opensForUpdate(path)) {
+        std::error_code ec;
+        setError(error, std::filesystem::exists(path, ec)
+                            ? path.string() + " is read-only or cannot be opened for writing"
+                            : "cannot open " + path.string());
+        return std::nullopt;
+    }
     try {
         const auto bytes = readProfileFileBytes(path, error);
         if (!bytes)

@@ -51,6 +51,11 @@ std::optional<ProfileImage> parseProfileImage(std::span<const std::uint8_t> byte
 // identification block, whatever the file the image came from carried there.
 bool writeProfileFile(const std::filesystem::path& path, const ProfileImage& image,
                       std::string* error = nullptr);
+// The same, but a file that holds these bytes already is left as it is (no
+// write, no flush): true then too. For the working copy, which every re-read
+// of the keyboard would otherwise rewrite and flush although nothing changed.
+bool updateProfileFile(const std::filesystem::path& path, const ProfileImage& image,
+                       std::string* error = nullptr);
 // An empty configuration with the given flag and the fixed identification block.
 bool createEmptyProfileFile(const std::filesystem::path& path, std::uint8_t flag = 0,
                             std::string* error = nullptr);
@@ -71,8 +76,9 @@ enum ProfileValidation : int {
 int validateProfileFile(const std::filesystem::path& path, UserPrompt& prompt,
                         const TextLookup& texts, std::vector<std::uint8_t>* bytesRead = nullptr);
 
-// Reads a file into an image; nullopt when it cannot be read or is not a
-// complete profile file.
+// Reads a file into an image; nullopt when it cannot be opened for reading
+// and writing (a read-only file), cannot be read or is not a complete
+// profile file.
 std::optional<ProfileImage> loadProfileFile(const std::filesystem::path& path,
                                             std::string* error = nullptr);
 

@@ -52,6 +52,9 @@ int ProfileSync::activeProfile() {
 bool ProfileSync::setActiveProfile(int index) {
     if (index < 0)
         return false;
+    // Read and write of the block are one turn: no other program's change
+    // in between is written over.
+    const device::CommandProtocol::Turn turn = protocol_.takeTurn();
     device::DeviceInfo info;
     if (protocol_.readDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
@@ -134,6 +137,13 @@ WriteCheck ProfileSync::lastWriteCheck() const {
 }
 
 bool ProfileSync::writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error) {
+    if (!configurationLoaded_) {
+        // The empty configuration is not the user's: a file of it would only
+        // look like a backup.
+        if (error != nullptr)
+            *error = "the keyboard's settings have not been read";
+        return false;
+    }
     if (!protocol_.state().defaultMatrixRead()) {
         informNoDefaultMatrix();
         if (error != nullptr)
@@ -157,6 +167,13 @@ bool ProfileSync::ensureDefaultMatrix() {
     return true;
 }
 
+void ProfileSync::informBusy() {
+    inform(text_key::KEYBOARD_BUSY,
+           "Another program kept the keyboard busy, so nothing was written. The settings are not "
+           "applied yet: press Apply to try again when it is done.",
+           true);
+}
+
 void ProfileSync::informNoDefaultMatrix() {
     inform("MAIN_DEFAULT_MATRIX_PROMPT",
            "The keyboard's default key layout could not be read. Reconnect the keyboard and try "
@@ -170,6 +187,8 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
 }
 
 std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* error) {
+    // Layers and macros of one moment: no other program writes in between.
+    const device::CommandProtocol::Turn turn = protocol_.takeTurn();
     if (!ensureDefaultMatrix()) {
         if (error != nullptr)
             *error = kNoDefaultMatrix;
@@ -218,8 +237,17 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
         view_.dataFolderCreated(dataFolder_);
 
     std::optional<ProfileImage> loaded;
-    if (activeProfile() >= 0 && backupKeyboardToFile(workingCopyPath()))
-        loaded = loadProfileFile(workingCopyPath());
+    {
+        // The active profile and the configuration of one moment; the window
+        // is told afterwards, without the keyboard held. A re-read that finds
+        // what the file holds already writes nothing.
+        const device::CommandProtocol::Turn turn = protocol_.takeTurn();
+        if (activeProfile() >= 0) {
+            const std::optional<ProfileImage> read = readKeyboardConfiguration();
+            if (read && updateProfileFile(workingCopyPath(), *read))
+                loaded = loadProfileFile(workingCopyPath());
+        }
+    }
     const bool wasLoaded = loaded.has_value();
     setApplied(loaded ? *loaded : emptyProfileImage());
     replaceWorkingConfig(loaded ? std::move(*loaded) : emptyProfileImage());
@@ -386,6 +414,10 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         *saved = false;
     if (protocol_.state().deviceConnected == 0)
         return ApplyResult::NotConnected;
+    // The check, the write and the read back are one turn: no other program
+    // writes between what was checked and what is written, or between the
+    // write and its verification. The turn ends only for a question.
+    device::CommandProtocol::Turn turn = protocol_.takeTurn();
     if (!ensureDefaultMatrix()) {
         // Without it every key would be sent without its identity: all keys dead.
         informNoDefaultMatrix();
@@ -403,8 +435,11 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
             return ApplyResult::FixedMode;
         }
         profiles = {profile};
-        if (const ApplyResult check = checkNoOutsideChange(); check != ApplyResult::Ok)
+        if (const ApplyResult check = checkNoOutsideChange(turn); check != ApplyResult::Ok) {
+            if (check == ApplyResult::Busy)
+                informBusy();
             return check;
+        }
     }
     ApplyResult refusal = ApplyResult::MacrosTooLong;
     const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal, !allProfiles);
@@ -417,6 +452,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         lastWriteCheck_ = WriteCheck{};
     }
     ApplyResult result = send(*plan);
+    if (result == ApplyResult::WriteFailed && turn.status() == device::STATUS_BUSY)
+        result = ApplyResult::Busy; // nothing was sent
     // A failed write may have left a part half written: its content is not known.
     const bool sent = result == ApplyResult::Ok;
     held_.setMacroImage(sent ? std::optional(plan->macroImage) : std::nullopt);
@@ -432,6 +469,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
     }
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
         *saved = saveSnapshotAsWorkingCopy();
+    if (result == ApplyResult::Busy)
+        informBusy();
     if (plan->namesDropped)
         inform("EXTRA_PROFILE_SPACE_TIGHT",
                "The keyboard's memory is nearly full: the macros were written without their names.",
@@ -439,25 +478,59 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
     return result;
 }
 
-ApplyResult ProfileSync::checkNoOutsideChange() {
+ApplyResult ProfileSync::checkNoOutsideChange(device::CommandProtocol::Turn& turn) {
+    for (;;) {
+        const ApplyResult check = checkOnce(turn);
+        if (check != ApplyResult::KeyboardChanged)
+            return check;
+        // The user is asked without the keyboard held, or every other
+        // program would wait for the answer; after a Yes the keyboard is
+        // taken again and checked again, since it may have changed meanwhile.
+        turn.end();
+        const bool overwrite = askOverwriteOutsideChange();
+        turn = protocol_.takeTurn();
+        if (!overwrite)
+            return ApplyResult::KeyboardChanged;
+        const HeldKeyMemory::Contents answered = held_.contents();
+        const std::optional<ProfileImage> now = readKeyboardConfiguration();
+        if (!now)
+            return turn.status() == device::STATUS_BUSY ? ApplyResult::Busy
+                                                        : ApplyResult::WriteFailed;
+        if (!held_.changedSince(answered))
+            return ApplyResult::Ok;
+        adoptOutsideChange(*now);
+    }
+}
+
+// KeyboardChanged when another program changed the keys or macros since they
+// were read or written here; they are then adopted as the applied state.
+ApplyResult ProfileSync::checkOnce(const device::CommandProtocol::Turn& turn) {
     const HeldKeyMemory::Contents before = held_.contents();
     const std::optional<ProfileImage> now = readKeyboardConfiguration();
     if (!now)
-        return ApplyResult::WriteFailed;
+        return turn.status() == device::STATUS_BUSY ? ApplyResult::Busy : ApplyResult::WriteFailed;
     if (!held_.changedSince(before))
         return ApplyResult::Ok;
+    adoptOutsideChange(*now);
+    return ApplyResult::KeyboardChanged;
+}
+
+void ProfileSync::adoptOutsideChange(const ProfileImage& now) {
     // The working copy mirrors the keyboard, whoever wrote it.
-    setApplied(*now);
+    setApplied(now);
     std::error_code ec;
     if (std::filesystem::exists(workingCopyPath(), ec))
-        writeProfileFile(workingCopyPath(), *now);
+        writeProfileFile(workingCopyPath(), now);
+}
+
+bool ProfileSync::askOverwriteOutsideChange() {
     const UserMessage question{
         std::string(text_key::APPLY_KEYBOARD_CHANGED),
         textOr(texts_, text_key::APPLY_KEYBOARD_CHANGED,
                "Another program changed the keyboard's keys or macros since they were read here. "
                "Write your changes over what the keyboard holds now?"),
         false};
-    return prompt_.askYesNo(question) ? ApplyResult::Ok : ApplyResult::KeyboardChanged;
+    return prompt_.askYesNo(question);
 }
 
 ApplyResult ProfileSync::applyConfiguration(bool allProfiles) {
@@ -513,6 +586,13 @@ int ProfileSync::switchProfile(int index) {
 }
 
 bool ProfileSync::resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys) {
+    if (!configurationLoaded_) {
+        // The working configuration is the empty one: writing it would also
+        // clear the other profiles' keys and every macro.
+        inform(text_key::MAIN_DEFAULT_NOT_LOADED_PROMPT,
+               "The keyboard's settings could not be read, so Default cannot reset them.", false);
+        return false;
+    }
     const UserMessage question{
         "MAIN_PROMPT_DEFAULT",
         textOr(texts_, "MAIN_PROMPT_DEFAULT", "Reset the keys of this profile to their defaults?"),

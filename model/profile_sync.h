@@ -73,6 +73,7 @@ enum class ApplyResult {
                      // was written (or could not be read); see lastWriteCheck()
     KeyboardChanged, // another program changed the keys or macros since they were read, and
                      // the user chose not to write over that; nothing sent
+    Busy,            // another program kept the keyboard for the whole wait; nothing sent
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -155,7 +156,9 @@ public:
     // the file exists already.
     bool saveWorkingCopy();
     // Asks "MAIN_PROMPT_DEFAULT"; on Yes clears the active profile's slots of
-    // the extra keys and of `pictureKeys`, then applies. False on No.
+    // the extra keys and of `pictureKeys`, then applies. False on No, and
+    // refused without asking ("MAIN_DEFAULT_NOT_LOADED_PROMPT") while the
+    // configuration is not loaded.
     bool resetActiveProfileToDefaults(std::span<const KeyId> pictureKeys);
     // Reloads the working copy file, dropping unapplied changes.
     bool reloadWorkingCopy();
@@ -167,7 +170,8 @@ public:
     bool backupKeyboardToFile(const std::filesystem::path& path, std::string* error = nullptr);
     // The working configuration to a file (Backup in the menu). Refused, with
     // "MAIN_DEFAULT_MATRIX_PROMPT", while the default key matrix is unknown:
-    // the working configuration then is not the keyboard's.
+    // the working configuration then is not the keyboard's; refused as well
+    // while the configuration is not loaded (see configurationLoaded).
     bool writeWorkingConfigToFile(const std::filesystem::path& path, std::string* error = nullptr);
     // Restore: validates the file, loads it and applies all three profiles,
     // then saves the working copy. "MAIN_PROMPT_INPORT" when the file is not
@@ -205,7 +209,10 @@ private:
     // the applied state and the working copy take what the keyboard holds
     // and "APPLY_KEYBOARD_CHANGED" asks whether to write over it. Ok to go on,
     // WriteFailed when the read failed, KeyboardChanged when the user said no.
-    ApplyResult checkNoOutsideChange();
+    ApplyResult checkNoOutsideChange(device::CommandProtocol::Turn& turn);
+    ApplyResult checkOnce(const device::CommandProtocol::Turn& turn);
+    void adoptOutsideChange(const ProfileImage& now);
+    bool askOverwriteOutsideChange();
     ApplyResult send(const ApplyPlan& plan);
     // After an acknowledged write: reads it back; on a mismatch says so and
     // reads the keyboard's real state as the applied state.
@@ -215,6 +222,7 @@ private:
     bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
     void informNoDefaultMatrix();
+    void informBusy();
     void inform(std::string_view key, std::string_view fallback, bool topmost);
     std::u16string newMacroNamePrefix() const;
 

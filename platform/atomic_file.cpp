@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/file_read.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -58,37 +60,21 @@ std::filesystem::path followLinks(std::filesystem::path path) {
     return {};
 }
 
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a folder";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a named pipe";
-    }
-    if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a regular file";
-}
+constexpr std::size_t kTemporarySuffix = 7; // '.' and six characters
+constexpr char kTemporaryLetters[] =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
-// ".<name>.<6 random characters>", cut so that it stays within NAME_MAX.
-std::string temporaryName(const std::string& name, std::mt19937& random) {
-    static constexpr char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    constexpr std::size_t kSuffix = 7; // '.' and six characters
-    const std::size_t room = NAME_MAX - 1 - kSuffix;
+std::string temporaryName(std::string_view name, std::mt19937& random) {
+    const std::size_t room = NAME_MAX - 1 - kTemporarySuffix;
     // Built piece by piece: `"." + string` trips a false -Wrestrict of GCC 12 at -O3.
     std::string temp;
     temp.reserve(NAME_MAX);
     temp.push_back('.');
-    temp.append(name, 0, room);
+    temp.append(name.substr(0, room));
     temp.push_back('.');
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    for (std::size_t i = 0; i + 1 < kSuffix; ++i) {
-        temp.push_back(kLetters[pick(random)]);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kTemporaryLetters - 2);
+    for (std::size_t i = 0; i + 1 < kTemporarySuffix; ++i) {
+        temp.push_back(kTemporaryLetters[pick(random)]);
     }
     return temp;
 }
@@ -106,8 +92,8 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
     if (exists) {
         if (!S_ISREG(existing.st_mode)) {
             return fail(error,
-                        "cannot write " + target.string() + ": it is " + kindOf(existing.st_mode) +
-                            ", only regular files are replaced",
+                        "cannot write " + target.string() + ": it is " +
+                            fileKindName(existing.st_mode) + ", only regular files are replaced",
                         0);
         }
         // A file nobody may write, or that we may not write, is left alone, as
@@ -171,6 +157,56 @@ bool writeFileAtomically(const std::filesystem::path& target, std::span<const st
         ::close(dirFd);
     }
     return true;
+}
+
+std::string atomicWriteTemporaryName(std::string_view fileName) {
+    std::mt19937 random(std::random_device{}());
+    return temporaryName(fileName, random);
+}
+
+bool isAtomicWriteTemporaryName(std::string_view fileName) {
+    // '.', at least one character of the name, '.', six letters or digits.
+    if (fileName.size() < 2 + kTemporarySuffix || fileName.front() != '.' ||
+        fileName[fileName.size() - kTemporarySuffix] != '.') {
+        return false;
+    }
+    const std::string_view suffix = fileName.substr(fileName.size() - kTemporarySuffix + 1);
+    const std::string_view letters(kTemporaryLetters, sizeof kTemporaryLetters - 1);
+    return suffix.find_first_not_of(letters) == std::string_view::npos;
+}
+
+std::vector<std::filesystem::path>
+removeStaleAtomicWriteTemporaries(const std::filesystem::path& folder,
+                                  std::chrono::seconds minAge) {
+    std::vector<std::filesystem::path> removed;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(folder, ec);
+    if (ec) {
+        return removed;
+    }
+    const auto now = std::chrono::system_clock::now();
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::filesystem::path path = entry.path();
+        if (!isAtomicWriteTemporaryName(path.filename().string())) {
+            continue;
+        }
+        struct stat st {};
+        // lstat: a link or anything else with such a name is not one of ours.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            continue;
+        }
+        const auto written = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(st.st_mtim.tv_sec) +
+                std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        if (now - written < minAge) {
+            continue;
+        }
+        if (::unlink(path.c_str()) == 0) {
+            removed.push_back(path);
+        }
+    }
+    return removed;
 }
 
 } // namespace qv71t::platform

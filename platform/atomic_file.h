@@ -1,10 +1,13 @@
 // Whole-file replacement that never leaves a half-written file behind.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv71t::platform {
 
@@ -21,5 +24,20 @@ namespace qv71t::platform {
 // from several threads at once.
 bool writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
+
+// The temporary's name for a write of the file named `fileName`:
+// ".<fileName>.<six letters or digits>", the name cut so that the whole stays
+// within the file system's limit.
+std::string atomicWriteTemporaryName(std::string_view fileName);
+// Whether `fileName` has that form.
+bool isAtomicWriteTemporaryName(std::string_view fileName);
+
+// A write killed between creating its temporary and renaming it (kill -9,
+// power loss) leaves the temporary behind, a full copy of what was written.
+// Removes from `folder` itself (not its subfolders) every regular file of ours
+// with a temporary's name that has not been written to for `minAge`: a write
+// still under way, by another program, keeps its file. Returns what it removed.
+std::vector<std::filesystem::path>
+removeStaleAtomicWriteTemporaries(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
 } // namespace qv71t::platform

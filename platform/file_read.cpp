@@ -63,6 +63,36 @@ std::optional<FileStamp> regularFileStamp(const std::filesystem::path& path) {
     return stampOf(st);
 }
 
+const char* fileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+std::optional<std::string> whyNotARegularFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt; // nothing there yet: the reader starts empty
+        }
+        return std::string("not readable: ") + std::strerror(errno);
+    }
+    if (S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return fileKindName(st.st_mode);
+}
+
 FileStamp ReadableFile::stamp() const {
     return stampOf(stat_);
 }

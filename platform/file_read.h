@@ -41,6 +41,16 @@ struct FileStamp {
 // The stamp of the regular file at `path`, or nothing when there is none.
 std::optional<FileStamp> regularFileStamp(const std::filesystem::path& path);
 
+// What a file of `mode` is, for messages: "a folder", "a named pipe", "a
+// device", "a socket", else "not a regular file".
+const char* fileKindName(mode_t mode);
+
+// Nothing when `path` is a regular file or nothing is there (symbolic links
+// followed); otherwise what is there instead, as fileKindName names it. For
+// paths handed to a reader of its own (QSettings) that would wait forever on a
+// named pipe or read a device.
+std::optional<std::string> whyNotARegularFile(const std::filesystem::path& path);
+
 // A file opened for reading. Anything but a regular file is refused (a named
 // pipe without waiting for a writer), unless `kinds` lets streams in.
 class ReadableFile {

@@ -32,11 +32,13 @@ status=0
 
 # Sanitized builds keep line tables only (-g1): a sanitizer report still names
 # file and line, and compiling and linking take less time.
+mkdir -p build
 echo "== build: address,undefined sanitizers"
 # No benchmarks here: they run in the release build below.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
       -DQV71T_SANITIZE="address,undefined" -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
-cmake --build build/asan -j "$jobs"
+asan_build_log=build/asan-build.log
+cmake --build build/asan -j "$jobs" 2>&1 | tee "$asan_build_log"
 
 # The other three configurations build while the tests above run (many of them
 # wait on a window or a simulated keyboard and leave the processors idle), at a
@@ -64,19 +66,48 @@ build_other_configurations() {
     cmake --build build/release-check -j "$jobs"
 }
 other_builds_log=build/other-builds.log
-mkdir -p build
 (
     renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
     build_other_configurations
 ) >"$other_builds_log" 2>&1 </dev/null &
 other_builds_pid=$!
 
+# Runs the tests of the build folder $1 with ctest and the further arguments.
+# LeakSanitizer's exit-time scan now and then crashes its own tracer on a
+# loaded machine ("Tracer caught signal 11"), a fault of the scan, not of the
+# test: a test that failed with that signature alone runs once more and is
+# named at the end of the run. Any other failure fails the run at once.
+retried_tests=()
+run_ctest() {
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" "$@" && return 0
+    local failed_list=$dir/Testing/Temporary/LastTestsFailed.log
+    local log=$dir/Testing/Temporary/LastTest.log
+    [ -s "$failed_list" ] || return 1
+    local line name tracer=() other=()
+    while IFS= read -r line; do
+        name=${line#*:}
+        # The test's block of the log: from its "Testing:" line to its end.
+        if awk -v name="$name" '
+            index($0, " Testing: ") && substr($0, index($0, " Testing: ") + 10) == name { inside = 1 }
+            inside && /^<end of output>$/ { inside = 0 }
+            inside' "$log" | grep -qE 'Tracer caught signal|LeakSanitizer has encountered a fatal error'; then
+            tracer+=("$name")
+        else
+            other+=("$name")
+        fi
+    done <"$failed_list"
+    [ ${#other[@]} -eq 0 ] || return 1
+    local pattern
+    pattern=$(printf '%s\n' "${tracer[@]}" | sed 's/[][\.^$*+?(){}|]/\\&/g' | paste -sd '|')
+    echo "-- once more, after LeakSanitizer's tracer crashed: ${tracer[*]}"
+    retried_tests+=("${tracer[@]}")
+    ctest --test-dir "$dir" "$@" -R "^($pattern)\$"
+}
+
 echo "== test: address,undefined sanitizers"
-# A failed test runs once more: LeakSanitizer's exit-time scan now and then
-# crashes its own tracer ("Tracer caught signal 11") on a loaded machine, a
-# fault of the scan, not of the test. A test that fails twice fails the run.
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 \
-      --repeat until-pass:2 || status=1
+run_ctest build/asan --output-on-failure -j "$jobs" --timeout 600 || status=1
 
 other_builds=0
 wait "$other_builds_pid" || other_builds=$?
@@ -87,8 +118,7 @@ if [ "$other_builds" -ne 0 ]; then
 fi
 
 echo "== test: thread sanitizer"
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads \
-      --repeat until-pass:2 || status=1
+run_ctest build/tsan --output-on-failure -j "$jobs" --timeout 600 -L threads || status=1
 
 echo "== test: fuzz smoke runs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz || status=1
@@ -105,6 +135,21 @@ echo "== check: format and layers"
 scripts/check-format.sh || status=1
 scripts/check-layers.sh || status=1
 
+echo "== check: no compiler warnings"
+# Warnings that are not errors (in system headers reached through our code, or
+# the linker's) still count: every build ends with none.
+warnings=$(grep -h 'warning:' "$asan_build_log" "$other_builds_log" | sort -u || true)
+if [ -n "$warnings" ]; then
+    echo "$warnings"
+    echo "FAILED: $(printf '%s\n' "$warnings" | wc -l) distinct compiler warnings (above)" >&2
+    status=1
+fi
+
+if [ ${#retried_tests[@]} -eq 0 ]; then
+    echo "No test needed a second run."
+else
+    echo "Passed only on a second run (LeakSanitizer's tracer crashed on the first): ${retried_tests[*]}"
+fi
 if [ "$status" -ne 0 ]; then
     echo "FAILED: see the test output above" >&2
 fi

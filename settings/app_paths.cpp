@@ -1,9 +1,9 @@
 #include "settings/app_paths.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -20,12 +20,15 @@ Q_LOGGING_CATEGORY(lcPaths, "qv71t.settings.paths", QtWarningMsg)
 // A lighting file is a few kilobytes; a seed bigger than this is not one.
 constexpr qint64 kMaxSeedBytes = 4 * 1024 * 1024;
 
+// A regular file only: a named pipe in the shipped data must not stall the start.
 QByteArray readSeed(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSeedBytes) {
+    const platform::FileBytes file = platform::readFileBytes(
+        QFileInfo(path).filesystemAbsoluteFilePath(), static_cast<std::uint64_t>(kMaxSeedBytes));
+    if (!file.ok()) {
         return {};
     }
-    return file.readAll();
+    return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
+                      static_cast<qsizetype>(file.bytes.size()));
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {

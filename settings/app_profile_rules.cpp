@@ -1,9 +1,11 @@
 #include "settings/app_profile_rules.h"
 
+#include "common/terminal_text.h"
 #include "settings/settings_store.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <string>
 
 namespace qv71t::settings {
 namespace {
@@ -11,6 +13,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcAppProfiles, "qv71t.appprofiles", QtInfoMsg)
 
 const QString kSection = QString::fromLatin1(kAppProfilesSection);
+
+// A damaged section of thousands of bad rules gets this many warnings of
+// their own, then one that counts the rest.
+constexpr int kRuleWarningsShown = 5;
+// The part of a value a warning shows.
+constexpr qsizetype kLoggedValueChars = 120;
+
+// A value from the file as a log shows it: control and format characters as
+// escapes, and no more than kLoggedValueChars of it.
+std::string forLog(const QString& text) {
+    const bool cut = text.size() > kLoggedValueChars;
+    return terminalSafe(text.left(kLoggedValueChars).toStdString()) + (cut ? "..." : "");
+}
 
 // "0", "1", "2": one digit, nothing else.
 std::optional<int> profileNumber(QStringView text) {
@@ -81,7 +96,7 @@ AppProfileRules readAppProfileRules(const SettingsStore& store) {
             rules.enabled = true;
         } else if (*enabled != QLatin1String("0")) {
             qCWarning(lcAppProfiles, "%s: [%s] enabled=%s is neither 1 nor 0; reading it as 0",
-                      qPrintable(where), kAppProfilesSection, qPrintable(*enabled));
+                      forLog(where).c_str(), kAppProfilesSection, forLog(*enabled).c_str());
         }
     }
     if (const std::optional<QString> fallback = store.text(kSection, u"fallback")) {
@@ -89,7 +104,7 @@ AppProfileRules readAppProfileRules(const SettingsStore& store) {
             rules.fallback = *profile;
         } else if (*fallback != QLatin1String("-1")) {
             qCWarning(lcAppProfiles, "%s: [%s] fallback=%s is not -1, 0, 1 or 2; reading it as -1",
-                      qPrintable(where), kAppProfilesSection, qPrintable(*fallback));
+                      forLog(where).c_str(), kAppProfilesSection, forLog(*fallback).c_str());
         }
     }
 
@@ -100,16 +115,24 @@ AppProfileRules readAppProfileRules(const SettingsStore& store) {
         }
     }
     std::sort(numbered.begin(), numbered.end());
+    int skipped = 0;
     for (const auto& [number, name] : numbered) {
         const std::optional<QString> text = store.text(kSection, name);
         const std::optional<AppProfileRule> rule = text ? parseAppProfileRule(*text) : std::nullopt;
         if (!rule) {
-            qCWarning(lcAppProfiles, "%s: [%s] %s=%s is not CLASS:PROFILE (profile 0-2); skipped",
-                      qPrintable(where), kAppProfilesSection, qPrintable(name),
-                      text ? qPrintable(*text) : "(not a plain value)");
+            if (++skipped <= kRuleWarningsShown) {
+                qCWarning(lcAppProfiles,
+                          "%s: [%s] %s=%s is not CLASS:PROFILE (profile 0-2); skipped",
+                          forLog(where).c_str(), kAppProfilesSection, forLog(name).c_str(),
+                          text ? forLog(*text).c_str() : "(not a plain value)");
+            }
             continue;
         }
         rules.rules.push_back(*rule);
+    }
+    if (skipped > kRuleWarningsShown) {
+        qCWarning(lcAppProfiles, "%s: [%s] %d more rules are not CLASS:PROFILE; skipped",
+                  forLog(where).c_str(), kAppProfilesSection, skipped - kRuleWarningsShown);
     }
     return rules;
 }

@@ -27,6 +27,8 @@ enum class SettingId {
     RecordDelay,      // record-delay option of the macro recorder, "0" or "1"
     KeyColourCheck,   // "DengCheck" of the per-key colour panel, "0" or "1"
     VerifyAfterWrite, // read back and compare what Apply, restore and reset wrote, "0" or "1"
+    OpenRgbEnabled,   // serve the lighting to OpenRGB clients, "0" or "1"
+    OpenRgbPort,      // the OpenRGB server's TCP port, 1-65535
     KeyLegends,       // the layout the key legends follow: "auto" or a layout name ("de")
 };
 
@@ -41,7 +43,7 @@ struct SettingSpec {
     bool isSwitch; // only "0" and "1" are valid; anything else reads as the default
 };
 
-inline constexpr std::array<SettingSpec, 8> kSettings{{
+inline constexpr std::array<SettingSpec, 10> kSettings{{
     {SettingId::LanguageId, SettingPlace::AppKey, "", "dwLanguageId", "0", false},
     {SettingId::Flip, SettingPlace::ProfileStore, "PROFILES", "Flip", "0", true},
     {SettingId::ProfileCount, SettingPlace::ProfileStore, "PROFILES", "PROFILE%02d", "0", false},
@@ -50,6 +52,8 @@ inline constexpr std::array<SettingSpec, 8> kSettings{{
     {SettingId::KeyColourCheck, SettingPlace::UserIni, "KEYCOLOR", "DengCheck", "0", true},
     {SettingId::VerifyAfterWrite, SettingPlace::ProfileStore, "PROFILES", "VerifyAfterWrite", "1",
      true},
+    {SettingId::OpenRgbEnabled, SettingPlace::AppKey, "OpenRGB", "enabled", "0", true},
+    {SettingId::OpenRgbPort, SettingPlace::AppKey, "OpenRGB", "port", "6742", false},
     {SettingId::KeyLegends, SettingPlace::AppKey, "", "KeyLegends", "auto", false},
 }};
 

@@ -1,8 +1,44 @@
 #include "settings/settings_store.h"
 
+#include "platform/file_read.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace qv71t::settings {
+namespace {
+
+Q_LOGGING_CATEGORY(lcStore, "qv71t.settings.store", QtWarningMsg)
+
+// The native store's file for `organization` (and `application`) under the
+// user's configuration folder, as QSettings names it.
+QString nativeUserFile(const QString& organization, const QString& application) {
+    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+                   organization;
+    if (!application.isEmpty()) {
+        path += u'/' + application;
+    }
+    return path + QStringLiteral(".conf");
+}
+
+// QSettings reads its file as soon as it is made and would wait forever on a
+// named pipe there: anything but a regular file (or none) gives a closed store,
+// whose reads give the defaults, and says so once.
+template <typename MakeSettings>
+std::unique_ptr<SettingsStore> openChecked(const QString& path, MakeSettings makeSettings) {
+    if (const auto why =
+            platform::whyNotARegularFile(QFileInfo(path).filesystemAbsoluteFilePath())) {
+        qCWarning(lcStore).noquote() << path << "is" << QString::fromStdString(*why)
+                                     << "and not a settings file: the settings keep their"
+                                        " defaults and changes are not kept";
+        return std::make_unique<SettingsStore>();
+    }
+    return std::make_unique<SettingsStore>(makeSettings());
+}
+
+} // namespace
 
 SettingsStore::SettingsStore() = default;
 
@@ -12,18 +48,24 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings)
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::openAppKey() {
-    return std::make_unique<SettingsStore>(std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kProductName)));
+    const QString product = QString::fromLatin1(kProductName);
+    return openChecked(nativeUserFile(product, {}), [&] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, product);
+    });
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openProfileStore() {
-    return std::make_unique<SettingsStore>(std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
-        QString::fromLatin1(kProductName)));
+    const QString company = QString::fromLatin1(kCompanyKey);
+    const QString product = QString::fromLatin1(kProductName);
+    return openChecked(nativeUserFile(company, product), [&] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, company,
+                                           product);
+    });
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openFile(const QString& path) {
-    return std::make_unique<SettingsStore>(std::make_unique<QSettings>(path, QSettings::IniFormat));
+    return openChecked(path,
+                       [&] { return std::make_unique<QSettings>(path, QSettings::IniFormat); });
 }
 
 bool SettingsStore::isOpen() const {

@@ -2,7 +2,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/keyboard_session.h"
-#include "cli/terminal_text.h"
+#include "common/terminal_text.h"
 #include "model/utf16.h"
 
 #include <QJsonArray>

@@ -53,7 +53,10 @@ QString unitsOf(int count, Input& in) {
     std::u16string units;
     for (int i = 0; i < count; ++i)
         units.push_back(in.unit());
-    return QString::fromStdU16String(units);
+    // Unit for unit: QString::fromStdU16String would drop a leading U+FEFF as a
+    // byte-order mark and make the string one unit shorter than asked.
+    return QString(reinterpret_cast<const QChar*>(units.data()),
+                   static_cast<qsizetype>(units.size()));
 }
 
 // A document at `size` (the limit plus the distance) of the chosen limit.

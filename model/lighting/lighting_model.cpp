@@ -108,14 +108,17 @@ int LightingModel::readLighting(LightingRead variant) {
     modeList_ = {};
 
     std::array<std::uint8_t, kLinkDeviceInfoBytes> info{};
-    if (link_.readDeviceInfo(info) != kStatusOk)
+    if (link_.readDeviceInfo(info) != kStatusOk) {
+        heldKeyColours_ = {}; // gone or silent: what it holds when back is not known
         return LIGHTING_READ_FAILED;
+    }
     modeList_ = ModeList::fromDeviceInfo(info);
 
     link_.beginTransfer();
     if (variant == LightingRead::ProfileChange && supportsUserSchemes()) {
         rebuildSchemeList();
-        loadUserScheme(shownProfile_, true);
+        loadUserScheme(shownProfile_, false);
+        sendKeyColoursIfChanged(shownProfile_);
     }
     bool allRead = true;
     for (int profile = 0; profile < kLightingProfileSlots; ++profile) {
@@ -158,12 +161,15 @@ LightingReadout readLightingFromKeyboard(LightingLink& link) {
 int LightingModel::applyReadout(const LightingReadout& readout, LightingRead variant) {
     modeIndex_.clear();
     modeList_ = {};
-    if (readout.status != 0)
+    if (readout.status != 0) {
+        heldKeyColours_ = {};
         return LIGHTING_READ_FAILED;
+    }
     modeList_ = ModeList::fromDeviceInfo(readout.info);
     if (variant == LightingRead::ProfileChange && supportsUserSchemes()) {
         rebuildSchemeList();
-        loadUserScheme(shownProfile_, true);
+        loadUserScheme(shownProfile_, false);
+        sendKeyColoursIfChanged(shownProfile_);
     }
     bool allRead = true;
     for (std::size_t profile = 0; profile < records_.size(); ++profile) {
@@ -329,6 +335,60 @@ int LightingModel::sendKeyColours(int profile) {
             profile, frame * kKeysPerColourFrame));
     }
     group.add(link_.endTransfer());
+    const int result = group.result();
+    std::optional<std::vector<std::uint8_t>>& held =
+        heldKeyColours_[static_cast<std::size_t>(profile)];
+    if (result == kStatusOk) {
+        held.emplace(block.begin(), block.end());
+    } else {
+        held.reset();
+    }
+    return result;
+}
+
+int LightingModel::sendKeyColoursIfChanged(int profile) {
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT;
+    const std::optional<std::vector<std::uint8_t>>& held =
+        heldKeyColours_[static_cast<std::size_t>(profile)];
+    const std::span<const std::uint8_t> block = keyColours_.block(profile);
+    if (held && std::equal(held->begin(), held->end(), block.begin(), block.end()))
+        return kStatusOk;
+    return sendKeyColours(profile);
+}
+
+int LightingModel::setKeyColours(std::span<const Rgb> colours) {
+    if (colours.size() != static_cast<std::size_t>(kGridCells))
+        return LIGHTING_BAD_ARGUMENT;
+    const int profile = shownProfile_;
+    if (!validProfile(profile))
+        return LIGHTING_BAD_ARGUMENT; // the locked state shows no profile's colours
+    std::array<bool, kKeyColourBlockBytes / kColourFrameBytes + 1> changed{};
+    for (int position = 0; position < kGridCells; ++position) {
+        const Rgb colour = colours[static_cast<std::size_t>(position)];
+        if (keyColours_.colour(profile, position) == colour)
+            continue;
+        keyColours_.setColour(profile, position, colour);
+        changed[static_cast<std::size_t>(position / kKeysPerColourFrame)] = true;
+    }
+    if (std::find(changed.begin(), changed.end(), true) == changed.end())
+        return 0;
+    if (state_.lightingView && state_.mode == kUserSchemeMode)
+        paintKeyView(); // the key view shows per-key colours only then
+    // Part of the block is sent, not the whole: what the keyboard holds is
+    // no longer the block sent last.
+    heldKeyColours_[static_cast<std::size_t>(profile)].reset();
+    const std::span<const std::uint8_t> block = keyColours_.block(profile);
+    CommandGroup group;
+    group.add(link_.beginTransfer());
+    for (std::size_t frame = 0; frame < changed.size(); ++frame) {
+        const std::size_t start = frame * kColourFrameBytes;
+        if (!changed[frame] || start + kColourFrameBytes > block.size())
+            continue;
+        group.add(link_.writeKeyColours(block.subspan(start, kColourFrameBytes), profile,
+                                        static_cast<int>(frame) * kKeysPerColourFrame));
+    }
+    group.add(link_.endTransfer());
     return group.result();
 }
 
@@ -380,6 +440,7 @@ int LightingModel::paintKey(int controlId) {
     int result = group.result();
     keyColours_.setColour(shownProfile_, position, entry.colour);
     baseFlags_.set(shownProfile_, position, entry.followsBase);
+    heldKeyColours_[static_cast<std::size_t>(shownProfile_)].reset(); // one key sent, not the block
     if (!userFile(shownProfile_).writeKeyEntry(state_.userSlot, position, entry))
         keepFirstFailure(result, LIGHTING_FILE_FAILED);
     return result;

@@ -26,7 +26,9 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace qv71t::model {
 
@@ -133,6 +135,19 @@ public:
 
     // Sends the profile's per-key colours: keyCount / 18 + 1 frames of 18 keys.
     int sendKeyColours(int profile);
+    // The same, unless the keyboard holds these colours for the profile
+    // already, as far as this model knows: what it last sent whole, since the
+    // keyboard last answered. A profile switch (a read of ProfileChange) sends
+    // them this way, so that switching back and forth does not rewrite them.
+    int sendKeyColoursIfChanged(int profile);
+    // What the keyboard holds is not known any more (a deferred write of key
+    // colours failed): the next switch sends them.
+    void forgetHeldKeyColours() { heldKeyColours_ = {}; }
+    // Takes the shown profile's per-key colours (one per grid position,
+    // kGridCells of them) and writes only the 18-key frames that changed, in
+    // one begin/end group; the key view follows (while it shows them). 0 when nothing changed,
+    // LIGHTING_BAD_ARGUMENT for a wrong count.
+    int setKeyColours(std::span<const Rgb> colours);
 
     // User schemes of the shown profile's file.
     void rebuildSchemeList();
@@ -169,6 +184,9 @@ private:
     ModeIndexTable modeIndex_;
     std::array<LightingConfig, kLightingProfileSlots> records_{};
     KeyColourTable keyColours_;
+    // Per profile: the key colour block the keyboard took whole from us last;
+    // nothing when not known (not sent yet, a key painted since, a failure).
+    std::array<std::optional<std::vector<std::uint8_t>>, kLightingProfileSlots> heldKeyColours_{};
     BaseColourFlags baseFlags_;
     std::array<QString, kUserSchemeSlots> schemeNames_{};
     settings::IniWriteBehind settingWrites_; // the view flag on its way to the file

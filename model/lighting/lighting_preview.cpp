@@ -16,7 +16,9 @@ int wrap(int value, int period) {
     return ((value % period) + period) % period;
 }
 
-// Brightness 0-24 as a 0-255 scale.
+// Brightness 0-24 as a 0-255 scale. Deliberate: the preview shows the
+// chosen brightness (a dim effect looks dim on the key view), where a plain
+// preview would draw every effect at full brightness.
 int brightnessLevel(int brightness) {
     return std::clamp(brightness, 0, kMaxSliderValue) * kFullLevel / kMaxSliderValue;
 }
@@ -142,6 +144,10 @@ int fadeLevel(int level, std::uint8_t mode) {
     return std::max(0, level - drop);
 }
 
+// Deliberate: the effect steps once every few 50 ms ticks as the speed
+// slows (1 tick at speeds 0-7, 2 at 8-15, 3 at 16-23, 4 at 24), so the
+// preview runs at the pace the keyboard is set to, where one step every
+// tick would show every speed alike.
 int ticksPerStep(int speed) {
     return 1 + std::clamp(speed, 0, kMaxSliderValue + 1) / 8;
 }

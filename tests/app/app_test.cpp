@@ -10,6 +10,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,65 @@ TEST(AppShellTest, TextsComeFromBesideTheProgramInTheStoredLanguage) {
     // Without a profile store the shell works with a closed one.
     EXPECT_FALSE(shell.profileStore().isOpen());
     EXPECT_TRUE(shell.appKey().isOpen());
+}
+
+std::vector<QString>& appLogLines() {
+    static std::vector<QString> lines;
+    return lines;
+}
+
+void takeAppLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String("qv71t.app"))
+        appLogLines().push_back(message);
+}
+
+// A kill during a write leaves its temporary (the whole file) in the data
+// folder. The copy that holds the instance lock removes the stale ones at
+// start and logs each; without the lock, or with nothing stale, it does
+// nothing and says nothing.
+TEST(AppShellTest, TheLockHolderRemovesStaleTemporariesFromItsDataFolder) {
+    QTemporaryDir root;
+    const QString dataHome = root.filePath(QStringLiteral("share"));
+    const QString folder = dataHome + QStringLiteral("/QV71T RurarIZE Keyboard");
+    const QString stale = folder + QStringLiteral("/.$Profile0.Ab12Cd");
+    const QString underWay = folder + QStringLiteral("/.wskb.ini.Zz99Yy");
+    const QString other = folder + QStringLiteral("/.notes.backup1");
+    writeAll(folder + QStringLiteral("/$Profile0"), "kept");
+    for (const QString& path : {stale, underWay, other})
+        writeAll(path, "a full copy");
+    for (const QString& path : {stale, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    }
+    const QString exe = root.filePath(QStringLiteral("prog/qv71t-keyboard"));
+    const QString runtime = root.filePath(QStringLiteral("rt"));
+    appLogLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&takeAppLog);
+    {
+        AppShell withoutLock(exe, runtime, nullptr);
+        EXPECT_EQ(withoutLock.initUserData(dataHome), UserDataResult::Existing);
+        EXPECT_TRUE(QFileInfo::exists(stale));
+    }
+    std::vector<QString> quiet = appLogLines();
+    AppShell holder(exe, runtime, nullptr);
+    ASSERT_EQ(holder.start({}), InstanceDecision::Run);
+    EXPECT_EQ(holder.initUserData(dataHome), UserDataResult::Existing);
+    const std::vector<QString> said = appLogLines();
+    EXPECT_EQ(holder.initUserData(dataHome), UserDataResult::Existing);
+    const std::vector<QString> again = appLogLines();
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(underWay)); // too young: a write may be under way
+    EXPECT_TRUE(QFileInfo::exists(other));    // not a name of ours
+    EXPECT_EQ(readAll(folder + QStringLiteral("/$Profile0")), QByteArray("kept"));
+    EXPECT_TRUE(quiet.empty());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains(stale)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1String("interrupted"))) << said[0].toStdString();
+    EXPECT_EQ(again.size(), 1u); // nothing more to remove, nothing more said
 }
 
 TEST(ExitSequenceTest, RunsHooksInOrderOnce) {

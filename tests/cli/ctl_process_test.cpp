@@ -4,6 +4,7 @@
 #include "tests/cli/process_harness.h"
 #include "tests/cli/profile_file_fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -271,6 +272,24 @@ TEST_F(CtlTest, InfoReportsTheKeyboard) {
     EXPECT_NE(text.out.find("0x7903"), std::string::npos) << text.out;
 }
 
+// A named pipe where the settings file belongs is no settings file: info
+// answers with the defaults (instead of waiting in open() for a writer) and
+// says why once.
+TEST_F(CtlTest, InfoRunsWithDefaultsWhenTheSettingsFileIsAPipe) {
+    startKeyboard({});
+    ASSERT_TRUE(QDir().mkpath(hid.workFile("config")));
+    const QString pipe = hid.workFile("config/QV71T RurarIZE Keyboard.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const ProcessResult result = hid.ctl({"info", "--json"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(jsonOf(result)["keyCount"].toInt(), 126);
+    const std::string said = "is a named pipe and not a settings file";
+    const std::size_t first = result.err.find(said);
+    EXPECT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(said, first + 1), std::string::npos) << result.err; // once
+}
+
 TEST_F(CtlTest, InfoOnTheOtherModel) {
     startKeyboard({"--model", "128"});
     const QJsonObject info = jsonOf(hid.ctl({"--json", "info"}));
@@ -447,6 +466,31 @@ TEST_F(CtlTest, MacroNamesAndErrorLinesReachTheTerminalWithoutControlCharacters)
     expectOneErrorLine(failed, kFailure);
     EXPECT_EQ(failed.err.find('\x1b'), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("\\x1b[2Jgone"), std::string::npos) << failed.err;
+}
+
+// Bidirectional controls in a macro name would show "evil<RLO>gpj.exe" as
+// "evilexe.jpg": "macros" and "diff" print them as escapes.
+TEST_F(CtlTest, MacroNamesReachTheTerminalWithoutBidirectionalControls) {
+    startKeyboard();
+    const std::u16string name = u"evil\u202Egpj.exe\u2066\u200E\u061C";
+    FixtureProfile profile;
+    profile.macros = {{name, 1, 1, {{10, 0x01E, 0}, {0, 0x01E, 1}}}};
+    ASSERT_TRUE(writeBytes(work("bidi.kbp"), buildProfileFile(profile)));
+    ASSERT_EQ(hid.ctl({"restore", hid.workFile("bidi.kbp")}).exitCode, 0);
+    profile.macros[0].name = u"plain";
+    ASSERT_TRUE(writeBytes(work("plain.kbp"), buildProfileFile(profile)));
+
+    const std::string escaped = "evil\\u202egpj.exe\\u2066\\u200e\\u061c";
+    const ProcessResult listed = hid.ctl({"macros"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const ProcessResult compared = hid.ctl({"diff", hid.workFile("plain.kbp")});
+    EXPECT_EQ(compared.exitCode, 3) << compared.err;
+    for (const ProcessResult* result : {&listed, &compared}) {
+        EXPECT_NE(result->out.find(escaped), std::string::npos) << result->out;
+        for (const char* raw : {"\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8e", "\xd8\x9c"}) {
+            EXPECT_EQ(result->out.find(raw), std::string::npos) << result->out;
+        }
+    }
 }
 
 TEST_F(CtlTest, RestoreRefusesBadFilesAndSendsNothing) {

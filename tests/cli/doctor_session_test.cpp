@@ -4,9 +4,11 @@
 #include "cli/doctor_json.h"
 #include "cli/doctor_session_advice.h"
 #include "cli/doctor_system.h"
+#include "cli/shell_word.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -365,6 +367,133 @@ TEST(DoctorRuleFiles, ALateRuleIsNamedWithTheRenameThatMendsIt) {
     EXPECT_TRUE(has(report.text, "sorts after 73-seat-late.rules")) << report.text;
     EXPECT_TRUE(has(report.text, "this one can go")) << report.text;
     EXPECT_FALSE(has(report.text, "sudo mv")) << report.text;
+}
+
+// The words a POSIX shell makes of `arguments` (nothing is run but printf).
+std::vector<std::string> shellWords(const std::string& arguments) {
+    const std::string command = "printf '%s\\0' " + arguments;
+    std::FILE* shell = ::popen(("sh -c " + shellWord(command)).c_str(), "r");
+    EXPECT_NE(shell, nullptr);
+    if (shell == nullptr)
+        return {};
+    std::string out;
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, shell))
+        out.append(buffer, n);
+    ::pclose(shell);
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+        words.push_back(out.substr(start, end - start));
+    return words;
+}
+
+TEST(DoctorShellWords, EveryNameComesBackFromTheShellAsOneWord) {
+    const QTemporaryDir dir;
+    const std::string canary = dir.filePath("ran").toStdString();
+    const std::string names[] = {
+        "plain-name_1.rules",
+        "99-my kbd;touch ${HOME}$(id).rules",
+        "$(touch " + canary + ")",
+        "`touch " + canary + "`",
+        "it's",
+        "Domain Users\\alice",
+        "*",
+        "",
+        "tab\there",
+    };
+    for (const std::string& name : names) {
+        EXPECT_EQ(shellWords(shellWord(name)), std::vector<std::string>{name}) << name;
+    }
+    EXPECT_FALSE(fs::exists(canary));
+    EXPECT_EQ(shellWord("/usr/lib/udev/rules.d/70-qv71t.rules"),
+              "/usr/lib/udev/rules.d/70-qv71t.rules"); // plain names stay readable
+    for (const char* fits : {"a b", "\xc3\xa9t\xc3\xa9", "Domain Users\\alice"}) {
+        EXPECT_TRUE(fitsOneCommandLine(fits)) << fits;
+    }
+    for (const char* breaks : {"a\nb", "a\rb", "tab\there", "\x1b[31m", "a\x7f",
+                               "\xc2\x9b"
+                               "31m"}) {
+        EXPECT_FALSE(fitsOneCommandLine(breaks)) << breaks;
+    }
+}
+
+// Rule files and user names from the system reach the printed commands (and
+// "Copy commands") as one shell word each; a name with a line break gets a
+// plain sentence and no command.
+TEST(DoctorShellWords, TheCommandsCarryEveryNameAsOneWord) {
+    struct Case {
+        std::string rule;
+        std::string user;
+        std::vector<std::vector<std::string>> commands; // the words after "sudo"
+        std::string said;
+    };
+    const std::string late = "/etc/udev/rules.d/99-my kbd;touch ${HOME}$(id).rules";
+    const std::string early = "/etc/udev/rules.d/70-my kbd;touch ${HOME}$(id).rules";
+    const Case cases[] = {
+        {late,
+         "Domain Users\\alice",
+         {{"mv", "-n", late, early}, {"usermod", "-aG", "qv71t", "Domain Users\\alice"}},
+         ""},
+        {"/etc/udev/rules.d/99-a\nb.rules",
+         "bob",
+         {{"usermod", "-aG", "qv71t", "bob"}},
+         "/etc/udev/rules.d/99-a\nb.rules holds a line break"},
+        {"/etc/udev/rules.d/99-kbd.rules",
+         "eve\nroot",
+         {{"mv", "-n", "/etc/udev/rules.d/99-kbd.rules", "/etc/udev/rules.d/70-kbd.rules"}},
+         "eve\nroot holds a line break"},
+    };
+    for (const Case& c : cases) {
+        DoctorFindings findings;
+        findings.nodes = {deniedKeyboard()};
+        findings.session = factsOf(SessionKind::Remote);
+        findings.userName = c.user;
+        findings.accessRule = c.rule;
+        findings.ruleFiles = {{c.rule, true, false, true}};
+        const DoctorReport report = diagnose(findings);
+        std::vector<std::vector<std::string>> named;
+        for (const std::string& command : report.commands) {
+            if (command.find("mv -n") == std::string::npos &&
+                command.find("usermod") == std::string::npos) {
+                continue;
+            }
+            ASSERT_EQ(command.rfind("sudo ", 0), 0u) << command;
+            named.push_back(shellWords(command.substr(5)));
+        }
+        EXPECT_EQ(named, c.commands) << report.text;
+        if (!c.said.empty()) {
+            EXPECT_TRUE(has(report.text, c.said)) << report.text;
+        }
+        // Only the here-document of the group rule spans lines.
+        for (const std::string& command : report.commands) {
+            if (command.rfind("sudo tee ", 0) != 0) {
+                EXPECT_EQ(command.find('\n'), std::string::npos) << command;
+            }
+        }
+    }
+
+    // The rule shipped beside the program, too.
+    DoctorFindings findings;
+    findings.shippedRule = "/opt/kbd\n/70-qv71t.rules";
+    const DoctorReport report = diagnose(findings);
+    EXPECT_TRUE(has(report.text, "/opt/kbd\n/70-qv71t.rules holds a line break")) << report.text;
+    for (const std::string& command : report.commands)
+        EXPECT_FALSE(has(command, "install")) << command;
+}
+
+TEST(DoctorOpenRgb, SaysWhetherTheServerIsOnAndWhere) {
+    for (bool on : {false, true}) {
+        DoctorFindings findings;
+        findings.openRgbEnabled = on;
+        findings.openRgbPort = 7001;
+        const DoctorReport report = diagnose(findings);
+        EXPECT_EQ(has(report.text, "OpenRGB server: on, at 127.0.0.1:7001"), on) << report.text;
+        EXPECT_EQ(has(report.text, "OpenRGB server: off"), !on) << report.text;
+        const QJsonObject server = doctorJson(findings, report)["openRgbServer"].toObject();
+        EXPECT_EQ(server["enabled"].toBool(), on);
+        EXPECT_EQ(server["address"].toString(), "127.0.0.1:7001");
+    }
 }
 
 TEST(DoctorJson, TheJsonHoldsTheSameFindingsAsTheText) {

@@ -1,3 +1,4 @@
+#include "cli/json_value_count.h"
 #include "cli/profile_json.h"
 #include "cli/profile_json_file.h"
 #include "model/profile_file.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
 
 namespace qv71t::cli {
 namespace {
@@ -225,7 +227,121 @@ TEST(CliProfileJson, ReadingAFileKeepsToTheLimitAndNamesIt) {
     }
 }
 
+// Every record at its widest, as far as the count of values goes: every slot
+// carries every member, every macro every member and 4000 actions that each
+// carry an index too. Strings are short: they add bytes, not values.
+model::ProfileImage widestProfileForValues() {
+    model::ProfileImage image = model::emptyProfileImage();
+    image.identification.fill(0x5A);
+    for (std::size_t t = 0; t < model::kAssignmentTableCount; ++t) {
+        for (std::size_t s = 0; s < model::kAssignmentSlots; ++s) {
+            image.slot(t, s) = {model::ASSIGN_PROGRAM, 9, 1, 2, 3};
+            image.slotString(t, s) = u"p";
+        }
+    }
+    for (std::size_t m = 0; m < model::MAX_MACROS; ++m) {
+        model::MacroRecord record;
+        record.id = static_cast<std::uint16_t>(m + 1);
+        record.setName(u"m");
+        record.name[5] = u'x'; // bytes after the name's end: "rawName"
+        record.pad = 1;
+        record.isNew = 1;
+        record.reserved1 = 1;
+        record.reserved2 = 1;
+        record.actionCount = 0; // every action left past the count: "staleActions"
+        const std::vector<model::MacroAction> actions(model::MAX_MACRO_ACTIONS, {1, 0x1E, 7});
+        record.actions.overwriteFront(actions);
+        image.macros.push_back(record);
+    }
+    return image;
+}
+
+TEST(CliProfileJson, TheWidestExportIsInsideTheValueLimit) {
+    const QByteArray text =
+        QJsonDocument(profileToJson(widestProfileForValues())).toJson(QJsonDocument::Compact);
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                 static_cast<std::size_t>(text.size()));
+    const std::uint64_t values = countJsonValues(bytes, UINT64_MAX);
+    EXPECT_EQ(values, 2'421'706u);
+    EXPECT_LE(values, kMaxProfileJsonValues);
+    // Close to it, so the limit keeps a hostile file near the size of a real one.
+    EXPECT_GT(values, kMaxProfileJsonValues * 9 / 10);
+}
+
+TEST(CliProfileJson, CountsTheValuesAParseCouldBuild) {
+    struct Case {
+        const char* text;
+        std::uint64_t values;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"0", 0},
+        {"[]", 1},
+        {"[0,0,0]", 3},
+        {R"({"x":[[0],[0],[0]]})", 7},
+        {R"({"a,[{":"],}\\","b":[0]})", 3}, // brackets and commas inside strings
+        {R"(["\\",[0]])", 3},               // an escaped backslash ends before the quote
+        {R"(["\",[0]"])", 1},               // an escaped quote does not end the string
+        {"[0,\"unterminated,[", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const auto bytes =
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        EXPECT_EQ(countJsonValues(bytes, UINT64_MAX), c.values) << c.text;
+    }
+    // Stops once past the bound.
+    const std::string many(1000, ',');
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(many.data()), many.size());
+    EXPECT_EQ(countJsonValues(bytes, 10), 11u);
+}
+
+// A file under the byte limit made of tiny values is refused before any of it
+// is built, naming the limit; a real profile at the limit is taken.
+TEST(CliProfileJson, ReadingAFileKeepsToTheValueLimitAndNamesIt) {
+    const auto image = model::parseProfileImage(test::buildProfileFile(richProfile()));
+    ASSERT_TRUE(image);
+    const QByteArray text = QJsonDocument(profileToJson(*image)).toJson();
+    const auto values =
+        countJsonValues(std::span(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                  static_cast<std::size_t>(text.size())),
+                        UINT64_MAX);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_EQ(out.write(bytes), bytes.size());
+        return std::filesystem::path(out.fileName().toStdString());
+    };
+    const std::filesystem::path real = write("real.json", text);
+    QByteArray hostile = R"({"x":[)";
+    for (int i = 0; i < 5000; ++i)
+        hostile += i == 0 ? "[0]" : ",[0]";
+    hostile += "]}";
+    const std::filesystem::path tiny = write("tiny.json", hostile);
+
+    std::string error;
+    const auto atLimit = readProfileJson(real, error, kMaxProfileJsonBytes, values);
+    ASSERT_TRUE(atLimit) << error;
+    EXPECT_EQ(model::serializeProfileImage(*atLimit), model::serializeProfileImage(*image));
+
+    struct Case {
+        std::filesystem::path path;
+        std::uint64_t limit;
+    };
+    const Case cases[] = {{real, values - 1}, {tiny, 9999}, {tiny, 1'000}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(readProfileJson(c.path, error, kMaxProfileJsonBytes, c.limit));
+        EXPECT_EQ(error, c.path.string() +
+                             ": too many values for a profile in JSON form (more than " +
+                             std::to_string(c.limit) + " values)");
+    }
+}
+
 TEST(CliProfileJson, ByteLimitsReadAsPeopleWriteThem) {
+    EXPECT_EQ(describeValueLimit(kMaxProfileJsonValues), "2500000 values");
+    EXPECT_EQ(describeValueLimit(3'000'000), "3 million values");
     EXPECT_EQ(describeByteLimit(kMaxProfileJsonBytes), "160 MB");
     EXPECT_EQ(describeByteLimit(1u << 20), "1 MB");
     EXPECT_EQ(describeByteLimit((1u << 20) + 1), "1048577 bytes");

@@ -1,10 +1,15 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +185,102 @@ TEST_F(AtomicFileTest, RootKeepsTheOwnerOfAnotherUsersFile) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
+}
+
+// Sets the file's last write `age` into the past.
+void makeOld(const std::filesystem::path& path, std::chrono::seconds age) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+TEST_F(AtomicFileTest, TemporaryNamesHaveOneFormThatIsRecognised) {
+    for (const std::size_t length : {1u, 9u, 200u, 255u}) {
+        const std::string name = atomicWriteTemporaryName(std::string(length, 'n'));
+        EXPECT_TRUE(isAtomicWriteTemporaryName(name)) << name;
+        EXPECT_LE(name.size(), 255u);
+    }
+    for (const char* other : {"", ".", "profile.kbp", ".hidden", ".x.abcde", ".x.abc-ef",
+                              "x.abcdef.", "..abcdef", "$Profile0.Ab12Cd"}) {
+        EXPECT_FALSE(isAtomicWriteTemporaryName(other)) << other;
+    }
+}
+
+// A write killed mid-way (here by the file size limit, as a kill -9 would)
+// leaves its temporary; it is removed once it is stale, the file it was to
+// replace stays as it was.
+TEST_F(AtomicFileTest, AWriteKilledMidWayLeavesATemporaryThatIsRemovedOnceStale) {
+    const auto target = dir_ / "$Profile0";
+    ASSERT_TRUE(writeFileAtomically(target, std::vector<std::uint8_t>{1, 2, 3}));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        writeFileAtomically(target, std::vector<std::uint8_t>(4096, 7));
+        ::_exit(0); // not reached: the write past 16 bytes ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        if (entry.path() != target)
+            left.push_back(entry.path());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(isAtomicWriteTemporaryName(left[0].filename().string())) << left[0];
+    EXPECT_EQ(left[0].filename().string().rfind(".$Profile0.", 0), 0u) << left[0];
+
+    // Fresh: it may be a write under way.
+    EXPECT_TRUE(removeStaleAtomicWriteTemporaries(dir_, std::chrono::seconds(60)).empty());
+    EXPECT_TRUE(std::filesystem::exists(left[0]));
+    makeOld(left[0], std::chrono::minutes(5));
+    EXPECT_EQ(removeStaleAtomicWriteTemporaries(dir_, std::chrono::seconds(60)), left);
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_EQ(readAll(target), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// Only regular files with a temporary's name: never another file, a folder,
+// a link or a file too young.
+TEST_F(AtomicFileTest, OnlyStaleTemporariesAreRemoved) {
+    struct Case {
+        std::string name;
+        enum Kind { File, Folder, Link } kind;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".$Profile0.Ab12Cd", Case::File, true, true},  {".b.kbp.zzzzzz", Case::File, true, true},
+        {".wskb.ini.000000", Case::File, false, false}, {"$Profile0", Case::File, true, false},
+        {".hidden", Case::File, true, false},           {".notes.abcde", Case::File, true, false},
+        {".folder.abcdef", Case::Folder, true, false},  {".link.abcdef", Case::Link, true, false},
+    };
+    for (const Case& c : cases) {
+        const auto path = dir_ / c.name;
+        if (c.kind == Case::Folder) {
+            std::filesystem::create_directory(path);
+        } else if (c.kind == Case::Link) {
+            std::filesystem::create_symlink(dir_ / "$Profile0", path);
+        } else {
+            std::ofstream(path) << "copy";
+        }
+        if (c.old && c.kind != Case::Link)
+            makeOld(path, std::chrono::hours(2));
+    }
+    const auto removed = removeStaleAtomicWriteTemporaries(dir_, std::chrono::seconds(10));
+    for (const Case& c : cases) {
+        const bool wasRemoved =
+            std::find(removed.begin(), removed.end(), dir_ / c.name) != removed.end();
+        EXPECT_EQ(wasRemoved, c.removed) << c.name;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir_ / c.name)),
+                  !c.removed)
+            << c.name;
+    }
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_TRUE(removeStaleAtomicWriteTemporaries(dir_ / "none", std::chrono::seconds(0)).empty());
 }
 
 } // namespace

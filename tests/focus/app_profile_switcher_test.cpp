@@ -3,7 +3,9 @@
 #include "focus/app_profile_switcher.h"
 #include "tests/focus/fake_switch_clock.h"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qv71t::focus {
 namespace {
@@ -207,6 +209,115 @@ TEST(AppProfileSwitcherTest, TheConfiguratorsOwnWindowsAreSkipped) {
     rig.switcher.setRules(changed);
     rig.clock.advanceTo(milliseconds(6000));
     EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 2}, {5300, 1}}));
+}
+
+std::vector<QString>& budgetLog() {
+    static std::vector<QString> lines;
+    return lines;
+}
+
+void takeBudgetLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtInfoMsg &&
+        QLatin1String(context.category) == QLatin1String("qv71t.appprofiles.switch") &&
+        message.contains(QLatin1String("too often")))
+        budgetLog().push_back(message);
+}
+
+// Two windows with other profiles taking turns at 2.2 Hz: at most ten
+// switches a minute, then none while the flapping lasts; once the focus stays
+// on one window for the calm period, its profile follows and the budget is
+// whole again. The log says so once.
+TEST(AppProfileSwitcherTest, FlappingFocusSpendsABudgetThenWaitsForCalm) {
+    budgetLog().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&takeBudgetLog);
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    // Returns when the last focus change was.
+    const auto flap = [&rig](int from, int until) {
+        bool calc = true;
+        int last = from;
+        for (int at = from; at < until; at += 455, calc = !calc) {
+            rig.clock.advanceTo(milliseconds(at));
+            rig.switcher.focusChanged(window(calc ? "xcalc" : "xterm"));
+            last = at;
+        }
+        return last;
+    };
+    flap(0, 20000);
+    EXPECT_EQ(rig.requests.size(), AppProfileSwitcher::kSwitchBudget);
+    const int lastChange = flap(20000, 10 * 60000); // ten minutes more
+    rig.clock.advanceTo(milliseconds(lastChange + 1000));
+    EXPECT_EQ(rig.requests.size(), AppProfileSwitcher::kSwitchBudget);
+    EXPECT_EQ(rig.switcher.state(), State::WaitingForCalm);
+
+    // Still: the last window's profile after the calm period.
+    const int wanted = rig.switcher.pendingProfile();
+    ASSERT_GE(wanted, 1);
+    rig.clock.advanceTo(milliseconds(lastChange + 29000));
+    EXPECT_EQ(rig.requests.size(), AppProfileSwitcher::kSwitchBudget);
+    rig.clock.advanceTo(milliseconds(lastChange + 31000));
+    ASSERT_EQ(rig.requests.size(), AppProfileSwitcher::kSwitchBudget + 1);
+    EXPECT_EQ(rig.requests.back(), (Request{lastChange + 30000, wanted}));
+    EXPECT_EQ(rig.switcher.state(), State::Idle);
+
+    // A fresh budget, of which the switch after the calm took one: nine more
+    // before the next pause, which the log does not tell again.
+    flap(lastChange + 40000, lastChange + 60000);
+    EXPECT_EQ(rig.requests.size(), 2 * AppProfileSwitcher::kSwitchBudget);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(budgetLog().size(), 1u);
+    // Never two switches within the minimum gap.
+    for (std::size_t i = 1; i < rig.requests.size(); ++i)
+        EXPECT_GE(rig.requests[i].at - rig.requests[i - 1].at, 1000) << i;
+}
+
+// Switches as a user makes them (a new window now and then) never touch the
+// budget: ten in a minute, the eleventh waits for nothing but its own settle.
+TEST(AppProfileSwitcherTest, OrdinaryUseStaysInsideTheBudget) {
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    bool calc = true;
+    for (int at = 0; at < 10 * 60000; at += 6000, calc = !calc) {
+        rig.clock.advanceTo(milliseconds(at));
+        rig.switcher.focusChanged(window(calc ? "xcalc" : "xterm"));
+    }
+    rig.clock.advanceTo(milliseconds(10 * 60000 + 1000));
+    EXPECT_EQ(rig.requests.size(), 100u);
+}
+
+std::vector<QString>& switchLog() {
+    static std::vector<QString> lines;
+    return lines;
+}
+
+void takeSwitchLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String("qv71t.appprofiles.switch"))
+        switchLog().push_back(message);
+}
+
+// A window class is whatever bytes another program set: its debug line shows
+// them escaped, never an ESC or BEL for the terminal that shows the log.
+TEST(AppProfileSwitcherTest, WindowClassesReachTheLogEscaped) {
+    QLoggingCategory::setFilterRules(QStringLiteral("qv71t.appprofiles.switch.debug=true"));
+    switchLog().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&takeSwitchLog);
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    rig.switcher.focusChanged(
+        settings::WindowClass{QStringLiteral("\x1b]0;owned\x07"), QStringLiteral("evil\u202Egpj")});
+    rig.clock.advanceTo(milliseconds(1000));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_FALSE(switchLog().empty());
+    const QString& settled = switchLog().front();
+    EXPECT_EQ(settled,
+              QStringLiteral("focus settled on \\x1b]0;owned\\x07/evil\\u202egpj: profile 0"));
+    for (const QString& line : switchLog()) {
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x07)) ||
+                     line.contains(QChar(0x202E)))
+            << line.toStdString();
+    }
 }
 
 } // namespace

@@ -302,6 +302,58 @@ TEST_F(LightingModelTest, SendKeyColoursSendsEightFramesForBothModels) {
     EXPECT_EQ(model.sendKeyColours(4), LIGHTING_BAD_ARGUMENT);
 }
 
+TEST_F(LightingModelTest, SetKeyColoursWritesOnlyTheFramesThatChanged) {
+    read();
+    model.setShownProfile(1);
+    std::vector<Rgb> colours(kGridCells);
+    link.calls.clear();
+    EXPECT_EQ(model.setKeyColours(colours), 0) << "all black already";
+    EXPECT_TRUE(link.calls.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<int> positions;    // set to a new colour
+        std::vector<int> firstEntries; // of the frames written
+    };
+    const Case cases[] = {
+        {"one key", {0}, {0}},
+        {"the last key of a frame and the first of the next", {17, 18}, {0, 18}},
+        {"the G-keys' position", {kGKeyPosition}, {108}},
+        {"keys in three frames", {40, 41, 90, 125}, {36, 90, 108}},
+    };
+    std::uint8_t shade = 10;
+    for (const Case& c : cases) {
+        ++shade;
+        for (int position : c.positions)
+            colours[static_cast<std::size_t>(position)] = {shade, 0, 1};
+        link.calls.clear();
+        EXPECT_EQ(model.setKeyColours(colours), 1) << c.what;
+        const auto frames = link.callsOf(LinkCall::WriteKeyColours);
+        std::vector<int> entries;
+        for (const LinkCall& frame : frames) {
+            entries.push_back(frame.address);
+            EXPECT_EQ(frame.profile, 1);
+            ASSERT_EQ(frame.data.size(), 54u);
+        }
+        EXPECT_EQ(entries, c.firstEntries) << c.what;
+        EXPECT_EQ(link.kinds().front(), LinkCall::Begin) << c.what;
+        EXPECT_EQ(link.kinds().back(), LinkCall::End) << c.what;
+        for (int position : c.positions) {
+            EXPECT_EQ(model.keyColours().colour(1, position), (Rgb{shade, 0, 1})) << c.what;
+            // The frame carries the key at its place: 3 bytes per key from the frame's first.
+            const LinkCall& frame =
+                *std::find_if(frames.begin(), frames.end(), [&](const LinkCall& f) {
+                    return position >= f.address && position < f.address + 18;
+                });
+            EXPECT_EQ(frame.data[static_cast<std::size_t>((position - frame.address) * 3)], shade);
+        }
+    }
+    EXPECT_EQ(model.keyColours().colour(2, 0), Rgb{}) << "other profiles keep theirs";
+    link.calls.clear();
+    EXPECT_EQ(model.setKeyColours(std::span(colours).first(10)), LIGHTING_BAD_ARGUMENT);
+    EXPECT_TRUE(link.calls.empty());
+}
+
 TEST_F(LightingModelTest, DefaultsOfAMissingFile) {
     read(LightingRead::ProfileChange);
     for (const QString& name : model.schemeNames())
@@ -329,6 +381,49 @@ TEST_F(LightingModelTest, ProfileChangeReadSendsTheSchemeInsideTheGroup) {
     link.calls.clear();
     ASSERT_EQ(model.readLighting(LightingRead::ProfileChange), 0);
     EXPECT_TRUE(link.callsOf(LinkCall::WriteKeyColours).empty()); // no mode 20, no scheme
+}
+
+// Switching profiles back and forth rewrote the key colours each time (8
+// frames a switch): a switch now sends them only when they are not what the
+// keyboard took from us last for that profile. A changed scheme, or a
+// keyboard that was away, sends them again.
+TEST_F(LightingModelTest, AProfileSwitchSendsKeyColoursOnlyWhenTheyDiffer) {
+    struct Step {
+        const char* what;
+        int profile;
+        const char* schemeFile; // written to the profile's file first; nullptr: none
+        int deviceInfoStatus;
+        std::size_t frames;
+    };
+    const Step steps[] = {
+        {"first time on profile 1", 1, nullptr, 1, 8},
+        {"first time on profile 2", 2, nullptr, 1, 8},
+        {"back to 1: the keyboard holds its colours", 1, nullptr, 1, 0},
+        {"back to 2", 2, nullptr, 1, 0},
+        {"again 2", 2, nullptr, 1, 0},
+        {"profile 1's scheme changed meanwhile", 1, "[PRESENTMODE]\nmode=0\n[Mode0]\n0=9,8,7,0\n",
+         1, 8},
+        {"the keyboard does not answer", 2, nullptr, 0, 0},
+        {"back: what it holds is not known", 2, nullptr, 1, 8},
+        {"and known again", 1, nullptr, 1, 8},
+        {"known", 2, nullptr, 1, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.schemeFile != nullptr)
+            writeAll(userPath(step.profile), step.schemeFile);
+        link.deviceInfoStatus = step.deviceInfoStatus;
+        model.setShownProfile(step.profile);
+        link.calls.clear();
+        model.readLighting(LightingRead::ProfileChange);
+        const auto frames = link.callsOf(LinkCall::WriteKeyColours);
+        EXPECT_EQ(frames.size(), step.frames) << step.what;
+        for (const LinkCall& frame : frames)
+            EXPECT_EQ(frame.profile, step.profile) << step.what;
+    }
+    // An explicit send always goes out.
+    link.calls.clear();
+    EXPECT_EQ(model.sendKeyColours(2), 1);
+    EXPECT_EQ(link.callsOf(LinkCall::WriteKeyColours).size(), 8u);
 }
 
 TEST_F(LightingModelTest, SchemeFileIsRead) {

@@ -18,12 +18,14 @@
 #include "ui/jobs/device_worker.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/lighting_queue.h"
+#include "ui/main/mode_list_keys.h"
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/png_button.h"
 #include "ui/toolkit/skin_color_btn.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -314,6 +316,66 @@ TEST_F(LightingPanelTest, EachModeShowsItsGroups) {
         for (const char* name : c.hidden)
             EXPECT_FALSE(shown(name)) << c.mode << " " << name;
     }
+}
+
+TEST_F(LightingPanelTest, ArrowsInTheEffectListMoveAHighlightAndOnlyEnterChooses) {
+    turnViewOn();
+    auto* list = find<QComboBox>("CONTROL_XGcombox");
+    ASSERT_GE(list->count(), 3);
+    const struct {
+        Qt::Key key;
+        int highlight; // the row highlighted, from the second row
+    } cases[] = {{Qt::Key_Down, 2}, {Qt::Key_Up, 0},   {Qt::Key_Right, 2},
+                 {Qt::Key_Left, 0}, {Qt::Key_Home, 0}, {Qt::Key_End, list->count() - 1}};
+    for (const auto& c : cases) {
+        chooseMode(lighting.modeIndex().codeAt(1));
+        ASSERT_EQ(list->currentIndex(), 1);
+        const std::uint8_t mode = lighting.state().mode;
+        const std::size_t writes = parameterWrites();
+        list->setFocus();
+        QTest::keyClick(list, c.key);
+        settle();
+        EXPECT_EQ(lighting.state().mode, mode) << c.key;
+        EXPECT_EQ(parameterWrites(), writes) << c.key << ": an arrow wrote the keyboard";
+        EXPECT_EQ(list->currentIndex(), 1) << c.key;
+        ASSERT_TRUE(list->view()->isVisible()) << c.key;
+        EXPECT_EQ(list->view()->currentIndex().row(), c.highlight) << c.key;
+
+        // Enter chooses the highlighted effect and writes it.
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(list->view()->isVisible()) << c.key;
+        EXPECT_EQ(list->currentIndex(), c.highlight) << c.key;
+        EXPECT_EQ(lighting.state().mode, lighting.modeIndex().codeAt(c.highlight)) << c.key;
+        if (c.highlight != 1) {
+            EXPECT_GT(parameterWrites(), writes) << c.key;
+        }
+    }
+    // Esc closes the list and leaves the effect as it was.
+    const std::uint8_t mode = lighting.state().mode;
+    const std::size_t writes = parameterWrites();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(lighting.state().mode, mode);
+    EXPECT_EQ(parameterWrites(), writes);
+}
+
+TEST(ModeListKeys, EachNavigationKeyMovesTheHighlightWithinTheList) {
+    const struct {
+        int key, row, count, expected;
+    } cases[] = {
+        {Qt::Key_Down, 0, 5, 1},  {Qt::Key_Down, 4, 5, 4},     {Qt::Key_Down, -1, 5, 0},
+        {Qt::Key_Up, 3, 5, 2},    {Qt::Key_Up, 0, 5, 0},       {Qt::Key_Up, -1, 5, 0},
+        {Qt::Key_Right, 2, 5, 3}, {Qt::Key_Left, 2, 5, 1},     {Qt::Key_PageUp, 4, 5, 0},
+        {Qt::Key_Home, 3, 5, 0},  {Qt::Key_PageDown, 1, 5, 4}, {Qt::Key_End, 0, 5, 4},
+        {Qt::Key_A, 2, 5, -1},    {Qt::Key_Down, 0, 0, -1},    {Qt::Key_Down, 9, 5, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(highlightAfterKey(c.key, c.row, c.count), c.expected)
+            << c.key << " from " << c.row << " of " << c.count;
 }
 
 TEST_F(LightingPanelTest, ModeTwelveUsesItsOwnDirectionRowAndUpDownPictures) {

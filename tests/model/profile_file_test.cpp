@@ -222,6 +222,12 @@ TEST_F(ProfileFile, MissingAndReadOnlyFiles) {
     EXPECT_EQ(validateProfileFile(readOnly, prompt, kTexts), PROFILE_CANNOT_OPEN);
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_FALSE(loadProfileFile(dir / "missing.kbp"));
+    // The loader asks for read-and-update access too: the working copy it
+    // loads is written again later.
+    std::string why;
+    EXPECT_FALSE(loadProfileFile(readOnly, &why));
+    EXPECT_NE(why.find("read-only"), std::string::npos) << why;
+    EXPECT_TRUE(loadProfileFile(copyFixture("empty.kbp")));
 }
 
 // Makes every write beyond `bytes` fail with EFBIG, as a full disk would,

@@ -2,6 +2,7 @@
 #include "model/macro_bank.h"
 #include "model/profile_file.h"
 #include "model/profile_sync.h"
+#include "platform/file_read.h"
 #include "sim_rig.h"
 
 #include <fstream>
@@ -111,6 +112,36 @@ TEST(ProfileSync, SyncAtConnectionFillsWorkingCopyAndConfig) {
     EXPECT_EQ(got.macros[1].usedActions().size(), 5u);
     EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables, got.tables);
     EXPECT_EQ(rig.sync.lastDeviceInfo(), rig.keyboard.deviceInfo());
+}
+
+// A burst of "read everything again" notifications re-reads the keyboard each
+// time; a re-read that finds what the working copy holds leaves the file
+// alone (no rewrite, no flush). A change on the keyboard, or a damaged file,
+// is written.
+TEST(ProfileSync, AReReadThatFindsNothingNewWritesNoFile) {
+    SimRig rig({}, "reread");
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const auto first = platform::regularFileStamp(rig.sync.workingCopyPath());
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+        EXPECT_EQ(platform::regularFileStamp(rig.sync.workingCopyPath()), first) << i;
+    }
+    EXPECT_TRUE(rig.sync.configurationLoaded());
+
+    const WorkingConfig changed = sampleConfig(rig);
+    const auto layer = rig.layerFor(changed, 0);
+    rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, 0, layer);
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    const auto second = platform::regularFileStamp(rig.sync.workingCopyPath());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->inode, first->inode); // replaced
+    EXPECT_EQ(loadProfileFile(rig.sync.workingCopyPath())->tables[0], changed.tables[0]);
+
+    std::filesystem::resize_file(rig.sync.workingCopyPath(), 100);
+    ASSERT_EQ(rig.sync.syncFromKeyboard(), 1);
+    ASSERT_TRUE(loadProfileFile(rig.sync.workingCopyPath()));
+    EXPECT_EQ(rig.sync.workingConfigCopy().tables[0], changed.tables[0]);
 }
 
 TEST(ProfileSync, SyncWithoutKeyboardGivesAnEmptyConfig) {

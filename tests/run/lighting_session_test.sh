@@ -6,6 +6,7 @@
 # notification makes the panel read it again. A picture of each state lands
 # in $QV71T_SHOT_DIR (default: the work folder); each must differ from the
 # one before, and the running preview must change the picture by itself.
+# Last, Default (Yes) with the view on gives the keyboard the default lighting.
 bin=$1
 source "$(dirname "$0")/common.sh"
 
@@ -64,10 +65,26 @@ in_x_session 1400x900 '
     "$bin/qv71tctl" light set --mode 1 >/dev/null
     echo "notify 0x0401" >&3
     shoot_change lighting-wave-a "$previous" && shoot_change lighting-wave-b "$shots/lighting-wave-a.png" && step animates
+    # Default (Yes) with the lighting view on gives the keyboard the default lighting.
+    "$bin/qv71tctl" light set --mode 5 --brightness 5 --speed 9 --colour ff8000 --report-rate 3 >/dev/null
+    echo "notify 0x0401" >&3
+    shoot_mode_change lighting-before-default "$shots/lighting-wave-b.png"
+    default_lighting() {
+        "$bin/qv71tctl" light get --profile 0 >"$work/lighting.txt" 2>&1 &&
+            grep -qx "mode *1" "$work/lighting.txt" && grep -qx "brightness *24" "$work/lighting.txt" &&
+            grep -qx "speed *2" "$work/lighting.txt" && grep -qx "colour *00FF00" "$work/lighting.txt" &&
+            grep -qx "report rate *0" "$work/lighting.txt"
+    }
+    default_lighting && step "not yet default"
+    click_layout FUNC_DEFAULT
+    if box=$(wait_for_other_active_window "$window"); then
+        xdotool key alt+y
+        wait_until default_lighting && step default-lighting
+    fi
     "$bin/qv71t-keyboard" /kill
     wait $app
     step "app-ended $?"
 ' || true
 show_steps
-expect_exact_steps "view-off view-on mode5 mode6 mode10 mode12 mode17 mode18 mode20 mode1 animates app-ended 0"
+expect_exact_steps "view-off view-on mode5 mode6 mode10 mode12 mode17 mode18 mode20 mode1 animates default-lighting app-ended 0"
 echo "PASS"

@@ -31,6 +31,14 @@ done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
 
 export QT_QPA_PLATFORM=wayland
+# Every window of the configurator is skinned and frameless. Qt's Wayland
+# plugin still asks its EGL buffer integration whether Qt's own title bars
+# could be drawn with it, which loads Mesa's driver; Mesa unloads it at exit
+# with a block still held, and LeakSanitizer then reports that block from a
+# module that is gone (no suppression can name it). Without Qt's title bars
+# the plugin never starts EGL, so whatever Mesa drivers a machine has, the
+# leak check sees only the program's own memory and Qt's shared-memory path.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
 app=$!
 wait_for_read "$work/app.out" ||

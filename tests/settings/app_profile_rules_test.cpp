@@ -143,6 +143,43 @@ TEST_F(AppProfileStoreTest, ReadsRulesInNumberOrderAndSkipsMalformedOnes) {
     EXPECT_TRUE(lines[1].contains(QLatin1String("rule4=xclock:7"))) << lines[1].toStdString();
 }
 
+// A damaged section of many bad rules, with terminal commands in them: the
+// first few are named, escaped, and one more line counts the rest.
+TEST_F(AppProfileStoreTest, ManyBadRulesGiveAFewEscapedWarningsAndACount) {
+    std::string text = "[AppProfiles]\nenabled=1\nrule1=xcalc:2\n";
+    for (int i = 2; i <= 1001; ++i)
+        text += "rule" + std::to_string(i) + "=\x1b[2J\x07\xe2\x80\xae:9\n";
+    text += "rule1002=" + std::string(5000, 'w') + "\n";
+    writeFile(text.c_str());
+    const LogCapture log;
+    const auto store = SettingsStore::openFile(path);
+    const AppProfileRules rules = readAppProfileRules(*store);
+    EXPECT_EQ(rules.rules, (std::vector<AppProfileRule>{{QStringLiteral("xcalc"), 2}}));
+    const std::vector<QString> lines = log.taken();
+    ASSERT_EQ(lines.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(lines[i].contains(QStringLiteral("rule%1=\\x1b[2J\\x07\\u202e:9").arg(i + 2)))
+            << lines[i].toStdString();
+    }
+    EXPECT_TRUE(lines[5].contains(QLatin1String("996 more rules are not CLASS:PROFILE")))
+        << lines[5].toStdString();
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x07)) ||
+                     line.contains(QChar(0x202E)))
+            << line.toStdString();
+        EXPECT_LT(line.size(), 400) << line.toStdString();
+    }
+
+    // A long value is shown cut.
+    writeFile(("[AppProfiles]\nrule1=" + QByteArray(5000, 'w') + "\n").constData());
+    const LogCapture longLog;
+    readAppProfileRules(*SettingsStore::openFile(path));
+    ASSERT_EQ(longLog.taken().size(), 1u);
+    EXPECT_TRUE(longLog.taken()[0].contains(QString(120, u'w') + QStringLiteral("...")))
+        << longLog.taken()[0].toStdString();
+    EXPECT_LT(longLog.taken()[0].size(), 400);
+}
+
 struct SwitchCase {
     const char* file;
     bool enabled;

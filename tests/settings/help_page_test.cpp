@@ -25,9 +25,9 @@ TEST(HelpPage, EachLanguageGetsItsPageAndChineseFallsBackToEnglish) {
         int language;
         const char* page;
     };
-    for (const Case& c : {Case{both.path(), 0, "index.html"}, Case{both.path(), 1, "index-zh_CN.html"},
-                          Case{englishOnly.path(), 1, "index.html"},
-                          Case{both.path(), 7, "index.html"}}) {
+    for (const Case& c :
+         {Case{both.path(), 0, "index.html"}, Case{both.path(), 1, "index-zh_CN.html"},
+          Case{englishOnly.path(), 1, "index.html"}, Case{both.path(), 7, "index.html"}}) {
         EXPECT_EQ(helpPagePath(c.dir, c.language),
                   QDir(c.dir).absoluteFilePath(QString::fromLatin1(c.page)))
             << c.language;

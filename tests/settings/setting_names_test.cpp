@@ -1,4 +1,5 @@
 #include "settings/ini_file.h"
+#include "settings/openrgb_settings.h"
 #include "settings/setting_names.h"
 #include "settings/settings_store.h"
 
@@ -147,6 +148,34 @@ TEST_F(ProfileSettingsTest, RecordDelayNameCannotReachAnotherValue) {
     EXPECT_TRUE(raw.childGroups().isEmpty()) << raw.childGroups().join(u',').toStdString();
     EXPECT_EQ(raw.value(QStringLiteral(".._PROFILES_Flip")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(profiles.recordDelay(QStringLiteral("../PROFILES/Flip")));
+}
+
+TEST_F(ProfileSettingsTest, OpenRgbServerIsOffAndOnPort6742UnlessTheFileSaysOtherwise) {
+    struct Case {
+        const char* enabled; // nullptr: missing
+        const char* port;
+        bool on;
+        std::uint16_t expectedPort;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, 6742}, {"1", "7000", true, 7000},  {"0", "7000", false, 7000},
+        {"yes", "0", false, 6742},       {"1", "70000", true, 6742}, {"1", "port", true, 6742},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SettingsStore> file = SettingsStore::openFile(
+            dir.filePath(QStringLiteral("openrgb-%1.conf").arg(&c - cases)));
+        if (c.enabled)
+            file->setText(u"OpenRGB", u"enabled", QString::fromLatin1(c.enabled));
+        if (c.port)
+            file->setText(u"OpenRGB", u"port", QString::fromLatin1(c.port));
+        const OpenRgbSettings read = readOpenRgbSettings(*file);
+        EXPECT_EQ(read.enabled, c.on) << (c.enabled ? c.enabled : "missing");
+        EXPECT_EQ(read.port, c.expectedPort) << (c.port ? c.port : "missing");
+    }
+    ASSERT_TRUE(writeOpenRgbEnabled(*store, true));
+    EXPECT_EQ(store->text(u"OpenRGB", u"enabled"), std::optional<QString>(QStringLiteral("1")));
+    EXPECT_TRUE(readOpenRgbSettings(*store).enabled);
+    EXPECT_EQ(openRgbAddress(6742), QStringLiteral("127.0.0.1:6742"));
 }
 
 } // namespace

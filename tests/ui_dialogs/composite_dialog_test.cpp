@@ -179,6 +179,43 @@ TEST(CompositeDialog, ClearReturnsTheKeyToItsDefault) {
     EXPECT_EQ(rig.slot(table, kSlotA).type, model::ASSIGN_DEFAULT);
 }
 
+TEST(CompositeDialog, ClearWorksFromEveryPageAndTheOnScreenKeyboardButtonIsOnEveryPage) {
+    struct Case {
+        const char* name;
+        model::KeyAssignment stored;
+        int page;
+    };
+    for (const Case& c : {Case{"macro", {model::ASSIGN_MACRO, 1, 0}, model::ASSIGN_MACRO},
+                          Case{"media", {model::ASSIGN_MEDIA, 0, 5}, model::ASSIGN_MEDIA},
+                          Case{"function", {model::ASSIGN_FUNCTION, 0, 1}, model::ASSIGN_FUNCTION},
+                          Case{"key", {model::ASSIGN_KEY, 0, 0x030}, model::ASSIGN_KEY}}) {
+        SCOPED_TRACE(c.name);
+        DialogRig rig;
+        rig.desktop.osk = QStringLiteral("/usr/bin/onboard");
+        const auto table = static_cast<std::size_t>(rig.host.profile);
+        model::MacroSet set;
+        set.push_back(model::newMacroRecord(u"first", set));
+        rig.sim.sync.withWorkingConfig([&](model::WorkingConfig& w) { w.macros = set; });
+        model::KeyAssignment stored = c.stored;
+        if (stored.type == model::ASSIGN_MACRO)
+            stored.value = set[0].id;
+        rig.setSlot(table, kSlotA, stored);
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        ASSERT_EQ(rig.dialog.entryType(), c.page);
+        EXPECT_TRUE(rig.child<CPngButton>("CONTROL_OSK").isVisible());
+        CPngButton& clear = rig.child<CPngButton>("CONTROL_CLEAR");
+        ASSERT_TRUE(clear.isVisible());
+        ASSERT_TRUE(clear.isEnabled());
+        click(clear);
+        EXPECT_EQ(rig.dialog.entryType(), model::ASSIGN_DEFAULT);
+        EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").isVisible()); // the single-key page
+        EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").text().isEmpty());
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_FALSE(rig.dialog.isVisible());
+        EXPECT_EQ(rig.slot(table, kSlotA).type, model::ASSIGN_DEFAULT);
+    }
+}
+
 TEST(CompositeDialog, OpensOnThePageOfTheStoredAssignmentAndBoundsValuesFromFiles) {
     struct Case {
         const char* name;
@@ -368,14 +405,39 @@ TEST(CompositeDialog, WithoutAKeyTheKeyboardIsLetGoAfterTheIdleLimit) {
     EXPECT_FALSE(rig.child<ColorStatic>("KEY_CAPTURE_NOTE").isVisible());
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
     EXPECT_TRUE(rig.dialog.isVisible());
-    // A recording left alone ends the same way, and the keyboard goes with it.
+}
+
+TEST(CompositeDialog, ARecordingOutlastsTheIdleLimitAndRecordsTheLongPause) {
+    // The limit stands for the 20 s of the program; the pause is 30 s.
+    DialogRig rig({}, QStringLiteral(QV71T_OUTPUT_DIR), settings::kLanguageEnglish,
+                  std::chrono::milliseconds(50));
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     click(rig.child<CPngButton>("CONTROL_MACRO"));
     click(rig.child<CPngButton>("FUNC_MACRO_ADD"));
-    click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
-    ASSERT_TRUE(rig.dialog.macroPage().isRecording());
+    rig.child<QCheckBox>("FUNC_MACRO_RECORD_DELAY").click(); // measured pauses
+    MacroPage& page = rig.dialog.macroPage();
+    page.startRecording(1000);
+    ASSERT_TRUE(page.isRecording());
     EXPECT_TRUE(rig.grab.held());
+    rig.key(kEvA, true, false, 1000);
+    rig.key(kEvA, false, false, 1010);
+
+    // No key for the limit: the keyboard goes back to the desktop, the recording goes on.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.grab.held(); }));
-    EXPECT_FALSE(rig.dialog.macroPage().isRecording());
+    EXPECT_TRUE(page.isRecording());
+    EXPECT_FALSE(rig.child<QComboBox>("FUNC_MACRO_LIST").isEnabled());
+    // The next key is recorded after its pause, and the keyboard is held again.
+    rig.key(kEvB, true, false, 31010);
+    EXPECT_TRUE(rig.grab.held());
+    rig.key(kEvB, false, false, 31020);
+    click(rig.child<CPngButton>("FUNC_MACRO_RECORD"));
+    EXPECT_FALSE(page.isRecording());
+    EXPECT_FALSE(rig.grab.held());
+    using A = model::MacroAction;
+    EXPECT_EQ(page.rows(), (std::vector<A>{{10, 0x1E, model::MACRO_PRESS},
+                                           {30000, 0x1E, model::MACRO_RELEASE},
+                                           {10, 0x30, model::MACRO_PRESS},
+                                           {0, 0x30, model::MACRO_RELEASE}}));
 }
 
 TEST(CompositeDialog, WithoutAGrabOrAfterLosingItTheDialogSaysSo) {
@@ -630,6 +692,47 @@ TEST(MacroPage, LanguageTextsAreNeverUsedAsFormats) {
     rig.page().endCellEditWith(0, 2, true, -1, QStringLiteral("50000"));
     EXPECT_EQ(rig.sim.prompt.messages.back().textKey, "MACRO_ACTION_ERR_DELAY_MAX");
     EXPECT_NE(rig.sim.prompt.messages.back().text.find("40000"), std::string::npos);
+}
+
+TEST(MacroPage, TheRecordButtonAndTheRecordDelayNameComeFromTheirTextKeys) {
+    // Texts that tell the keys apart, and a delay name that is no plain value name.
+    QTemporaryDir programDir;
+    QFile source(QStringLiteral(QV71T_OUTPUT_DIR "/Lang0409.ini"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray text = source.readAll();
+    for (const char* key : {"A_RECORD", "MACRO_ACTION_RECORD", "MACRO_ACTION_RECORD_DELAY"}) {
+        const QByteArray line = QByteArray("\n") + key + '=';
+        const qsizetype at = text.indexOf(QByteArray("\n") + key + '=');
+        ASSERT_GE(at, 0) << key;
+        const qsizetype end = text.indexOf('\n', at + 1);
+        const QByteArray value = QByteArray(key) == "A_RECORD"              ? "Start recording"
+                                 : QByteArray(key) == "MACRO_ACTION_RECORD" ? "Record again"
+                                                                            : "Pauses=real/ms";
+        text.replace(at, end - at, line + value);
+    }
+    QFile copy(programDir.filePath(QStringLiteral("Lang0409.ini")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(text);
+    copy.close();
+
+    MacroPageRig rig(macrosNamed({u"one"}), {}, programDir.path());
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CPngButton& record = rig.child<CPngButton>("FUNC_MACRO_RECORD");
+    EXPECT_EQ(record.text(), QStringLiteral("Start recording"));
+    click(record);
+    EXPECT_EQ(record.text(), rig.texts.text(u"MACRO_ACTION_STOP_RECORD"));
+    click(record);
+    EXPECT_EQ(record.text(), QStringLiteral("Record again"));
+
+    // The option is kept under the cleaned name, and read back from there.
+    rig.child<QCheckBox>("FUNC_MACRO_RECORD_DELAY").click();
+    EXPECT_EQ(rig.profileStore->text(u"PROFILES", u"Pauses_real_ms"), QStringLiteral("1"));
+    EXPECT_FALSE(rig.profileStore->text(u"PROFILES", u"Pauses=real/ms").has_value());
+    rig.dialog.reject();
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    EXPECT_TRUE(rig.page().recordDelayOption());
 }
 
 TEST(MacroPage, DeletingAskWhenAKeyOfAnyProfileUsesTheMacro) {

@@ -8,6 +8,7 @@
 #include "ui/toolkit/report_ctrl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -169,6 +170,26 @@ TEST_F(ProfileDialogTest, AddCreatesAnEmptyProfileFileWithASafeName) {
     EXPECT_EQ(dialog->rowPath(3), chosen);
     EXPECT_EQ(dialog->list().itemText(3, 1), QStringLiteral("mine"));
     EXPECT_TRUE(dialog->applyEnabled());
+}
+
+TEST_F(ProfileDialogTest, AddOverAnExistingFileAsksFirst) {
+    const QString chosen = QDir(settingsDir.path()).filePath(QStringLiteral("mine.kbp"));
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Yes" : "No");
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my own file");
+        file.close();
+        rig.prompt.questions.clear();
+        rig.prompt.answer = replace;
+        files.answers.push_back(chosen);
+        const int rows = dialog->list().rowCount();
+        dialog->onAdd();
+        ASSERT_EQ(rig.prompt.questions.size(), 1u);
+        EXPECT_EQ(rig.prompt.questions[0].textKey, "FILE_REPLACE_PROMPT");
+        EXPECT_EQ(QFileInfo(chosen).size(), replace ? 32832 : 11);
+        EXPECT_EQ(dialog->list().rowCount(), rows + (replace ? 1 : 0));
+    }
 }
 
 TEST_F(ProfileDialogTest, AFailedCreateAddsNoRowAndSaysSo) {

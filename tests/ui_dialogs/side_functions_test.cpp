@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,53 @@ TEST_F(SideFunctionsTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcom
     EXPECT_EQ(rig.prompt.messages.size(), 2u);
 }
 
+TEST_F(SideFunctionsTest, BackupAsksBeforeReplacingAnExistingFileAndKeepsItOnNo) {
+    // The chooser gives the final name ("test" has become "test.kbp"): the
+    // question is about that name, whatever the chooser asked itself.
+    const QString existing = work.filePath(QStringLiteral("test.kbp"));
+    const QByteArray kept("not to be lost");
+    struct Case {
+        bool exists;
+        bool answer;
+        bool replaced;
+        const char* message;
+    };
+    const Case cases[] = {{true, false, false, nullptr},
+                          {true, true, true, "MAIN_PROMPT_BACKUP_OK"},
+                          {false, false, true, "MAIN_PROMPT_BACKUP_OK"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.exists ? "exists" : "new") + (c.answer ? ", Yes" : ", No"));
+        QFile::remove(existing);
+        if (c.exists) {
+            QFile file(existing);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        rig.prompt.questions.clear();
+        rig.prompt.messages.clear();
+        rig.prompt.answer = c.answer;
+        files.answers.push_back(existing);
+        if (c.message != nullptr)
+            finish([this] { side->onBackup(); });
+        else
+            side->onBackup(); // No: ends at once
+        if (c.exists) {
+            ASSERT_EQ(rig.prompt.questions.size(), 1u);
+            EXPECT_EQ(rig.prompt.questions[0].textKey, "FILE_REPLACE_PROMPT");
+            EXPECT_NE(rig.prompt.questions[0].text.find("test.kbp"), std::string::npos)
+                << rig.prompt.questions[0].text;
+        } else {
+            EXPECT_TRUE(rig.prompt.questions.empty());
+        }
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_EQ(content == kept, !c.replaced);
+        EXPECT_EQ(rig.prompt.keys(), c.message != nullptr ? std::vector<std::string>{c.message}
+                                                          : std::vector<std::string>{});
+    }
+}
+
 TEST_F(SideFunctionsTest, HelpAndTheSkinLinkOpenThroughTheDesktop) {
     side->onHelp();
     button("MOLVEN_LINK")->click();
@@ -261,6 +309,40 @@ TEST_F(SideFunctionsTest, ASkinLinkThatIsNoWebAddressIsNeverOpened) {
     EXPECT_TRUE(urls.opened.empty());
     // The about box's link warns through the prompt, once per refused address.
     EXPECT_EQ(rig.prompt.messages.size(), 5u);
+}
+
+TEST(SkinWebLink, ASkinWithoutLinkGetsTheMakersPageAndAGivenValueIsKept) {
+    const QString fallback = skinWebLink(std::nullopt);
+    EXPECT_TRUE(fallback.startsWith(QStringLiteral("https://"))) << fallback.toStdString();
+    const struct {
+        std::optional<QString> value;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, fallback},
+        {QString(), fallback},
+        {QStringLiteral("   "), fallback},
+        {QStringLiteral("https://shop.example.org/kb"),
+         QStringLiteral("https://shop.example.org/kb")},
+        // Kept: the buttons refuse what is no web address.
+        {QStringLiteral("file:///etc/passwd"), QStringLiteral("file:///etc/passwd")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skinWebLink(c.value), c.expected)
+            << c.value.value_or(QStringLiteral("(none)")).toStdString();
+}
+
+TEST_F(SideFunctionsTest, ASkinWithoutLinkShowsAndOpensTheMakersPage) {
+    side.reset();
+    make(skinWebLink(std::nullopt));
+    const QUrl fallback(skinWebLink(std::nullopt));
+    EXPECT_EQ(button("MOLVEN_LINK")->text(), fallback.host());
+    EXPECT_FALSE(button("MOLVEN_LINK")->text().isEmpty());
+    EXPECT_EQ(button("MOLVEN_LINK")->toolTip(), fallback.toString());
+    button("MOLVEN_LINK")->click();
+    button("CONTROL_Network")->click();
+    ASSERT_EQ(urls.opened.size(), 2u);
+    EXPECT_EQ(urls.opened[0], fallback);
+    EXPECT_EQ(urls.opened[1], fallback);
 }
 
 TEST_F(SideFunctionsTest, TwoAboutRequestsShowOneModelessBox) {
@@ -326,6 +408,13 @@ TEST_F(SideFunctionsTest, ALanguageSwitchChangesEveryCaptionTooltipAndMenuText) 
                   texts.text("MAIN_CLOSE_PROMPT", language));
         EXPECT_EQ(button("CONTROL_MINIMIZE")->tooltipText(),
                   texts.text("MAIN_MINIMIZE_PROMPT", language));
+        // The icon-only web buttons say what they open.
+        for (const auto& [name, key] : {std::pair{"CONTROL_Network", "MAIN_WEB_PROMPT"},
+                                        std::pair{"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+                                        std::pair{"CONTROL_twitter", "MAIN_CHAT_PROMPT"}}) {
+            EXPECT_FALSE(texts.text(key, language).isEmpty()) << key;
+            EXPECT_EQ(button(name)->tooltipText(), texts.text(key, language)) << name;
+        }
         EXPECT_EQ(side->restoreAction()->text(), texts.text("MENU_1", language));
         EXPECT_EQ(side->backupAction()->text(), texts.text("MENU_2", language));
         EXPECT_EQ(side->updateAction()->text(), texts.text("MENU_UPDATE", language));

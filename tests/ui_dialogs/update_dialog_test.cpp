@@ -5,6 +5,7 @@
 #include "ui/dialogs/update_backup.h"
 #include "ui/dialogs/update_dialog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -337,6 +338,33 @@ TEST_F(UpdateDialogTest, BackupWritesTheWorkingConfigurationAndReportsTheOutcome
     dialog->onBackup(); // cancelled: nothing
     EXPECT_EQ(rig.prompt.messages.size(), 2u);
     EXPECT_TRUE(rig.keyboard.traffic().empty());
+}
+
+TEST_F(UpdateDialogTest, BackupAsksBeforeReplacingAFileAndRefusesBeforeTheKeyboardWasRead) {
+    // An existing file: No keeps it and says nothing more.
+    const QString existing =
+        testing::writeFile(work.filePath(QStringLiteral("kept.kbp")), "not to be lost", kPlain);
+    rig.prompt.answer = false;
+    files.answers.push_back(existing);
+    dialog->onBackup();
+    ASSERT_EQ(rig.prompt.questions.size(), 1u);
+    EXPECT_EQ(rig.prompt.questions[0].textKey, "FILE_REPLACE_PROMPT");
+    EXPECT_TRUE(rig.prompt.messages.empty());
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not to be lost"));
+
+    // The keyboard could not be read: no chooser, no file, and the reason.
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
+    rig.sync.syncFromKeyboard();
+    ASSERT_FALSE(rig.sync.configurationLoaded());
+    const std::size_t choosers = files.saves.size();
+    files.answers.push_back(work.filePath(QStringLiteral("empty.kbp")));
+    finish(*dialog, [this] { dialog->onBackup(); });
+    EXPECT_EQ(files.saves.size(), choosers);
+    EXPECT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_BACKUP_NOT_LOADED_PROMPT"});
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("empty.kbp"))));
 }
 
 TEST_F(UpdateDialogTest, CancelUpdateClearsThePathAndCloses) {

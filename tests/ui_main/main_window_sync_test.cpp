@@ -6,6 +6,7 @@
 #include "device/command_protocol.h"
 #include "device/device_events.h"
 #include "model/lighting/key_positions.h"
+#include "platform/file_read.h"
 #include "settings/text_table.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/dialog_captions.h"
@@ -14,6 +15,8 @@
 
 #include <QKeyEvent>
 #include <QTest>
+#include <filesystem>
+#include <future>
 
 namespace qv71t::ui::test {
 namespace {
@@ -174,14 +177,15 @@ TEST(MainWindowSync, FailedReadKeepsApplyOffAndSaysWhy) {
     EXPECT_FALSE(rig.window().configurationLoaded());
     auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->isVisible());
+    // Shown in the window, whether or not the window is on screen yet.
+    EXPECT_TRUE(notice->isVisibleTo(&rig.window()));
     // Whole, in either language, and in the language chosen later.
     for (const std::uint32_t language :
          {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
         rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
         rig.window().applyLanguage();
         EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_NOT_LOADED_PROMPT")) << language;
-        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_TRUE(notice->isVisibleTo(&rig.window())) << language;
         EXPECT_TRUE(cutCaptions(rig.window()).isEmpty())
             << cutCaptions(rig.window()).join(u'\n').toStdString();
     }
@@ -223,6 +227,48 @@ TEST(MainWindowSync, ReReadWithoutEditsAsksNothing) {
     ASSERT_TRUE(requestArrives(rig, device::KeyboardRequest::RereadEverything, 0x0403));
     ASSERT_TRUE(done.wait(20000));
     EXPECT_TRUE(rig.prompt.questions.empty());
+}
+
+// 50 "read everything again" notifications in a burst, while the worker is
+// busy: the reads that wait for it merge into one, with one question when
+// edits are pending, and the working copy, which the read finds unchanged, is
+// not written again.
+TEST(MainWindowSync, ABurstOfReReadRequestsReadsTheKeyboardOnce) {
+    for (const bool edits : {false, true}) {
+        SCOPED_TRACE(edits ? "with pending edits" : "without edits");
+        MainWindowRig rig;
+        rig.startAndWaitForSync();
+        const std::filesystem::path workingCopy = rig.window().sync().workingCopyPath();
+        const auto written = platform::regularFileStamp(workingCopy);
+        ASSERT_TRUE(written);
+        if (edits) {
+            editKeyA(rig, 0);
+            rig.prompt.answer = true;
+        }
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        rig.window().deviceWorker().run([released] { released.wait(); });
+
+        int delivered = 0;
+        const QMetaObject::Connection heard = QObject::connect(
+            &rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+            [&delivered](device::KeyboardRequest request) {
+                delivered += request == device::KeyboardRequest::RereadEverything ? 1 : 0;
+            });
+        QSignalSpy reads(&rig.window().keyboard(), &KeyboardSession::keyboardRead);
+        for (int i = 0; i < 50; ++i)
+            rig.keyboard.sendNotification(0x0403);
+        const bool allCame = QTest::qWaitFor([&delivered] { return delivered == 50; }, 20000);
+        release.set_value();
+        QObject::disconnect(heard);
+        ASSERT_TRUE(allCame) << delivered;
+        rig.waitForWorker();
+
+        EXPECT_EQ(reads.size(), 1);
+        EXPECT_EQ(rig.prompt.questions.size(), edits ? 1u : 0u);
+        EXPECT_EQ(keyA(rig, 0).type, model::ASSIGN_DEFAULT); // replaced, as answered
+        EXPECT_EQ(platform::regularFileStamp(workingCopy), written);
+    }
 }
 
 TEST(MainWindowSync, ProfileButtonSwitchesTheKeyboardAndShowsItsKeys) {
@@ -400,19 +446,39 @@ TEST(MainWindowSync, EnterAndEscChangeNothing) {
 }
 
 TEST(MainWindowSync, MarkingModeTogglesTheKeysMarkAndEnablesApply) {
+    // Every key that shows the marking pictures is marked by a click, G-keys too.
+    const struct {
+        const char* button;
+        std::size_t slot;
+    } cases[] = {{"KEY_01E", kSlotA}, {"FUNC_G1", 256}, {"FUNC_G9", 264}};
+    for (const auto& c : cases) {
+        MainWindowRig rig;
+        rig.startAndWaitForSync();
+        auto mark = [&rig, &c] {
+            return rig.window().sync().withWorkingConfig(
+                [&c](model::WorkingConfig& config) { return config.slot(0, c.slot).mark; });
+        };
+        rig.window().setKeyMarkingMode(true);
+        QTest::mouseClick(rig.button(c.button), Qt::LeftButton);
+        EXPECT_EQ(mark(), 1u) << c.button;
+        EXPECT_TRUE(rig.window().applyEnabled()) << c.button;
+        EXPECT_TRUE(rig.button(c.button)->overrideOn()) << c.button;
+        QTest::mouseClick(rig.button(c.button), Qt::LeftButton);
+        EXPECT_EQ(mark(), 0u) << c.button;
+        EXPECT_TRUE(rig.keyDialog.opened.empty()) << c.button;
+    }
+}
+
+TEST(MainWindowSync, TheMacroButtonOpensTheMacroEditorInMarkingModeToo) {
     MainWindowRig rig;
     rig.startAndWaitForSync();
     rig.window().setKeyMarkingMode(true);
-    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
-    EXPECT_EQ(keyA(rig, 0).mark, 1u);
-    EXPECT_TRUE(rig.window().applyEnabled());
-    EXPECT_TRUE(rig.button("KEY_01E")->overrideOn());
-    QTest::mouseClick(rig.button("KEY_01E"), Qt::LeftButton);
-    EXPECT_EQ(keyA(rig, 0).mark, 0u);
-    EXPECT_TRUE(rig.keyDialog.opened.empty());
-    // G-keys open the dialog in every mode.
-    QTest::mouseClick(rig.button("FUNC_G1"), Qt::LeftButton);
-    EXPECT_EQ(rig.keyDialog.opened.size(), 1u);
+    QTest::mouseClick(rig.button("FUNC_MACRO"), Qt::LeftButton);
+    ASSERT_EQ(rig.keyDialog.opened.size(), 1u);
+    EXPECT_EQ(rig.keyDialog.opened[0].slot, 264);
+    EXPECT_EQ(rig.window().sync().withWorkingConfig(
+                  [](model::WorkingConfig& config) { return config.slot(0, 264).mark; }),
+              0u);
 }
 
 TEST(MainWindowSync, FlipSwapsTheFAndDKeysAndIsKept) {

@@ -2,6 +2,7 @@
 // layout keys of its buttons.
 #include "model/lighting/key_positions.h"
 #include "model/lighting/lighting_config.h"
+#include "model/lighting/user_lighting_file.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/main/lighting_part.h"
@@ -10,6 +11,9 @@
 #include "ui/toolkit/bitmap_slider.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace qv71t::ui::test {
@@ -27,6 +31,20 @@ TEST(MainWindow, ShowsTheKeyboardAfterTheFirstSync) {
     EXPECT_TRUE(rig.button("FUNC_PROFILE2")->isSelected());
     EXPECT_FALSE(rig.button("FUNC_PROFILE3")->isSelected());
     EXPECT_FALSE(rig.button("CONTROL2_APPLY")->isEnabled());
+}
+
+TEST(MainWindow, WithoutATrayTheWindowShowsAtOnceWhereTheProgramPlacedIt) {
+    // No keyboard either: the window is shown before anything is read. The
+    // program places it itself: a window the window manager placed alone
+    // kept a stale place in Qt, and its key dialog and tooltips went astray.
+    MainWindowRig rig({.plugged = false});
+    CVantorDlg& window = rig.window();
+    ASSERT_FALSE(window.isVisible());
+    rig.configurator->start(false);
+    EXPECT_TRUE(window.isVisible());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.pos(), area.center() - window.rect().center());
+    EXPECT_TRUE(window.testAttribute(Qt::WA_Moved));
 }
 
 TEST(MainWindow, EveryKeyOfTheKeyViewIsAButtonNamedByItsLayoutKey) {
@@ -96,6 +114,69 @@ TEST(MainWindow, TheLightingSwitchTurnsTheLightingViewOn) {
     auto* modes = rig.window().findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
     ASSERT_NE(modes, nullptr);
     EXPECT_TRUE(modes->isVisible());
+}
+
+TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfilesSchemes) {
+    LightingPart lighting;
+    MainWindowRig rig;
+    testing::ScriptedFileChooser files;
+    testing::RecordingUrlOpener urls;
+    testing::ScriptedLauncher launcher;
+    SideFunctionsPart side{rig.shell->paths(), {&files, &urls, &launcher}};
+    rig.window().addPart(lighting);
+    rig.window().addPart(side);
+    rig.startAndWaitForSync();
+    rig.waitForWorker();
+    rig.window().openFromTray();
+    const settings::AppPaths& paths = rig.shell->paths();
+    const QString templatePath = model::userLightingFilePath(paths.defaultLightingPrefix, 3);
+    const QString schemePath = model::userLightingFilePath(paths.userLightingPrefix, 0);
+    auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray templateBytes = readAll(templatePath);
+    ASSERT_FALSE(templateBytes.isEmpty()) << templatePath.toStdString();
+
+    QTest::mouseClick(rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic")),
+                      Qt::LeftButton);
+    rig.waitForWorker();
+    ASSERT_TRUE(lighting.panel()->lightingViewOn());
+    // Away from the defaults: another brightness, rate 3, a renamed scheme.
+    auto* brightness =
+        rig.window().findChild<CBitmapSlider*>(QStringLiteral("CONTROL_LightSlider"));
+    ASSERT_NE(brightness, nullptr);
+    emit brightness->sliderMoved(1178, 3);
+    QTest::mouseClick(rig.button("FUNC_REPORT4"), Qt::LeftButton);
+    ASSERT_TRUE(rig.window().lighting().renameUserSlot(0, QStringLiteral("Mine")) > 0);
+    auto settled = [&rig] {
+        return QTest::qWaitFor([&rig] {
+            return !rig.window().lightingQueue().busy() &&
+                   rig.window().deviceWorker().pending() == 0;
+        });
+    };
+    ASSERT_TRUE(settled());
+    ASSERT_NE(rig.keyboard.lightingRecord(0)[model::FIELD_BRIGHTNESS], 24);
+    ASSERT_EQ(rig.keyboard.lightingRecord(0)[model::FIELD_REPORT_RATE], 3);
+    ASSERT_NE(readAll(schemePath), templateBytes);
+
+    const auto otherProfileBefore = rig.keyboard.lightingRecord(1);
+    rig.prompt.answer = true;
+    QSignalSpy finished(side.functions(), &SideFunctions::workFinished);
+    QTest::mouseClick(rig.button("FUNC_DEFAULT"), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(settled());
+
+    const model::LightingConfig defaults = model::defaultLightingConfig();
+    const auto record = rig.keyboard.lightingRecord(0);
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + 32, defaults.bytes.begin()));
+    EXPECT_EQ(readAll(schemePath), templateBytes);
+    EXPECT_NE(rig.window().lighting().schemeNames()[0], QStringLiteral("Mine"));
+    EXPECT_EQ(brightness->value(), 24);
+    EXPECT_TRUE(rig.button("FUNC_REPORT1")->isSelected());
+    EXPECT_FALSE(rig.button("FUNC_REPORT4")->isSelected());
+    // Only the shown profile's lighting was reset.
+    EXPECT_EQ(rig.keyboard.lightingRecord(1), otherProfileBefore);
 }
 
 // A keyboard that stopped answering holds up only the keyboard session: the

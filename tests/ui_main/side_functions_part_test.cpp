@@ -3,18 +3,22 @@
 // and the menu's firmware update entry open their dialogs.
 #include "common/text_keys.h"
 #include "device/command_protocol.h"
+#include "device/device_events.h"
 #include "model/lighting/lighting_config.h"
 #include "model/profile_sync.h"
+#include "settings/ini_file.h"
 #include "sim/control_commands.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
+#include "ui/main/device_bridge.h"
 #include "ui/main/side_functions.h"
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/report_ctrl.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -37,9 +41,14 @@ std::vector<int> selectedRates(MainWindowRig& rig) {
 // The configurator with the side functions plugged in, the desktop's
 // services replaced, after the first read of the keyboard.
 struct SideRig {
-    explicit SideRig(RigOptions options = {}) : rig(std::move(options)) {
+    // `beforeStart` prepares the keyboard before the first read (faults).
+    explicit SideRig(RigOptions options = {},
+                     const std::function<void(MainWindowRig&)>& beforeStart = {})
+        : rig(std::move(options)) {
         EXPECT_TRUE(rig.configurator->skinLoaded());
         rig.window().addPart(part);
+        if (beforeStart)
+            beforeStart(rig);
         rig.startAndWaitForSync();
         rig.waitForWorker();
     }
@@ -118,6 +127,136 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     EXPECT_FALSE(subtitle->text().isEmpty());
 }
 
+TEST(SideFunctionsPart, TheLockedStateTurnsMarkingOffWithTheSwitchsCaption) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CPngButton* toggle = rig.window().button(QStringLiteral("FUNC_SWITCH"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(rig.window().keyMarkingMode());
+    ASSERT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
+
+    bool locked = false;
+    QObject::connect(&rig.configurator->session().bridge(), &DeviceBridge::keyboardRequested,
+                     toggle, [&locked](device::KeyboardRequest request) {
+                         locked = locked || request == device::KeyboardRequest::LockedState;
+                     });
+    rig.keyboard.sendNotification(0x0402);
+    ASSERT_TRUE(QTest::qWaitFor([&locked] { return locked; }, 20000));
+    EXPECT_FALSE(rig.window().keyMarkingMode());
+    EXPECT_FALSE(side.part.functions()->markingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_FUNCTION_TEXT"));
+
+    // One click turns marking on again.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(rig.window().keyMarkingMode());
+    EXPECT_EQ(toggle->text(), side.text("MAIN_SWITCH_COLOR_TEXT"));
+}
+
+// The visible controls of the window that `widget` would cover (the key view
+// is a layer under everything and is left out).
+QStringList controlsUnder(CVantorDlg& window, const QWidget& widget) {
+    QStringList covered;
+    for (QWidget* other : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != &widget && other->isVisibleTo(&window) && other->geometry() != window.rect() &&
+            other->geometry().intersects(widget.geometry()))
+            covered << other->objectName();
+    return covered;
+}
+
+TEST(SideFunctionsPart, TheWebButtonsAreThereWithTheirTooltipsAndOpenTheirPages) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    const QString link = settings::readProfileString(window.iniPath(), u"SCREEN", u"Link", {});
+    ASSERT_FALSE(link.isEmpty());
+    const struct {
+        const char* name;
+        const char* tip;
+    } buttons[] = {{"CONTROL_Network", "MAIN_WEB_PROMPT"},
+                   {"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+                   {"CONTROL_twitter", "MAIN_CHAT_PROMPT"}};
+    for (const auto& b : buttons) {
+        CPngButton* button = window.findChild<CPngButton*>(QString::fromLatin1(b.name));
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_TRUE(button->isVisible()) << b.name;
+        EXPECT_FALSE(button->geometry().isEmpty()) << b.name;
+        EXPECT_TRUE(window.rect().contains(button->geometry())) << b.name;
+        EXPECT_EQ(controlsUnder(window, *button), QStringList{}) << b.name;
+        EXPECT_FALSE(button->tooltipText().isEmpty()) << b.name;
+        EXPECT_EQ(button->tooltipText(), side.text(b.tip)) << b.name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    // The logo answers inside its round mask only, in its own pictures.
+    CPngButton* web = window.findChild<CPngButton*>(QStringLiteral("CONTROL_Network"));
+    EXPECT_TRUE(web->pngOn());
+    EXPECT_FALSE(web->mask().isEmpty());
+    EXPECT_FALSE(web->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(web->mask().contains(web->rect().center()));
+
+    ASSERT_EQ(side.urls.opened.size(), 3u);
+    EXPECT_EQ(side.urls.opened[0], QUrl(link));
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(side.urls.opened[i].scheme(), QStringLiteral("https")) << i;
+        EXPECT_NE(side.urls.opened[i], side.urls.opened[0]) << i;
+    }
+    EXPECT_NE(side.urls.opened[1], side.urls.opened[2]);
+}
+
+TEST(SideFunctionsPart, TheReportRateHasItsCaptionAboveItsButtonsInEachLanguage) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    auto* caption = window.findChild<QLabel*>(QStringLiteral("CONTROL_UsbStatic"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    const QRect first = window.button(QStringLiteral("FUNC_REPORT1"))->geometry();
+    const QRect last = window.button(QStringLiteral("FUNC_REPORT4"))->geometry();
+    EXPECT_LE(caption->geometry().bottom(), first.top());
+    EXPECT_LE(caption->geometry().left(), first.left());
+    EXPECT_GE(caption->geometry().right(), last.left());
+    EXPECT_EQ(controlsUnder(window, *caption), QStringList{});
+    for (int language : {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
+        side.rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        window.applyLanguage();
+        const QString expected = window.texts().lightText(u"Usb");
+        EXPECT_FALSE(expected.isEmpty()) << language;
+        EXPECT_EQ(caption->text(), expected) << language;
+        // The whole caption fits its place.
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
+            << language;
+    }
+}
+
+TEST(SideFunctionsPart, F1OpensTheHelpPageFromTheWindowAndTheProfileManager) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    const QUrl help = QUrl::fromLocalFile(
+        QDir(side.rig.shell->paths().helpDir).absoluteFilePath(QStringLiteral("index.html")));
+
+    // On the window, and from a control that has the focus.
+    QTest::keyClick(&window, Qt::Key_F1);
+    CPngButton* profile = window.button(QStringLiteral("FUNC_PROFILE1"));
+    profile->setFocus();
+    QTest::keyClick(profile, Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 2u);
+    EXPECT_EQ(side.urls.opened[0], help);
+    EXPECT_EQ(side.urls.opened[1], help);
+    // F1 with a modifier is no help request.
+    QTest::keyClick(&window, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(side.urls.opened.size(), 2u);
+
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_F1);
+    QTest::keyClick(&dialog->list(), Qt::Key_F1);
+    ASSERT_EQ(side.urls.opened.size(), 4u);
+    EXPECT_EQ(side.urls.opened[2], help);
+    EXPECT_EQ(side.urls.opened[3], help);
+    EXPECT_TRUE(dialog->isVisible()); // F1 is no Cancel
+}
+
 TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {
     SideRig side;
     const QIcon icon = side.rig.window().windowIcon();
@@ -132,7 +271,99 @@ TEST(SideFunctionsPart, TheWindowAndTheAboutBoxShowTheProgramsIcon) {
     EXPECT_EQ(label->pixmap().toImage(), icon.pixmap(48, 48).toImage());
 }
 
+// ---- before the keyboard was read -----------------------------------------------
+
+// The first read fails (the key matrix does not answer): the working
+// configuration is the empty one, which is not the user's.
+void failTheFirstRead(MainWindowRig& rig) {
+    rig.keyboard.addFault(
+        {sim::SimFault::Action::Status, device::CMD_READ_KEY_MATRIX, 1, 100000, 0xFF, {}});
+}
+
+TEST(SideFunctionsPart, DefaultAfterAFailedReadRefusesAndSaysWhy) {
+    SideRig side({}, failTheFirstRead);
+    MainWindowRig& rig = side.rig;
+    ASSERT_FALSE(rig.window().configurationLoaded());
+    const auto layers = rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+    const auto macros = rig.keyboard.macroMemory();
+    rig.prompt.answer = true; // whoever asks gets Yes
+    rig.keyboard.clearTraffic();
+
+    QSignalSpy finished(side.part.functions(), &SideFunctions::workFinished);
+    QTest::mouseClick(rig.button("FUNC_DEFAULT"), Qt::LeftButton);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    rig.waitForWorker();
+
+    EXPECT_TRUE(rig.prompt.questions.empty()) << rig.prompt.questions[0].textKey;
+    // From the keyboard's thread: the message comes through with its text only.
+    ASSERT_EQ(rig.prompt.messages.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(rig.prompt.messages[0].text),
+              side.text(text_key::MAIN_DEFAULT_NOT_LOADED_PROMPT));
+    EXPECT_TRUE(rig.sentCommands().empty());
+    EXPECT_EQ(rig.keyboard.memory(sim::MemoryArea::KeyMatrix), layers);
+    EXPECT_EQ(rig.keyboard.macroMemory(), macros);
+}
+
+TEST(SideFunctionsPart, BackupAfterAFailedReadWritesNoFileAndSaysWhy) {
+    SideRig side({}, failTheFirstRead);
+    MainWindowRig& rig = side.rig;
+    ASSERT_FALSE(rig.window().configurationLoaded());
+    const QString target = rig.dir.filePath(QStringLiteral("backup.kbp"));
+    side.files.answers.push_back(target);
+
+    QSignalSpy finished(side.part.functions(), &SideFunctions::workFinished);
+    side.part.functions()->backupAction()->trigger();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+
+    EXPECT_TRUE(side.files.saves.empty()) << "nothing to choose a file for";
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_EQ(rig.prompt.keys(), std::vector<std::string>{"MAIN_BACKUP_NOT_LOADED_PROMPT"});
+    EXPECT_FALSE(rig.prompt.informed("MAIN_PROMPT_BACKUP_OK"));
+    // The model refuses as well, whoever asks it.
+    EXPECT_FALSE(rig.window().sync().writeWorkingConfigToFile(target.toStdString()));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 // ---- profile manager ----------------------------------------------------------
+
+TEST(SideFunctionsPart, ManagerApplySwitchesToTheProfileOfTheMarkedRowNotItsPosition) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CVantor_DlgProfile* dialog = side.openProfileManager();
+    ASSERT_NE(dialog, nullptr);
+    // "Profile 1" deleted: "Profile 3" is the second row now.
+    ASSERT_TRUE(dialog->list().setItemStates(0, RowState::Selected));
+    QTest::mouseClick(side.dialogButton(dialog, "FUNC_DELETE"), Qt::LeftButton);
+    ASSERT_EQ(dialog->list().rowCount(), 2);
+    ASSERT_EQ(dialog->list().itemText(1, 1), side.text(text_key::PROFILE_3));
+
+    ASSERT_TRUE(side.applyInManager(*dialog, 1));
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.keyboard.activeProfile(), 2);
+    EXPECT_EQ(rig.window().shownProfileIndex(), 2);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), 1); // still the "Profile 3" row
+
+    // The keyboard goes to profile 1, whose row is gone: no row is marked.
+    QSignalSpy done(&rig.window(), &CVantorDlg::keyboardWorkDone);
+    QTest::mouseClick(rig.button("FUNC_PROFILE1"), Qt::LeftButton);
+    ASSERT_TRUE(done.wait(20000));
+    rig.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+    EXPECT_EQ(dialog->list().findItem(RowState::Checked), -1);
+
+    // A marked row of a file is no on-board profile: the keyboard stays.
+    const QString file = rig.dir.filePath(QStringLiteral("other.kbp"));
+    side.files.answers.push_back(file);
+    QTest::mouseClick(side.dialogButton(dialog, "FUNC_LOAD"), Qt::LeftButton);
+    ASSERT_EQ(dialog->list().rowCount(), 3);
+    rig.keyboard.clearTraffic();
+    ASSERT_TRUE(side.applyInManager(*dialog, 2));
+    rig.waitForWorker();
+    EXPECT_TRUE(rig.keyboard.framesOfCommand(device::CMD_WRITE_DEVICE_INFO).empty());
+    EXPECT_EQ(rig.keyboard.activeProfile(), 0);
+}
 
 TEST(SideFunctionsPart, ProfileButtonOpensOneModelessManagerAndASecondClickRaisesIt) {
     SideRig side({.keyboard = {.activeProfile = 1}});
@@ -265,6 +496,18 @@ TEST(SideFunctionsPart, UnplugClosesTheManagerAsCancel) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(side.rig.keyboard.activeProfile(), 0); // nothing applied
+}
+
+TEST(SideFunctionsPart, AfterTheKeyboardIsLostTheFocusIsOnTheFirstReportRateButton) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    rig.window().openFromTray();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window()));
+    rig.button("CONTROL_OK")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(rig.window().focusWidget(), rig.button("CONTROL_OK"));
+    rig.keyboard.unplug();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rig.window().focusWidget() == rig.button("FUNC_REPORT1"); }, 20000));
 }
 
 TEST(SideFunctionsPart, TheProfileButtonsTooltipNamesTheActiveProfileAndStaysBounded) {

@@ -45,15 +45,16 @@ DialogSkin compositeSkin(Page page) {
     c.push_back({QStringLiteral("CONTROL_MEDIA"), R(332, 60, 150, 34), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_FUNCTION"), R(488, 60, 150, 34), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_MASK"), R(20, 102, 720, 424), Kind::Artwork});
+    // Clear and the on-screen keyboard serve every page: beside the page buttons.
+    c.push_back(
+        {QStringLiteral("CONTROL_CLEAR"), R(648, 60, 42, 34), Kind::Icon, QStringLiteral("clear")});
+    c.push_back({QStringLiteral("CONTROL_OSK"), R(698, 60, 42, 34), Kind::Icon,
+                 QStringLiteral("keyboard")});
     // Single-key page.
     c.push_back({QStringLiteral("TISHI_SINGLE_STATIC"), R(44, 122, 660, 22)});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_KB"), R(44, 162, 20, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_KB_STATIC"), R(70, 162, 300, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_INPUT"), R(44, 192, 420, 48)});
-    c.push_back({QStringLiteral("CONTROL_CLEAR"), R(476, 192, 48, 48), Kind::Icon,
-                 QStringLiteral("clear")});
-    c.push_back({QStringLiteral("CONTROL_OSK"), R(532, 192, 48, 48), Kind::Icon,
-                 QStringLiteral("keyboard")});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_MOU"), R(44, 264, 20, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_RADIO_MOU_STATIC"), R(70, 264, 300, 20)});
     c.push_back({QStringLiteral("FUNC_KEY_COMBO_MOU"), R(44, 292, 320, 30)});
@@ -120,13 +121,10 @@ DialogSkin compositeSkin(Page page) {
     }
     // Each page's pictures show only its own buttons: the page artwork is cut
     // from the same pictures, and another page's buttons must not show in it.
-    const QStringList keyPageButtons{QStringLiteral("CONTROL_CLEAR"),
-                                     QStringLiteral("CONTROL_OSK")};
     const bool macroPage = page == Page::Macro || page == Page::Macro2;
     for (Control& control : c) {
-        const bool keyOnly = keyPageButtons.contains(control.name);
         const bool macroOnly = control.name.startsWith(QLatin1String("FUNC_MACRO_"));
-        if ((keyOnly && page != Page::Key) || (macroOnly && !macroPage))
+        if (macroOnly && !macroPage)
             control.kind = Kind::Plain;
     }
     const bool editor = page == Page::Macro2;

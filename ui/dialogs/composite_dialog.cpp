@@ -96,10 +96,9 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
     connect(macroPage_, &MacroPage::modified, this, [this] { setModified(true); });
     connect(macroPage_, &MacroPage::recordingChanged, this, [this] { updateKeyboardGrab(); });
     connect(hold_, &KeyboardHold::changed, this, &CompositeDialog::showCaptureNote);
-    connect(hold_, &KeyboardHold::idleLimitReached, this, [this] {
-        macroPage_->stopRecording();
-        keyPage_->resetCapture();
-    });
+    // The wait for a key ends; a recording goes on (only Record, Apply, OK,
+    // Cancel, a pause edit or another page end it).
+    connect(hold_, &KeyboardHold::idleLimitReached, this, [this] { keyPage_->resetCapture(); });
 }
 
 CompositeDialog::~CompositeDialog() {

@@ -54,10 +54,12 @@ std::optional<QString> QtFileChooser::openFile(QWidget* parent, const FileChoice
 }
 
 std::optional<QString> QtFileChooser::saveFile(QWidget* parent, const FileChoice& choice) {
-    // The dialog asks before it overwrites an existing file.
-    return chosen(withSuffix(QFileDialog::getSaveFileName(parent, choice.title, initialPath(choice),
-                                                          choice.filter, nullptr, dialogOptions()),
-                             choice.defaultSuffix));
+    // The dialog's own check would see the name before its suffix is added
+    // ("test", not "test.kbp"): the caller asks about the final name instead.
+    return chosen(withSuffix(
+        QFileDialog::getSaveFileName(parent, choice.title, initialPath(choice), choice.filter,
+                                     nullptr, dialogOptions() | QFileDialog::DontConfirmOverwrite),
+        choice.defaultSuffix));
 }
 
 bool DesktopUrlOpener::open(const QUrl& url) {

@@ -28,7 +28,9 @@ public:
     virtual ~FileChooser() = default;
     // The chosen file, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const FileChoice& choice) = 0;
-    // Save dialogs ask before overwriting an existing file.
+    // Save dialogs do not ask before overwriting an existing file: the name
+    // may still get its default suffix. chooseFileToSave (file_to_save.h)
+    // asks about the final name.
     virtual std::optional<QString> saveFile(QWidget* parent, const FileChoice& choice) = 0;
 };
 

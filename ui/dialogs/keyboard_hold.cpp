@@ -14,7 +14,9 @@ KeyboardHold::KeyboardHold(KeyboardGrab& grab, QWidget& window, std::chrono::mil
     idle_->setInterval(idleLimit);
     connect(idle_, &QTimer::timeout, this, [this] {
         waiting_ = false;
-        recording_ = false;
+        // A recording goes on (its pauses may be longer than the limit); only
+        // the keyboard goes back to the desktop until the next key.
+        recordingIdle_ = recording_;
         update();
         emit idleLimitReached();
     });
@@ -39,6 +41,7 @@ void KeyboardHold::setReason(bool& reason, bool on) {
     if (reason == on)
         return;
     reason = on;
+    recordingIdle_ = false;
     if (on)
         idle_->start(); // a new reason gets the whole idle limit
     update();
@@ -52,8 +55,13 @@ void KeyboardHold::setWindowReady(bool ready) {
 }
 
 void KeyboardHold::keyArrived() {
-    if (waiting_ || recording_)
-        idle_->start();
+    if (!waiting_ && !recording_)
+        return;
+    idle_->start();
+    if (recordingIdle_) {
+        recordingIdle_ = false; // the recording is in use again: hold the keyboard again
+        update();
+    }
 }
 
 bool KeyboardHold::held() const {
@@ -65,7 +73,8 @@ bool KeyboardHold::wantedButNotHeld() const {
 }
 
 void KeyboardHold::update() {
-    const bool wanted = windowReady_ && (waiting_ || recording_) && window_ != nullptr;
+    const bool wanted =
+        windowReady_ && (waiting_ || (recording_ && !recordingIdle_)) && window_ != nullptr;
     if (!waiting_ && !recording_)
         idle_->stop();
     if (wanted && !grab_.held())

@@ -1,7 +1,9 @@
 // When the key dialog holds the whole keyboard. Only while it waits for a key
 // after the user clicked the key field, or while a macro is recorded, and
 // never longer than the idle limit without a key: a dialog left open on its
-// page must not keep a screen locker from taking the keyboard.
+// page must not keep a screen locker from taking the keyboard. A recording
+// outlasts the limit (a pause of up to 40 s is recorded): the keyboard is let
+// go and held again at the recording's next key.
 #pragma once
 
 #include <QObject>
@@ -43,7 +45,7 @@ signals:
     // held() or wantedButNotHeld() may have changed.
     void changed();
     // No key for the idle limit: the keyboard is let go; the dialog stops
-    // waiting and recording.
+    // waiting for a key. A recording goes on.
     void idleLimitReached();
 
 private:
@@ -56,6 +58,7 @@ private:
     QTimer* idle_;
     bool waiting_ = false;
     bool recording_ = false;
+    bool recordingIdle_ = false; // recording, but no key for the idle limit
     bool windowReady_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/macro_page.h"
 
 #include "model/key_table.h"
+#include "settings/setting_names.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/composite_look.h"
@@ -23,7 +24,6 @@ namespace qv71t::ui {
 namespace {
 
 constexpr const char16_t* kSection = kCompositeSection;
-constexpr char kProfilesSection[] = "PROFILES";
 
 } // namespace
 
@@ -145,7 +145,10 @@ void MacroPage::applyTexts() {
         header->setText(kDirectionColumn, text("MACRO_ACTION_TISHI"));
         header->setText(kPauseColumn, text("MACRO_DELAY_MS"));
     }
-    record_->setText(text(recording_ ? "MACRO_ACTION_STOP_RECORD" : "MACRO_ACTION_RECORD"));
+    // The record button's caption in a language is "A_RECORD"; once a
+    // recording stops it is "MACRO_ACTION_RECORD". A recording running
+    // through a language switch keeps its stop caption.
+    record_->setText(text(recording_ ? "MACRO_ACTION_STOP_RECORD" : "A_RECORD"));
     moves_[0]->setTooltip(text("A_TOP"), true);
     moves_[1]->setTooltip(text("A_UP"), true);
     moves_[2]->setTooltip(text("A_DOWN"), true);
@@ -167,9 +170,9 @@ void MacroPage::setVisible(bool visible) {
 // --- the macro list --------------------------------------------------------------
 
 void MacroPage::readRecordDelayOption() {
-    const std::optional<std::uint32_t> stored = profileStore_.number(
-        QString::fromLatin1(kProfilesSection), text("MACRO_ACTION_RECORD_DELAY"));
-    recordDelayOption_ = stored.value_or(0) == 1;
+    // Stored under the language text of its name, made a plain value name.
+    recordDelayOption_ =
+        settings::ProfileSettings(profileStore_).recordDelay(text(settings::kRecordDelayNameKey));
     delayCheck_->setChecked(recordDelayOption_);
 }
 
@@ -379,8 +382,8 @@ void MacroPage::checkCycles() {
 void MacroPage::toggleRecordDelay() {
     recordDelayOption_ = !recordDelayOption_;
     delayCheck_->setChecked(recordDelayOption_);
-    profileStore_.setText(QString::fromLatin1(kProfilesSection), text("MACRO_ACTION_RECORD_DELAY"),
-                          recordDelayOption_ ? QStringLiteral("1") : QStringLiteral("0"));
+    settings::ProfileSettings(profileStore_)
+        .setRecordDelay(text(settings::kRecordDelayNameKey), recordDelayOption_);
 }
 
 void MacroPage::setMacroButtonsEnabled() {

@@ -2,6 +2,7 @@
 
 #include "model/profile_sync.h"
 #include "ui/dialogs/desktop_seams.h"
+#include "ui/dialogs/file_to_save.h"
 #include "ui/jobs/device_worker.h"
 
 #include <QDir>
@@ -12,9 +13,14 @@ namespace qv71t::ui {
 
 void backUpToChosenFile(const ProfileBackup& backup, QWidget* parent, QObject* context,
                         const QString& title, const std::function<void()>& started,
-                        std::function<void(bool saved, const QString& shownPath)> done) {
+                        std::function<void(BackupOutcome outcome, const QString& shownPath)> done) {
+    if (!backup.sync.configurationLoaded()) {
+        done(BackupOutcome::NotLoaded, QString());
+        return;
+    }
     const FileChoice choice = profileFileChoice(title, QDir::homePath());
-    const std::optional<QString> path = backup.files.saveFile(parent, choice);
+    const std::optional<QString> path =
+        chooseFileToSave(backup.files, backup.prompt, backup.texts, parent, choice);
     if (!path) {
         return;
     }
@@ -26,7 +32,9 @@ void backUpToChosenFile(const ProfileBackup& backup, QWidget* parent, QObject* c
     const QString shownPath = QDir::toNativeSeparators(*path);
     backup.worker.run(
         context, [&sync, target] { return sync.writeWorkingConfigToFile(target); },
-        [done = std::move(done), shownPath](bool saved) { done(saved, shownPath); });
+        [done = std::move(done), shownPath](bool saved) {
+            done(saved ? BackupOutcome::Saved : BackupOutcome::Failed, shownPath);
+        });
 }
 
 } // namespace qv71t::ui

@@ -7,6 +7,7 @@
 #include "settings/text_table.h"
 #include "ui/dialogs/desktop_seams.h"
 #include "ui/dialogs/dialog_captions.h"
+#include "ui/dialogs/file_to_save.h"
 #include "ui/dialogs/profile_file_name.h"
 #include "ui/dialogs/profile_menu.h"
 #include "ui/jobs/device_worker.h"
@@ -160,7 +161,7 @@ void CVantor_DlgProfile::fillRows(int activeProfile) {
         list_->topLevelItem(row)->setData(kColumnActive, kOnBoardRole, i);
     }
     nameOnBoardRows();
-    markRow(activeProfile);
+    markProfile(activeProfile);
     fillingRows_ = false;
     setApplyEnabled(false);
 }
@@ -190,17 +191,26 @@ QString CVantor_DlgProfile::rowPath(int row) const {
     return item != nullptr ? item->data(kColumnActive, kPathRole).toString() : QString();
 }
 
-void CVantor_DlgProfile::markRow(int row) {
+int CVantor_DlgProfile::rowProfile(int row) const {
+    const QTreeWidgetItem* item = list_->topLevelItem(row);
+    const QVariant profile = item != nullptr ? item->data(kColumnActive, kOnBoardRole) : QVariant();
+    return profile.isValid() ? profile.toInt() : -1;
+}
+
+void CVantor_DlgProfile::markProfile(int profile) {
     const bool wasFilling = fillingRows_;
     fillingRows_ = true;
+    // Rows move when others are deleted: the mark goes by what a row stands for.
     for (int r = 0; r < list_->rowCount(); ++r) {
-        list_->setItemStates(r, r == row ? RowState::Checked : RowState::NotChecked);
+        const bool marked = profile >= 0 && rowProfile(r) == profile;
+        list_->setItemStates(r, marked ? RowState::Checked : RowState::NotChecked);
     }
     fillingRows_ = wasFilling;
 }
 
-int CVantor_DlgProfile::markedRow() const {
-    return list_->findItem(RowState::Checked);
+int CVantor_DlgProfile::markedProfile() const {
+    const int row = list_->findItem(RowState::Checked);
+    return row >= 0 ? rowProfile(row) : -1;
 }
 
 bool CVantor_DlgProfile::applyEnabled() const {
@@ -219,7 +229,8 @@ QString CVantor_DlgProfile::proposedFolder() const {
 void CVantor_DlgProfile::onAdd() {
     FileChoice choice = profileFileChoice(text("PROFILE_ADD"), proposedFolder());
     choice.proposedName = QFileInfo(newProfilePath(choice.folder, text("PROFILE_NEW"))).fileName();
-    const std::optional<QString> path = services_.files.saveFile(this, choice);
+    const std::optional<QString> path =
+        chooseFileToSave(services_.files, services_.prompt, services_.texts, this, choice);
     if (!path) {
         return;
     }
@@ -264,9 +275,9 @@ void CVantor_DlgProfile::onApply() {
     }
     services_.settings.setProfileCount(rows);
 
-    // Only the first three rows are keyboard profiles.
-    const int marked = markedRow();
-    const int wanted = marked >= 0 && marked < model::ProfileSync::profileCount() ? marked : -1;
+    // Only the rows of the on-board profiles switch the keyboard, whatever
+    // their position after deletions.
+    const int wanted = markedProfile();
     // The main window's unapplied edits would be dropped by the re-read: the
     // user decides whether they are applied first.
     bool applyMainFirst = false;
@@ -314,7 +325,7 @@ void CVantor_DlgProfile::onApply() {
                 emit applyFinished(false);
                 return;
             }
-            markRow(outcome.active);
+            markProfile(outcome.active);
             rebuildProfileMenu(outcome.active);
             setApplyEnabled(false);
             if (host_.setMainApplyEnabled) {
@@ -351,7 +362,7 @@ void CVantor_DlgProfile::rebuildProfileMenu(int activeProfile) {
 }
 
 void CVantor_DlgProfile::showProfile(int profile) {
-    markRow(profile);
+    markProfile(profile);
     setApplyEnabled(false);
 }
 

@@ -102,8 +102,14 @@ private:
     int appendRow(const QString& path);
     // The on-board profiles' rows read "Profile 1" ... in the language in force.
     void nameOnBoardRows();
-    void markRow(int row);
-    int markedRow() const;
+    // The on-board profile (0-2) a row stands for, -1 for a row of a file.
+    int rowProfile(int row) const;
+    // Marks the row of the on-board profile `profile`; none when its row was
+    // deleted or the profile is not known (-1).
+    void markProfile(int profile);
+    // The on-board profile of the marked row; -1 when none is marked or the
+    // marked row is a file's.
+    int markedProfile() const;
     void setApplyEnabled(bool on);
     void finish(int result);
     QString proposedFolder() const;

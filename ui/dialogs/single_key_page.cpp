@@ -123,9 +123,12 @@ void SingleKeyPage::clear() {
 void SingleKeyPage::setShown(bool shown, bool macroEditor) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{keyField_, keyboardRadio_, mouseRadio_, keyboardCaption_,
-                                         mouseCaption_, mouseList_, pageCaption_, clear_})
+                                         mouseCaption_, mouseList_, pageCaption_})
         w->setVisible(shown);
-    osk_->setVisible(shown && !desktop_.onScreenKeyboard().isEmpty());
+    // Clear and the on-screen keyboard serve every page: Clear first shows
+    // this page, so a key holding a macro or a media key is cleared in one click.
+    clear_->show();
+    osk_->setVisible(!desktop_.onScreenKeyboard().isEmpty());
     if (macroEditor)
         pageCaption_->hide();
 }

@@ -244,11 +244,13 @@ void CVantor_DlgUpdate::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.worker}, this, this, text("UPDATE_BACKUP"),
-        [this] { setBusy(true); },
-        [this](bool saved, const QString&) {
+        {services_.sync, services_.files, services_.worker, services_.prompt, services_.texts},
+        this, this, text("UPDATE_BACKUP"), [this] { setBusy(true); },
+        [this](BackupOutcome outcome, const QString&) {
             setBusy(false);
-            tell(saved ? "UPDATE_PROMPT_BACKUP_OK" : "UPDATE_PROMPT_BACKUP_FAILED");
+            tell(outcome == BackupOutcome::Saved       ? "UPDATE_PROMPT_BACKUP_OK"
+                 : outcome == BackupOutcome::NotLoaded ? "MAIN_BACKUP_NOT_LOADED_PROMPT"
+                                                       : "UPDATE_PROMPT_BACKUP_FAILED");
             emit workFinished();
         });
 }

@@ -1,6 +1,7 @@
 #include "ui/main/keyboard_session.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace qv71t::ui {
 
@@ -67,10 +68,28 @@ void KeyboardSession::switchToActiveProfile(std::function<void(bool)> done) {
         });
 }
 
+void KeyboardSession::setActiveProfileOnly(int profile, std::function<void(int)> done) {
+    model::ProfileSync* sync = &services_.sync;
+    worker_.run(
+        [sync, profile] {
+            sync->setActiveProfile(profile);
+            return sync->activeProfile();
+        },
+        [done = std::move(done)](int active) {
+            if (done)
+                done(active);
+        });
+}
+
 void KeyboardSession::apply(bool hideAfter) {
     model::ProfileSync* sync = &services_.sync;
     worker_.run([sync] { return sync->applyPendingChanges(); },
                 [this, hideAfter](bool ok) { emit applied(ok, hideAfter); });
+}
+
+bool KeyboardSession::readWaiting() const {
+    const std::scoped_lock lock(readMutex_);
+    return waitingRead_.waiting;
 }
 
 void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
@@ -78,12 +97,29 @@ void KeyboardSession::readKeyboard(bool replace, bool loadedBefore) {
         int active = -1;
         bool loaded = false;
     };
+    {
+        const std::scoped_lock lock(readMutex_);
+        const bool joins = waitingRead_.waiting;
+        waitingRead_.replace = (joins && waitingRead_.replace) || replace;
+        waitingRead_.loadedBefore = loadedBefore;
+        waitingRead_.waiting = true;
+        if (joins) {
+            return;
+        }
+    }
     model::ProfileSync* sync = &services_.sync;
+    // The job runs before the worker is joined, which happens before this
+    // session's members go: `this` outlives it.
     worker_.run(
-        [sync, replace, loadedBefore] {
-            Read read{-1, loadedBefore};
+        [this, sync] {
+            WaitingRead asked;
+            {
+                const std::scoped_lock lock(readMutex_);
+                asked = std::exchange(waitingRead_, WaitingRead{});
+            }
+            Read read{-1, asked.loadedBefore};
             sync->forgetActiveProfile();
-            if (replace) {
+            if (asked.replace) {
                 sync->syncFromKeyboard();
                 read.loaded = sync->configurationLoaded();
             }

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <functional>
+#include <mutex>
 
 namespace qv71t::ui {
 
@@ -44,11 +45,21 @@ public:
     // switched the keyboard meanwhile, nothing is written: `done(false)` and
     // activeProfileChangedElsewhere.
     void switchToActiveProfile(std::function<void(bool switched)> done);
+    // Makes `profile` (0-2) the keyboard's active one and writes nothing else:
+    // unapplied edits stay unapplied, since another program asked, not the
+    // user. `done(active)`: the keyboard's active profile afterwards (-1 when
+    // unknown), on the user-interface thread.
+    void setActiveProfileOnly(int profile, std::function<void(int active)> done);
     // Writes the pending key changes: applied.
     void apply(bool hideAfter);
     // Reads which profile is active and, with `replace`, the whole key
     // configuration: keyboardRead. `loadedBefore` is reported when not replaced.
+    // A read asked for while another still waits for the worker joins that one
+    // (which then also replaces when either asked to): a burst of "read
+    // everything again" notifications reads the keyboard once, not once each.
     void readKeyboard(bool replace, bool loadedBefore);
+    // A read is queued and has not begun: a new one would join it.
+    [[nodiscard]] bool readWaiting() const;
     // The update dialog's port: keyboard work, so on the worker only.
     [[nodiscard]] bool enterUpdateMode() const {
         return services_.enterUpdateMode && services_.enterUpdateMode();
@@ -71,7 +82,16 @@ signals:
     void busyChanged(bool busy);
 
 private:
+    // The read queued on the worker and not yet begun.
+    struct WaitingRead {
+        bool waiting = false;
+        bool replace = false;
+        bool loadedBefore = false;
+    };
+
     KeyboardSessionServices services_;
+    mutable std::mutex readMutex_; // guards waitingRead_ (user-interface thread and worker)
+    WaitingRead waitingRead_;
     DeviceWorker worker_;
     LightingQueue lightingQueue_;
 };

@@ -4,6 +4,7 @@
 #include "settings/text_table.h"
 #include "ui/main/lighting_panel_widgets.h"
 #include "ui/main/lighting_queue.h"
+#include "ui/main/mode_list_keys.h"
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
@@ -129,6 +130,7 @@ void LightingPanel::createControls() {
     modeList_ = make<QComboBox>(host_, "CONTROL_XGcombox");
     modeList_->setStyleSheet(fieldStyle());
     modeList_->setMaxVisibleItems(20);
+    new ModeListKeys(*modeList_); // arrows move a highlight, they choose no effect
 
     brightnessCaption_ = makeCaption(host_, "CONTROL_LightStatic");
     brightnessSlider_ = make<CBitmapSlider>(host_, "CONTROL_LightSlider");

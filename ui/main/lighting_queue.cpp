@@ -87,6 +87,15 @@ void LightingQueue::enqueue(model::LightingBatch batch) {
     waiting_.push_back({std::move(batch), std::nullopt, {}});
 }
 
+void LightingQueue::sendNextOrSettle() {
+    sending_ = false;
+    sendNext();
+    if (!busy()) {
+        emit busyChanged(false);
+        emit settled();
+    }
+}
+
 void LightingQueue::sendNext() {
     if (sending_ || waiting_.empty())
         return;
@@ -103,14 +112,9 @@ void LightingQueue::sendNext() {
                         self->finishRead(readout, variant);
                         if (done)
                             done(readout.status == 0 ? 0 : model::LIGHTING_READ_FAILED);
-                        if (!self)
-                            return; // `done` may close what owns the queue
-                        self->sending_ = false;
-                        self->sendNext();
-                        if (!self->busy()) {
-                            emit self->busyChanged(false);
-                            emit self->settled();
-                        }
+                        // `done` may close what owns the queue: look once more.
+                        if (LightingQueue* queue = self.data())
+                            queue->sendNextOrSettle();
                     });
         return;
     }
@@ -119,17 +123,15 @@ void LightingQueue::sendNext() {
                     if (!self)
                         return;
                     self->finishWrite(batch, status);
-                    if (!self)
-                        return; // a failed write's notice may close what owns the queue
-                    self->sending_ = false;
-                    emit self->writeFinished();
-                    if (!self)
+                    // A failed write's notice, or a listener of writeFinished,
+                    // may close what owns the queue: look again after each.
+                    LightingQueue* queue = self.data();
+                    if (!queue)
                         return;
-                    self->sendNext();
-                    if (!self->busy()) {
-                        emit self->busyChanged(false);
-                        emit self->settled();
-                    }
+                    queue->sending_ = false;
+                    emit queue->writeFinished();
+                    if ((queue = self.data()))
+                        queue->sendNextOrSettle();
                 });
 }
 
@@ -161,8 +163,15 @@ void LightingQueue::finishWrite(const model::LightingBatch& batch, int status) {
             }
         }
     }
-    if (!taken)
+    if (!taken) {
+        if (std::any_of(batch.commands().begin(), batch.commands().end(),
+                        [](const model::LightingCommand& command) {
+                            return command.kind == model::LightingCommand::Kind::KeyColours;
+                        })) {
+            model_.forgetHeldKeyColours();
+        }
         emit writeFailed();
+    }
 }
 
 void LightingQueue::finishRead(const model::LightingReadout& readout, model::LightingRead variant) {

@@ -71,6 +71,8 @@ private:
     // Puts `batch` at the end, dropping a waiting write to the same places.
     void enqueue(model::LightingBatch batch);
     void sendNext();
+    // The job on its way is done: the next one goes, or the queue settles.
+    void sendNextOrSettle();
     void finishWrite(const model::LightingBatch& batch, int status);
     void finishRead(const model::LightingReadout& readout, model::LightingRead variant);
     void showWaitingWrites();

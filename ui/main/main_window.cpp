@@ -9,6 +9,7 @@
 #include "ui/main/pending_marks.h"
 #include "ui/toolkit/colour_ref.h"
 #include "ui/toolkit/placement.h"
+#include "ui/toolkit/skin_picture.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -25,18 +26,20 @@ const QString kButtonInfo = QStringLiteral("BUTTONINFO");
 // Buttons of the window other than the key view, by layout key.
 const QStringList& functionButtonKeys() {
     static const QStringList keys{
-        QStringLiteral("MOLVEN_LINK"),    QStringLiteral("FUNC_PROFILES"),
-        QStringLiteral("FUNC_MACRO"),     QStringLiteral("CONTROL_OK"),
-        QStringLiteral("CONTROL_CANCEL"), QStringLiteral("CONTROL_HELP"),
-        QStringLiteral("CONTROL_CLOSE"),  QStringLiteral("CONTROL_MINIMIZE"),
-        QStringLiteral("CONTROL_MENU"),   QStringLiteral("CONTROL2_APPLY"),
-        QStringLiteral("LOCK_CAPS"),      QStringLiteral("LOCK_NUM"),
-        QStringLiteral("LOCK_SCROLL"),    QStringLiteral("LOCK_AB"),
-        QStringLiteral("MOLVEN_VER"),     QStringLiteral("FUNC_PROFILE1"),
-        QStringLiteral("FUNC_PROFILE2"),  QStringLiteral("FUNC_PROFILE3"),
-        QStringLiteral("FUNC_DEFAULT"),   QStringLiteral("FUNC_SWITCH"),
-        QStringLiteral("FUNC_REPORT1"),   QStringLiteral("FUNC_REPORT2"),
-        QStringLiteral("FUNC_REPORT3"),   QStringLiteral("FUNC_REPORT4"),
+        QStringLiteral("MOLVEN_LINK"),     QStringLiteral("FUNC_PROFILES"),
+        QStringLiteral("FUNC_MACRO"),      QStringLiteral("CONTROL_OK"),
+        QStringLiteral("CONTROL_CANCEL"),  QStringLiteral("CONTROL_HELP"),
+        QStringLiteral("CONTROL_CLOSE"),   QStringLiteral("CONTROL_MINIMIZE"),
+        QStringLiteral("CONTROL_MENU"),    QStringLiteral("CONTROL2_APPLY"),
+        QStringLiteral("LOCK_CAPS"),       QStringLiteral("LOCK_NUM"),
+        QStringLiteral("LOCK_SCROLL"),     QStringLiteral("LOCK_AB"),
+        QStringLiteral("MOLVEN_VER"),      QStringLiteral("FUNC_PROFILE1"),
+        QStringLiteral("FUNC_PROFILE2"),   QStringLiteral("FUNC_PROFILE3"),
+        QStringLiteral("FUNC_DEFAULT"),    QStringLiteral("FUNC_SWITCH"),
+        QStringLiteral("FUNC_REPORT1"),    QStringLiteral("FUNC_REPORT2"),
+        QStringLiteral("FUNC_REPORT3"),    QStringLiteral("FUNC_REPORT4"),
+        QStringLiteral("CONTROL_Network"), QStringLiteral("CONTROL_Facebook"),
+        QStringLiteral("CONTROL_twitter"),
     };
     return keys;
 }
@@ -112,6 +115,17 @@ void CVantorDlg::buildButtons() {
         buttons_.at(QString::fromLatin1(indicator))->setFocusPolicy(Qt::NoFocus);
     }
     buttons_.at(QStringLiteral("MOLVEN_VER"))->setEnabled(false);
+    // The web-site button is the maker's round logo: its own pictures, and
+    // clicks only inside the logo's mask.
+    CPngButton* web = buttons_.at(QStringLiteral("CONTROL_Network"));
+    web->setPngImages(joinSkinPath(skinDir(), QStringLiteral("web_normal.png")),
+                      joinSkinPath(skinDir(), QStringLiteral("web_over.png")),
+                      joinSkinPath(skinDir(), QStringLiteral("web_down.png")),
+                      joinSkinPath(skinDir(), QStringLiteral("web_other.png")));
+    if (const QImage mask(joinSkinPath(skinDir(), QStringLiteral("logo_mask.bmp")));
+        !mask.isNull()) {
+        web->setPngShape(mask, true);
+    }
 
     for (int profile = 0; profile < model::kProfileCount; ++profile) {
         connect(buttons_.at(profileButtonKey(profile)), &QAbstractButton::clicked, this,
@@ -123,9 +137,10 @@ void CVantorDlg::buildButtons() {
             &CVantorDlg::acceptAndHide);
     connect(buttons_.at(QStringLiteral("CONTROL_CANCEL")), &QAbstractButton::clicked, this,
             &CVantorDlg::cancelAndHide);
-    // The macro button edits G9's assignment, where the macro editor lives.
+    // The macro button edits G9's assignment, where the macro editor lives; it
+    // names the editor, so in marking mode too it opens it instead of marking G9.
     connect(buttons_.at(QStringLiteral("FUNC_MACRO")), &QAbstractButton::clicked, this,
-            [this] { clickKey(model::kGKeyControlIds[model::kGKeyCount - 1]); });
+            [this] { openKey(model::kGKeyControlIds[model::kGKeyCount - 1], false); });
 
     busy_ = new BusyIndicator(pictures_.busyFrames, this);
     busy_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
@@ -138,6 +153,15 @@ void CVantorDlg::buildButtons() {
     fixedModeNote_->setTextColour(colourFromRef(0x0082FF));
     fixedModeNote_->setFontHeight(13);
     fixedModeNote_->hide();
+
+    // The report rate's caption above its four buttons.
+    reportRateCaption_ = new ColorStatic(this);
+    reportRateCaption_->setObjectName(QStringLiteral("CONTROL_UsbStatic"));
+    placeControl(*reportRateCaption_, skinIniPath(), kButtonInfo,
+                 QStringLiteral("CONTROL_UsbStatic"));
+    reportRateCaption_->setTextColour(QColor(0xC8, 0xCE, 0xD8));
+    reportRateCaption_->setFontHeight(13);
+    reportRateCaption_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     notice_ = new ColorStatic(this);
     notice_->setObjectName(QStringLiteral("CONTROL_NOTICE"));
@@ -213,6 +237,7 @@ void CVantorDlg::applyLanguage() {
     tooltip("CONTROL_MENU", "MAIN_MENU_PROMPT");
     tooltip("CONTROL_CLOSE", "MAIN_CLOSE_PROMPT");
     tooltip("CONTROL_HELP", "MAIN_HELP_PROMPT");
+    reportRateCaption_->setText(texts.lightText(u"Usb"));
     if (!fixedModeNote_->text().isEmpty()) {
         fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
     }
@@ -257,12 +282,16 @@ void CVantorDlg::setKeyMarkingMode(bool on) {
 // ---- commands ----------------------------------------------------------------------
 
 void CVantorDlg::clickKey(int controlId) {
+    openKey(controlId, true);
+}
+
+void CVantorDlg::openKey(int controlId, bool markingApplies) {
     const std::optional<int> slot = keyView_->slotOf(controlId);
     if (!slot) {
         return;
     }
-    const bool gKey = model::isGKeyControl(controlId);
-    if (!gKey) {
+    // The lighting view paints the keys, never the G-keys.
+    if (!model::isGKeyControl(controlId)) {
         for (MainWindowPart* part : parts_) {
             if (part->keyClicked(controlId)) {
                 return;
@@ -273,7 +302,8 @@ void CVantorDlg::clickKey(int controlId) {
     if (*slot < 0 || shownProfile_ >= kShownProfileLocked) {
         return;
     }
-    if (keyMarkingMode() && !gKey) {
+    // Marking mode marks every key that shows the marking pictures, G-keys too.
+    if (markingApplies && keyMarkingMode()) {
         keyView_->setShownProfile(shownProfile_);
         keyView_->toggleMark(controlId);
         setApplyEnabled(true);
@@ -433,26 +463,49 @@ void CVantorDlg::openFromTray() {
         informNoDevice();
         return;
     }
-    if (!isVisible() && placesItself()) {
-        // Centred on the screen's free area the first time and whenever it
-        // fell off (where the compositor places windows, it does that).
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            if (!area.intersects(geometry()) || pos().isNull()) {
-                move(area.center() - rect().center());
-            }
+    placeBeforeShowing();
+    showAgain();
+}
+
+void CVantorDlg::showWithoutTray() {
+    placeBeforeShowing();
+    show();
+}
+
+void CVantorDlg::placeBeforeShowing() {
+    if (isVisible() || !placesItself()) {
+        return;
+    }
+    // Centred on the screen's free area the first time and whenever it fell
+    // off (where the compositor places windows, it does that). A window the
+    // X window manager placed by itself would keep a stale place in Qt (the
+    // top-left corner of the screen) for its key dialog, tooltips and popups.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.intersects(geometry()) || pos().isNull()) {
+            move(area.center() - rect().center());
         }
     }
-    showAgain();
 }
 
 void CVantorDlg::syncFromKeyboard() {
     bool replace = true;
     if (applyEnabled() && configurationLoaded_) {
+        // A burst of requests asks once: the question on screen, or the read
+        // waiting with its answer, covers the ones that come meanwhile.
+        if (askingToReplaceEdits_) {
+            return;
+        }
+        if (services_.keyboard.readWaiting()) {
+            services_.keyboard.readKeyboard(false, configurationLoaded_); // joins it
+            return;
+        }
         // Edits not yet applied are kept unless the user lets the keyboard's copy replace them.
+        askingToReplaceEdits_ = true;
         replace = services_.prompt.askYesNo(
             {"MAIN_SYNC_REPLACE_PROMPT",
              services_.texts.text(u"MAIN_SYNC_REPLACE_PROMPT").toStdString(), false});
+        askingToReplaceEdits_ = false;
     }
     services_.keyboard.readKeyboard(replace, configurationLoaded_);
 }

@@ -157,6 +157,8 @@ public:
     // Tray "Open", a second copy's "open", the first connection: shows the
     // window while the keyboard is connected, else says it is absent.
     void openFromTray();
+    // Shows the window at once, keyboard or not (a desktop without a tray).
+    void showWithoutTray();
     // Re-reads the keyboard (connection, the keyboard's request).
     void syncFromKeyboard();
     // Shows what a read of the keyboard found when another window ran it (the
@@ -191,6 +193,8 @@ signals:
     void keyDialogClosed();
     // The window was painted for the first time.
     void firstPainted();
+    // Whether edits wait for Apply, each time the pending marks are shown.
+    void pendingEditsShown(bool pending);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -205,10 +209,15 @@ private:
     void buildButtons();
     void connectKeyboard();
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
+    // A key's click: the lighting view's, a mark (when `markingApplies` and
+    // marking mode is on) or the key dialog.
+    void openKey(int controlId, bool markingApplies);
     void setCheckedProfile(int profile);
     // The notice beside the arrows, by its text key (empty: none).
     void showNotice(std::string_view textKey);
     void hideToTray();
+    // Before the window is shown: gives it its place on the screen.
+    void placeBeforeShowing();
     void showAgain();
     void runApply(bool hideAfter);
     void profileSwitched(int profile, bool switched, int activeProfile);
@@ -234,9 +243,12 @@ private:
     std::string_view fixedModeNoteKey_ = text_key::MAIN_WORK_MODE;
     std::string_view noticeKey_; // the notice's text key; empty while none shows
     ColorStatic* notice_ = nullptr;
+    ColorStatic* reportRateCaption_ = nullptr;
 
     int shownProfile_ = 0;
     bool configurationLoaded_ = false;
+    // The question whether a re-read may replace unapplied edits is on screen.
+    bool askingToReplaceEdits_ = false;
     bool trayAvailable_ = true;
     bool painted_ = false;
     EditTracker* edits_ = nullptr;

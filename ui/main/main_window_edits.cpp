@@ -43,11 +43,13 @@ void CVantorDlg::refreshPending() {
     }
     if (!configurationLoaded_) {
         pendingMarks_->show({}, false);
+        emit pendingEditsShown(false);
         return;
     }
     const model::WorkingConfig working = services_.sync.workingConfigCopy();
     const model::ConfigurationDifferences differences = services_.sync.pendingDifferences();
     pendingMarks_->show(model::profilesWithPendingEdits(differences, working), !differences.same());
+    emit pendingEditsShown(!differences.same());
 }
 
 void CVantorDlg::showStepTaken() {

@@ -80,9 +80,9 @@ void PendingMarks::place() {
             dots_[profile]->raise();
         }
     }
-    if (apply_) {
+    if (const QWidget* apply = apply_.data()) {
         glow_->setGeometry(
-            apply_->geometry().adjusted(-kGlowMargin, -kGlowMargin, kGlowMargin, kGlowMargin));
+            apply->geometry().adjusted(-kGlowMargin, -kGlowMargin, kGlowMargin, kGlowMargin));
         glow_->raise();
     }
 }
@@ -93,7 +93,8 @@ void PendingMarks::show(const std::vector<int>& profiles, bool pending) {
         const bool on = std::find(profiles.begin(), profiles.end(), profile) != profiles.end();
         dots_[profile]->setVisible(on);
     }
-    glow_->setVisible(pending && apply_ && apply_->isEnabled());
+    const QWidget* apply = apply_.data();
+    glow_->setVisible(pending && apply && apply->isEnabled());
     if (pending != pending_) {
         pending_ = pending;
         showTitle();

@@ -25,6 +25,9 @@ namespace {
 constexpr std::array<const char*, 2> kSocialPages{"https://social.example.com/qv71t-keyboard",
                                                   "https://chat.example.com/qv71t-keyboard"};
 
+// The maker's page, for skins that name none.
+constexpr const char* kDefaultWebLink = "https://www.example.com/qv71t-keyboard";
+
 const char* checkTextKey(model::ProfileCheck check) {
     switch (check) {
     case model::ProfileCheck::TooShort:
@@ -128,14 +131,19 @@ void SideFunctions::applyLanguage(int index) {
         b->setText(text("PROFILE_DEFAULT"));
         b->redraw();
     }
-    const std::array<std::pair<const char*, const char*>, 4> tips{
+    // The buttons that show only an icon say what they do.
+    const std::array<std::pair<const char*, const char*>, 7> tips{
         {{"CONTROL_MENU", "MAIN_MENU_PROMPT"},
          {"CONTROL_HELP", "MAIN_HELP_PROMPT"},
          {"CONTROL_MINIMIZE", "MAIN_MINIMIZE_PROMPT"},
-         {"CONTROL_CLOSE", "MAIN_CLOSE_PROMPT"}}};
+         {"CONTROL_CLOSE", "MAIN_CLOSE_PROMPT"},
+         {"CONTROL_Network", "MAIN_WEB_PROMPT"},
+         {"CONTROL_Facebook", "MAIN_SOCIAL_PROMPT"},
+         {"CONTROL_twitter", "MAIN_CHAT_PROMPT"}}};
     for (const auto& [name, key] : tips) {
         if (CPngButton* b = button(name)) {
             b->setTooltip(text(key), true);
+            b->setAccessibleName(text(key));
         }
     }
     if (auto* usb = window_.findChild<QLabel*>(QStringLiteral("CONTROL_UsbStatic"))) {
@@ -236,10 +244,12 @@ void SideFunctions::onDefault() {
         [this](bool reset) {
             setBusy(false);
             if (reset) {
-                if (hooks_.lightingViewOn && hooks_.lightingViewOn() && hooks_.rereadLighting) {
-                    hooks_.rereadLighting();
+                if (hooks_.lightingViewOn && hooks_.lightingViewOn() &&
+                    hooks_.applyLightingDefaults) {
+                    hooks_.applyLightingDefaults();
                 }
-                // Show the rate the keyboard has after the reset.
+                // Show the rate the keyboard has after the reset (the default
+                // lighting record's, rate 0, when the lighting was reset too).
                 if (rate_.read) {
                     rate_.read([self = QPointer<SideFunctions>(this)](std::optional<int> actual) {
                         if (self && actual) {
@@ -302,11 +312,21 @@ void SideFunctions::onBackup() {
         return;
     }
     backUpToChosenFile(
-        {services_.sync, services_.files, services_.worker}, &window_, this, text("MENU_2"),
-        [this] { setBusy(true); },
-        [this](bool saved, const QString& shownPath) {
+        {services_.sync, services_.files, services_.worker, services_.prompt, services_.texts},
+        &window_, this, text("MENU_2"), [this] { setBusy(true); },
+        [this](BackupOutcome outcome, const QString& shownPath) {
             setBusy(false);
-            tell(saved ? "MAIN_PROMPT_BACKUP_OK" : "MAIN_PROMPT_BACKUP_FAILED", shownPath);
+            switch (outcome) {
+            case BackupOutcome::Saved:
+                tell("MAIN_PROMPT_BACKUP_OK", shownPath);
+                break;
+            case BackupOutcome::Failed:
+                tell("MAIN_PROMPT_BACKUP_FAILED", shownPath);
+                break;
+            case BackupOutcome::NotLoaded:
+                tell("MAIN_BACKUP_NOT_LOADED_PROMPT");
+                break;
+            }
             emit workFinished();
         });
 }
@@ -360,6 +380,13 @@ void SideFunctions::closeAbout() {
     if (about_) {
         about_->close();
     }
+}
+
+QString skinWebLink(const std::optional<QString>& skinValue) {
+    if (!skinValue || skinValue->trimmed().isEmpty()) {
+        return QString::fromLatin1(kDefaultWebLink);
+    }
+    return *skinValue;
 }
 
 int switchAndReadProfile(model::ProfileSync& sync, int index) {

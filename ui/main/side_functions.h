@@ -55,7 +55,9 @@ struct ReportRatePort {
 struct SideFunctionHooks {
     std::function<void(bool markingOn)> markingModeChanged; // redraw the keys
     std::function<bool()> lightingViewOn;
-    std::function<void()> rereadLighting; // the reset wrote the default lighting: show it
+    // Default with the lighting view on: the default effect and record, and
+    // the template scheme file for the shown profile, written to the keyboard.
+    std::function<void()> applyLightingDefaults;
     std::function<std::vector<model::KeyId>()> pictureKeys; // the keys of the key view
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
     std::function<void()> requestExit;
@@ -140,6 +142,11 @@ private:
     QAction* updateAction_;
     QPointer<CAboutDlg> about_;
 };
+
+// The web address of the link buttons: the skin's "Link" value, or the
+// maker's page when the skin has none (missing or blank). A value that is
+// there is kept as it is: the buttons refuse it unless it is a web address.
+QString skinWebLink(const std::optional<QString>& skinValue);
 
 // Switches the keyboard to `index` and reads back the profile it has (-1 when
 // it cannot be read): a failed write is not shown as a switch.

@@ -9,15 +9,18 @@
 #include "ui/dialogs/profile_dialog.h"
 #include "ui/dialogs/update_dialog.h"
 #include "ui/main/edit_tracker.h"
+#include "ui/main/help_key.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/main_headings.h"
 #include "ui/main/main_window.h"
 #include "ui/main/side_functions.h"
 #include "ui/toolkit/png_button.h"
+#include "ui/toolkit/skin_picture.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPixmap>
 #include <array>
 
 namespace qv71t::ui {
@@ -78,7 +81,16 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         const auto* panel = window_->findChild<LightingPanel*>();
         return panel != nullptr && panel->lightingViewOn();
     };
-    hooks.rereadLighting = [this] { window_->lightingQueue().read(model::LightingRead::Plain); };
+    hooks.applyLightingDefaults = [this, &lighting, &queue] {
+        // The writes go out on the keyboard session; the read after them
+        // brings what the keyboard took, and the panel shows it.
+        queue.change([&lighting] { return lighting.applyLightingDefaults(); });
+        queue.read(model::LightingRead::Plain, [this](int) {
+            if (LightingPanel* panel = window_->findChild<LightingPanel*>()) {
+                panel->refresh(window_->shownProfileIndex());
+            }
+        });
+    };
     hooks.pictureKeys = [] {
         std::vector<model::KeyId> keys;
         for (const model::KeyPosition& position : model::keyPositionTable()) {
@@ -93,11 +105,12 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
     hooks.openUpdateDialog = [this] { openUpdateDialog(); };
-    // The product's web address comes from the skin; the side functions hand
-    // only http and https addresses to the desktop.
+    // The product's web address comes from the skin (the maker's page when it
+    // names none); the side functions hand only http and https addresses to
+    // the desktop.
     settings::CIniFile ini;
     ini.setFile(window.iniPath());
-    const QString webLink = ini.getString(u"SCREEN", u"Link", std::nullopt).value_or(QString());
+    const QString webLink = skinWebLink(ini.getString(u"SCREEN", u"Link", std::nullopt));
     side_ = new SideFunctions(window,
                               SideFunctionServices{window.sync(), window.texts(), window.prompt(),
                                                    files_, urls_, window.deviceWorker()},
@@ -117,11 +130,14 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
                          [this] { openProfileManager(); });
     }
     // The program's icon on the window, its about box and its dialogs.
-    if (const QString icon = QDir(paths_.mainSkinDir).filePath(QStringLiteral("icon128.png"));
-        QFileInfo::exists(icon)) {
-        window.setWindowIcon(QIcon(icon));
+    // Read as every skin picture is: a named pipe there must not stall the start.
+    if (const QImage icon =
+            loadPictureFile(QDir(paths_.mainSkinDir).filePath(QStringLiteral("icon128.png")));
+        !icon.isNull()) {
+        window.setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     }
     headings_ = std::make_unique<MainHeadings>(window, window.iniPath(), window.texts());
+    new HelpKey(window, [this] { showHelp(); });
     profileMenu_.rebuild(window.texts().text(text_key::DEFAULT_PROFILE_NAME),
                          onBoardProfileNames(window.texts()), -1);
 }
@@ -209,6 +225,7 @@ void SideFunctionsPart::openProfileManager() {
             std::move(host), paths_.profileIni, paths_.profileSkinDir, window_);
         QObject::connect(dialog, &QDialog::finished, side_.data(),
                          [this] { window_->setProfileManagerOpen(false); });
+        new HelpKey(*dialog, [this] { showHelp(); });
         profileDialog_ = dialog;
     }
     // The row to mark is the keyboard's active profile as last read: read on
@@ -218,11 +235,11 @@ void SideFunctionsPart::openProfileManager() {
     window_->deviceWorker().run(
         [sync] { return sync->activeProfile(); },
         [this, guard = QPointer<CVantor_DlgProfile>(profileDialog_)](int active) {
-            if (!guard) {
+            CVantor_DlgProfile* dialog = guard.data();
+            if (!dialog) {
                 return; // the part and its dialog are gone
             }
             profileManagerOpening_ = false;
-            CVantor_DlgProfile* dialog = guard.data();
             if (dialog->isOpen()) {
                 return;
             }
@@ -299,7 +316,13 @@ void SideFunctionsPart::profileShown(int) {
     showKeyboardRate();
 }
 
-void SideFunctionsPart::keyboardRequest(KeyboardRequest) {
+void SideFunctionsPart::keyboardRequest(KeyboardRequest request) {
+    // The locked state ends marking mode: the switch's caption says so, and
+    // its next click turns marking on again.
+    if (SideFunctions* const sideNow = side_.data();
+        sideNow && request == KeyboardRequest::LockedState) {
+        sideNow->resetMarkingMode();
+    }
     showKeyboardRate();
 }
 
@@ -310,6 +333,12 @@ void SideFunctionsPart::deviceLost() {
     }
     if (CVantor_DlgProfile* dialog = profileDialog_.data()) {
         dialog->closeAsCancel();
+    }
+    // The focus leaves the controls of the keyboard that went (the effect
+    // list would take arrow keys as effect changes) for the first report-rate
+    // button, where it is when the window comes back.
+    if (CPngButton* first = window_->button(QStringLiteral("FUNC_REPORT1"))) {
+        first->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -322,6 +351,12 @@ void SideFunctionsPart::closeDialogs() {
     }
     if (CVantor_DlgUpdate* dialog = updateDialog_.data(); dialog && dialog->isVisible()) {
         dialog->onCancelUpdate();
+    }
+}
+
+void SideFunctionsPart::showHelp() {
+    if (SideFunctions* const sideNow = side_.data()) {
+        sideNow->onHelp();
     }
 }
 

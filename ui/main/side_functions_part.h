@@ -53,6 +53,8 @@ public:
 
     // The about box, for the tray's "About".
     void showAbout();
+    // The help page (the help button, F1 in the window and the profile manager).
+    void showHelp();
     // The profile manager button: opens the one profile manager, or raises it
     // when it is open already.
     void openProfileManager();

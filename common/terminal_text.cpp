@@ -1,17 +1,44 @@
-#include "cli/terminal_text.h"
+#include "common/terminal_text.h"
 
 #include <cstdint>
 
-namespace qv71t::cli {
+namespace qv71t {
 namespace {
 
-// "\xNN" for a byte, "\uNNNN" for a code point of two bytes.
+// "\xNN" for a byte, "\uNNNN" for a code point below U+10000, "\UNNNNNNNN" above.
 void appendEscape(std::string& out, char kind, std::uint32_t value) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += '\\';
     out += kind;
-    for (int shift = kind == 'u' ? 12 : 4; shift >= 0; shift -= 4)
+    const int top = kind == 'U' ? 28 : kind == 'u' ? 12 : 4;
+    for (int shift = top; shift >= 0; shift -= 4)
         out += kDigits[(value >> shift) & 0xFu];
+}
+
+struct CodeRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+// Unicode's format characters (general category Cf) and the line and
+// paragraph separators (Zl, Zp). The zero-width joiner and non-joiner
+// (U+200C, U+200D) stay: words of Persian and Indian scripts and emoji need
+// them, and they move nothing.
+constexpr CodeRange kInvisibleFormatting[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+    {0x200B, 0x200B},   {0x200E, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+    {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool isInvisibleFormatting(std::uint32_t codePoint) {
+    for (const CodeRange& range : kInvisibleFormatting) {
+        if (codePoint >= range.first && codePoint <= range.last)
+            return true;
+    }
+    return false;
 }
 
 // Length of the well-formed UTF-8 sequence at the start of `text`; 0 when
@@ -73,8 +100,8 @@ std::string terminalSafe(std::string_view text, Newlines newlines) {
             out += "\\t";
         } else if (codePoint < 0x20 || codePoint == 0x7F) {
             appendEscape(out, 'x', codePoint);
-        } else if (codePoint >= 0x80 && codePoint <= 0x9F) {
-            appendEscape(out, 'u', codePoint);
+        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || isInvisibleFormatting(codePoint)) {
+            appendEscape(out, codePoint > 0xFFFF ? 'U' : 'u', codePoint);
         } else {
             out.append(text.substr(0, length));
         }
@@ -83,4 +110,4 @@ std::string terminalSafe(std::string_view text, Newlines newlines) {
     return out;
 }
 
-} // namespace qv71t::cli
+} // namespace qv71t

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The configurator on a private session bus, asked by a real client (gdbus):
+# the interface it offers is the one installed (packaging/org.qv71t.Keyboard1.xml),
+# its properties show the simulated keyboard, SetActiveProfile switches the
+# keyboard (qv71tctl reads the switch from the keyboard itself), a bad
+# argument is answered by a named error and writes nothing, and an unplug is
+# signalled with PropertiesChanged and answered by NotConnected afterwards.
+bin=$1
+xml=$2
+source "$(dirname "$0")/common.sh"
+source "$session_helpers" # its waits
+command -v gdbus >/dev/null || fail "gdbus is missing (scripts/install-deps.sh installs it)"
+command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing"
+
+start_simulated_keyboard "$bin"
+export QT_QPA_PLATFORM=offscreen
+dbus-run-session -- bash -c '
+    set -euo pipefail
+    source "$1"
+    bin=$2 work=$3 xml=$4
+    fail() { echo "FAIL: $*" >&2; exit 1; }
+    object=(--session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard)
+    property() {
+        gdbus call "${object[@]}" --method org.freedesktop.DBus.Properties.Get \
+            org.qv71t.Keyboard1 "$1"
+    }
+    property_is() { [ "$(property "$1" 2>/dev/null)" = "$2" ]; }
+    keyboard_profile() { "$bin/qv71tctl" profile; }
+    keyboard_profile_is() { [ "$(keyboard_profile)" = "$1" ]; }
+
+    QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
+    app=$!
+    trap "kill $app \$(jobs -p) 2>/dev/null || true" EXIT
+    wait_for_read "$work/app.out" || fail "the configurator did not read the keyboard: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "on the session bus as org.qv71t.Keyboard" ||
+        fail "the configurator is not on the session bus: $(tail -n 20 "$work/app.out")"
+
+    # The interface offered is the one documented and installed: the same
+    # properties and methods with the same types.
+    members() { grep -oE "<(property|method|arg) [^>]*>" | sed -E "s/ access=\"[a-z]+\"//; s/ *\/?>$/>/" | sort; }
+    offered=$(gdbus introspect "${object[@]}" --xml | sed -n "/<interface name=\"org.qv71t.Keyboard1\">/,/<\/interface>/p" | members)
+    documented=$(sed -n "/<interface name=\"org.qv71t.Keyboard1\">/,/<\/interface>/p" "$xml" | members)
+    [ -n "$documented" ] && [ "$offered" = "$documented" ] ||
+        fail "the interface on the bus differs from $xml: offered [$offered] documented [$documented]"
+
+    [ "$(property ApiVersion)" = "(<uint32 1>,)" ] || fail "ApiVersion: $(property ApiVersion)"
+    wait_until property_is Connected "(<true>,)" || fail "Connected: $(property Connected)"
+    wait_until property_is ActiveProfile "(<0>,)" || fail "ActiveProfile: $(property ActiveProfile)"
+    property Model | grep -q "QV71T RurarIZE Keyboard 0c45:7903" || fail "Model: $(property Model)"
+    [ "$(property PendingEdits)" = "(<false>,)" ] || fail "PendingEdits: $(property PendingEdits)"
+
+    gdbus monitor "${object[@]}" >"$work/monitor.out" 2>&1 &
+    wait_until grep -q "Monitoring signals" "$work/monitor.out" || fail "gdbus monitor did not start"
+
+    # A switch asked for over the bus reaches the keyboard and the property.
+    gdbus call "${object[@]}" --method org.qv71t.Keyboard1.SetActiveProfile 2 >"$work/call.out" 2>&1 ||
+        fail "SetActiveProfile 2 failed: $(cat "$work/call.out")"
+    keyboard_profile_is 2 || fail "the keyboard is on profile $(keyboard_profile) after SetActiveProfile 2"
+    wait_until property_is ActiveProfile "(<2>,)" || fail "ActiveProfile after the switch: $(property ActiveProfile)"
+    wait_until grep -q ".ActiveProfile.: <2>" "$work/monitor.out" ||
+        fail "no PropertiesChanged for the switch: $(cat "$work/monitor.out")"
+    wait_for_line "$work/app.out" "main window shows profile 2" ||
+        fail "the window does not show the profile set over the bus"
+
+    # A profile that does not exist: a named error, and the keyboard keeps its profile.
+    for bad in 3 -1 7; do
+        if gdbus call "${object[@]}" --method org.qv71t.Keyboard1.SetActiveProfile -- "$bad" >"$work/bad.out" 2>&1; then
+            fail "SetActiveProfile $bad was answered as a success"
+        fi
+        grep -q "org.qv71t.Keyboard1.Error.InvalidArgument" "$work/bad.out" ||
+            fail "SetActiveProfile $bad: $(cat "$work/bad.out")"
+    done
+    if gdbus call "${object[@]}" --method org.qv71t.Keyboard1.SetActiveProfile "\"two\"" >"$work/bad.out" 2>&1; then
+        fail "SetActiveProfile with a string was answered as a success"
+    fi
+    keyboard_profile_is 2 || fail "a refused call switched the keyboard to $(keyboard_profile)"
+
+    # Unplugged: the bus is told, and a switch is refused by name.
+    echo unplug >&3
+    wait_until grep -q ".Connected.: <false>" "$work/monitor.out" ||
+        fail "no PropertiesChanged on unplug: $(cat "$work/monitor.out")"
+    [ "$(property ActiveProfile)" = "(<-1>,)" ] || fail "ActiveProfile while unplugged: $(property ActiveProfile)"
+    if gdbus call "${object[@]}" --method org.qv71t.Keyboard1.SetActiveProfile 1 >"$work/gone.out" 2>&1; then
+        fail "SetActiveProfile without a keyboard was answered as a success"
+    fi
+    grep -q "org.qv71t.Keyboard1.Error.NotConnected" "$work/gone.out" || fail "unplugged: $(cat "$work/gone.out")"
+
+    # Plugged in again: connected once more.
+    echo replug >&3
+    wait_until property_is Connected "(<true>,)" || fail "Connected after replug: $(property Connected)"
+
+    # It ends cleanly (the leak check included) and leaves the name.
+    timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
+    status=0
+    wait "$app" || status=$?
+    [ "$status" = 0 ] || fail "/Kill did not end the configurator with status 0 ($status): $(tail -n 20 "$work/app.out")"
+    name_released() {
+        [ "$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner org.qv71t.Keyboard)" = "(false,)" ]
+    }
+    wait_until name_released || fail "the name org.qv71t.Keyboard outlived the configurator"
+' session-bus "$session_helpers" "$bin" "$work" "$xml" || fail "see above"
+echo "PASS"
