@@ -27,7 +27,7 @@ app: common device model keylegends openrgb platform platform/hid settings focus
 cli: common device model platform platform/hid settings
 bus: common
 tools: common model keylegends platform settings ui/toolkit
-fuzz: common device model openrgb platform settings sim cli
+fuzz: common device model keylegends openrgb platform settings sim cli
 bench: common device model keylegends openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests bus
 tests: common device model keylegends openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app cli tools fuzz bus
 '
