@@ -12,6 +12,8 @@
 #include "ui/main/side_functions_part.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,32 @@ TEST(KeyLegends, TheMenusChoiceOverridesTheDesktopsLayoutAndIsKept) {
     legendEntry(*submenu, "auto")->trigger();
     EXPECT_EQ(view.keycapText(kKeyQ).main, QStringLiteral("A"));
     EXPECT_EQ(rig.window().texts().text(u"IDS_KEYBOARD_Z"), QStringLiteral("W"));
+}
+
+TEST(KeyLegends, AutomaticFollowsTheDesktopWhenItsLayoutChanges) {
+    MainWindowRig rig;
+    ASSERT_TRUE(rig.configurator->skinLoaded());
+    SideFunctionsPart side(rig.shell->paths());
+    keylegends::LayoutName desktop{"us", ""};
+    LegendsPart legends(rig.shell->texts(), rig.shell->appKey(), [&desktop] {
+        keylegends::AutomaticSources sources;
+        sources.desktopLayout = desktop;
+        return sources;
+    });
+    rig.window().addPart(side);
+    rig.window().addPart(legends);
+    EXPECT_EQ(rig.window().keyView().keycapText(kKeyZ).main, QStringLiteral("Z"));
+
+    desktop = {"de", ""}; // "setxkbmap de" while the program runs
+    QEvent changed(QEvent::KeyboardLayoutChange);
+    QApplication::sendEvent(&rig.window(), &changed);
+    EXPECT_EQ(rig.window().keyView().keycapText(kKeyZ).main, QStringLiteral("Y"));
+
+    // A manual choice stays whatever the desktop does.
+    legends.choose(QStringLiteral("fr"));
+    desktop = {"us", ""};
+    QApplication::sendEvent(&rig.window(), &changed);
+    EXPECT_EQ(rig.window().keyView().keycapText(kKeyQ).main, QStringLiteral("A"));
 }
 
 TEST(KeyLegends, AStoredValueTheMenuDoesNotOfferReadsAsAutomatic) {

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QMenu>
 
 namespace qv71t::ui {
@@ -69,6 +70,7 @@ LegendsPart::~LegendsPart() {
 
 void LegendsPart::attach(CVantorDlg& window) {
     window_ = &window;
+    window.installEventFilter(this);
     if (auto* side = window.findChild<SideFunctions*>()) {
         side->menu().addMenu(menu_);
     }
@@ -79,6 +81,15 @@ void LegendsPart::retranslate() {
     menu_->setTitle(texts_.text(keylegends::kLegendsMenuKey));
     for (const keylegends::LegendChoice& c : keylegends::legendChoices())
         actions_.at(fromView(c.id))->setText(texts_.text(c.textKey));
+}
+
+bool LegendsPart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ &&
+        (event->type() == QEvent::KeyboardLayoutChange || event->type() == QEvent::Show) &&
+        choice() == fromView(keylegends::kAutomaticChoice)) {
+        show();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString LegendsPart::choice() const {

@@ -44,6 +44,11 @@ public:
     [[nodiscard]] const keylegends::ResolvedLegends& shown() const { return shown_; }
     [[nodiscard]] QMenu& menu() { return *menu_; }
 
+protected:
+    // Automatic follows the desktop when its layout changes (Qt's keyboard
+    // layout event) and each time the window shows again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void show();
 
