@@ -193,6 +193,7 @@ void KeyView::nameCaps() {
         return;
     capsLanguage_ = language;
     caps_.clear();
+    capFonts_.clear();
     auto named = [&](std::string_view tableLegend) {
         const std::string_view textKey = keylegends::keycapNameKey(tableLegend);
         if (textKey.empty())
@@ -229,8 +230,13 @@ void KeyView::paintLegend(const CPngButton& button, QPainter& painter, int contr
     const bool tallEnter = key != nullptr && key->slot == kEnterSlot && showsIsoPictures(*key);
     const QRectF cell(1, 1, button.width() - 1,
                       (tallEnter ? button.height() / 2 : button.height()) - 1);
-    drawKeycapText(painter, cell, it->second,
-                   legendColour(button.currentFace(), button.isEnabled()), keyFont_,
+    auto& [fittedTo, fonts] = capFonts_[controlId];
+    if (fittedTo != cell.size()) {
+        fonts = fitKeycapText(cell, it->second, keyFont_);
+        fittedTo = cell.size();
+    }
+    drawKeycapText(painter, cell, it->second, fonts,
+                   legendColour(button.currentFace(), button.isEnabled()),
                    button.currentFace() == CPngButton::Face::Down);
 }
 

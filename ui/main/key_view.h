@@ -122,6 +122,8 @@ private:
     keylegends::LegendSet legends_;
     keylegends::KeyboardShape shape_ = keylegends::KeyboardShape::Ansi;
     std::map<int, KeycapText> caps_; // by control id
+    // The fonts each cap's text fits with, by control id, for the cell size they were fitted to.
+    mutable std::map<int, std::pair<QSizeF, KeycapFonts>> capFonts_;
     int capsLanguage_ = -1;
     QString keyFont_;
     std::map<int, QRect> ansiPlaces_; // by control id, the keys that move with the shape

@@ -38,41 +38,75 @@ QRectF keycapFace(const QRectF& cell, bool pressed) {
     return outer.adjusted(4, 3 + shift, -4, -7 + shift);
 }
 
+namespace {
+
+// Where the parts of a cap's text go inside its face.
+struct KeycapAreas {
+    QRectF single; // a lone symbol or name (left of the AltGr symbol when there is one)
+    QRectF upper;  // the Shift symbol
+    QRectF lower;  // the base symbol under it
+    QRectF corner; // the AltGr symbol
+};
+
+KeycapAreas areasOf(const QRectF& cell, const KeycapText& text, bool pressed) {
+    const QRectF area = keycapFace(cell, pressed).adjusted(2, 0, -2, -1);
+    const qreal half = area.height() / 2;
+    KeycapAreas areas;
+    areas.single = text.altGr.isEmpty() ? area : area.adjusted(0, 0, -area.width() / 3, 0);
+    areas.upper = QRectF(area.left() + 1, area.top(), area.width() / 2, half);
+    areas.lower = QRectF(area.left() + 1, area.top() + half, area.width() / 2, half);
+    areas.corner =
+        QRectF(area.left() + area.width() / 2, area.top() + half, area.width() / 2 - 1, half);
+    return areas;
+}
+
+} // namespace
+
+KeycapFonts fitKeycapText(const QRectF& cell, const KeycapText& text, const QString& fontFamily) {
+    const KeycapAreas areas = areasOf(cell, text, false);
+    KeycapFonts fonts;
+    if (text.shifted.isEmpty()) {
+        fonts.main = fitted(fontFamily, singleSize(text.main), text.main, areas.single.width() - 3);
+    } else {
+        fonts.shifted = fitted(fontFamily, 12, text.shifted, areas.upper.width() + 4);
+        fonts.main = fitted(fontFamily, 12, text.main, areas.lower.width() + 4);
+    }
+    if (!text.altGr.isEmpty())
+        fonts.altGr = fitted(fontFamily, 10, text.altGr, areas.corner.width() + 2);
+    return fonts;
+}
+
 void drawKeycapText(QPainter& painter, const QRectF& cell, const KeycapText& text,
-                    const QColor& colour, const QString& fontFamily, bool pressed) {
+                    const KeycapFonts& fonts, const QColor& colour, bool pressed) {
     if (text.main.isEmpty() && text.shifted.isEmpty())
         return;
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(colour);
-    const QRectF face = keycapFace(cell, pressed);
-    const QRectF area = face.adjusted(2, 0, -2, -1);
+    const KeycapAreas areas = areasOf(cell, text, pressed);
     if (text.shifted.isEmpty()) {
-        // With an AltGr symbol the main one moves left to make room.
-        const QRectF room = text.altGr.isEmpty() ? area : area.adjusted(0, 0, -area.width() / 3, 0);
-        painter.setFont(fitted(fontFamily, singleSize(text.main), text.main, room.width() - 3));
-        painter.drawText(room, Qt::AlignCenter, text.main);
+        painter.setFont(fonts.main);
+        painter.drawText(areas.single, Qt::AlignCenter, text.main);
     } else {
-        const qreal half = area.height() / 2;
-        const QRectF upper(area.left() + 1, area.top(), area.width() / 2, half);
-        const QRectF lower(area.left() + 1, area.top() + half, area.width() / 2, half);
-        painter.setFont(fitted(fontFamily, 12, text.shifted, upper.width() + 4));
-        painter.drawText(upper, Qt::AlignLeft | Qt::AlignVCenter, text.shifted);
-        painter.setFont(fitted(fontFamily, 12, text.main, lower.width() + 4));
-        painter.drawText(lower, Qt::AlignLeft | Qt::AlignVCenter, text.main);
+        painter.setFont(fonts.shifted);
+        painter.drawText(areas.upper, Qt::AlignLeft | Qt::AlignVCenter, text.shifted);
+        painter.setFont(fonts.main);
+        painter.drawText(areas.lower, Qt::AlignLeft | Qt::AlignVCenter, text.main);
     }
     if (!text.altGr.isEmpty()) {
-        const qreal half = area.height() / 2;
-        const QRectF corner(area.left() + area.width() / 2, area.top() + half, area.width() / 2 - 1,
-                            half);
         QColor dim = colour;
         dim.setAlphaF(0.7f);
         painter.setPen(dim);
-        painter.setFont(fitted(fontFamily, 10, text.altGr, corner.width() + 2));
-        painter.drawText(corner, Qt::AlignRight | Qt::AlignVCenter, text.altGr);
+        painter.setFont(fonts.altGr);
+        painter.drawText(areas.corner, Qt::AlignRight | Qt::AlignVCenter, text.altGr);
     }
     painter.restore();
+}
+
+void drawKeycapText(QPainter& painter, const QRectF& cell, const KeycapText& text,
+                    const QColor& colour, const QString& fontFamily, bool pressed) {
+    drawKeycapText(painter, cell, text, fitKeycapText(cell, text, fontFamily), colour, pressed);
 }
 
 } // namespace qv71t::ui

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPainter>
 #include <QRectF>
 #include <QString>
@@ -26,7 +27,18 @@ struct KeycapText {
 // place less its last row and column); a pressed cap sits lower.
 QRectF keycapFace(const QRectF& cell, bool pressed);
 
+// The fonts `text` fits the cap in `cell` with: worked out once per key and
+// kept, since the lighting view repaints every key many times a second.
+struct KeycapFonts {
+    QFont main;
+    QFont shifted;
+    QFont altGr;
+};
+KeycapFonts fitKeycapText(const QRectF& cell, const KeycapText& text, const QString& fontFamily);
+
 // Draws `text` on the face of the cap in `cell` with the skin's key font.
+void drawKeycapText(QPainter& painter, const QRectF& cell, const KeycapText& text,
+                    const KeycapFonts& fonts, const QColor& colour, bool pressed);
 void drawKeycapText(QPainter& painter, const QRectF& cell, const KeycapText& text,
                     const QColor& colour, const QString& fontFamily, bool pressed);
 
