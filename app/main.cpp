@@ -1,6 +1,7 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
 #include "app/configurator.h"
+#include "app/desktop_keyboard_layout.h"
 #include "app/session_bus_name.h"
 #include "app/termination_signal.h"
 #include "cli/doctor.h"
@@ -18,6 +19,8 @@
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
+#include "ui/main/language_part.h"
+#include "ui/main/legends_part.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/openrgb_part.h"
@@ -68,6 +71,7 @@ qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV71T RurarIZE Keyboard"));
+    QApplication::setApplicationVersion(QStringLiteral(QV71T_VERSION)); // shown by the about box
 
     qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(),
                                qv71t::app::instanceRuntimeDir(), qv71t::app::AppShell::openAppKey(),
@@ -95,6 +99,10 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    qv71t::ui::QtTranslations qtTranslations;
+    qv71t::ui::LanguagePart languagePart(shell.texts(), shell.appKey(), qtTranslations);
+    qv71t::ui::LegendsPart legendsPart(shell.texts(), shell.appKey(),
+                                       qv71t::app::desktopKeyboardLayout);
     // The OpenRGB server; a client's changes show on the lighting panel.
     qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart](int shown) {
         if (lightingPart.panel())
@@ -146,6 +154,9 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    configurator.window().addPart(legendsPart);
+    languagePart.addToTray(configurator.tray());
+    configurator.window().addPart(languagePart);
     openRgbPart.addToTray(configurator.tray());
     configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());

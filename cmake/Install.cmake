@@ -20,7 +20,7 @@ endforeach()
 file(GLOB _qv71t_language_files ${PROJECT_SOURCE_DIR}/data/lang/Lang*.ini)
 install(FILES ${_qv71t_language_files} ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-keyboard.rules
         DESTINATION ${QV71T_DATA_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/help/index.html DESTINATION ${QV71T_DATA_INSTALL_DIR}/Help)
+install(FILES ${PROJECT_SOURCE_DIR}/data/help/index.html ${PROJECT_SOURCE_DIR}/data/help/index-zh_CN.html DESTINATION ${QV71T_DATA_INSTALL_DIR}/Help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-keyboard.rules DESTINATION ${QV71T_UDEV_RULES_DIR})
 # Manual pages, compressed as Debian wants them.
 set(_qv71t_man_pages)

@@ -18,6 +18,7 @@ packages=(
     libwayland-dev
     sway wayland-utils xwayland kwin-wayland gnome-shell mutter
     gtk-3-examples gtk-4-examples
+    libxkbcommon-dev libxkbcommon-x11-dev xkb-data x11-xkb-utils qt6-translations-l10n
 )
 
 # Packages whose program may come from another source than Debian's package:
