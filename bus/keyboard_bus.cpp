@@ -1,11 +1,15 @@
 #include "bus/keyboard_bus.h"
 
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace qv71t::bus {
 
 namespace {
+
+// The calls other programs make ("qv71t.bus.info=true" shows them).
+Q_LOGGING_CATEGORY(lcBus, "qv71t.bus", QtWarningMsg)
 
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 
@@ -86,6 +90,7 @@ void KeyboardBus::SetActiveProfile(int profile) {
     if (!calledFromDBus())
         return;
     const QDBusMessage request = message();
+    qCInfo(lcBus, "SetActiveProfile(%d) from %s", profile, qUtf8Printable(request.service()));
     if (profile < 0 || profile > 2) {
         reply(connection_, request,
               {BusError::InvalidArgument,

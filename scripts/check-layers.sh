@@ -24,7 +24,7 @@ ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/jobs ui/toolkit
 ui/main: common device model keylegends settings focus openrgb ui/jobs ui/toolkit ui/dialogs
 app: common device model keylegends openrgb platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli bus
-cli: common device model platform platform/hid settings focus
+cli: common device model platform platform/hid settings focus bus
 bus: common
 tools: common model keylegends platform settings ui/toolkit
 fuzz: common device model keylegends openrgb platform settings sim cli
