@@ -25,7 +25,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
       -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
 cmake --build build/fuzz -j "$jobs"
 

@@ -51,8 +51,10 @@ build_other_configurations() {
     cmake --build build/tsan -j "$jobs" --target threads_tests
 
     echo "== build: fuzz targets (clang, libFuzzer)"
+    # clang for C as well: the generated Wayland protocol code is C.
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DCMAKE_CXX_COMPILER=clang++ -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+          -DQV71T_FUZZ=ON -DQV71T_SANITIZE="address,undefined" \
           -DQV71T_BUILD_GUI=OFF -DQV71T_BUILD_TESTS=OFF -DQV71T_BUILD_BENCH=OFF -DQV71T_WERROR=ON
     cmake --build build/fuzz -j "$jobs"
 
