@@ -179,6 +179,7 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
         return 0;
     }
     if (newState == 1) {
+        state_.keyboardAnswering = true; // a new connection starts unjudged
         state_.markDefaultMatrixUnread();
         std::array<std::uint8_t, kDefaultMatrixBytes> matrix{};
         if (protocol_.readDefaultMatrix(matrix) == STATUS_OK) {

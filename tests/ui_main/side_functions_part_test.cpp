@@ -113,6 +113,38 @@ TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
     EXPECT_EQ(selectedRates(rig), std::vector<int>{wanted});
 }
 
+// A rate the keyboard does not take (refused, or not answered at all) never
+// looks selected: the keyboard's rate shows again, and the window says so.
+TEST(SideFunctionsPart, ARateTheKeyboardDidNotTakeShowsItsRateAgainAndSaysSo) {
+    const struct {
+        const char* name;
+        bool silent;
+    } cases[] = {{"refused", false}, {"no answer", true}};
+    for (const auto& c : cases) {
+        SideRig side;
+        MainWindowRig& rig = side.rig;
+        rig.configurator->session().protocol().setTiming({40, 40, 1});
+        const int before =
+            rig.keyboard.lightingRecord(rig.window().shownProfileIndex())[model::FIELD_REPORT_RATE];
+        const int wanted = before == 3 ? 1 : 3;
+        if (c.silent)
+            rig.keyboard.setSilent(true);
+        else
+            rig.keyboard.addFault(
+                {sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 100000, 0xFF, {}});
+        QTest::mouseClick(rig.window().button(QStringLiteral("FUNC_REPORT%1").arg(wanted + 1)),
+                          Qt::LeftButton);
+        rig.waitForWorker();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window().lightingQueue().busy(); }, 20000));
+        EXPECT_EQ(selectedRates(rig), std::vector<int>{before}) << c.name;
+        const auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisibleTo(&rig.window())) << c.name;
+        EXPECT_EQ(notice->text(), side.text("MAIN_WRITE_REFUSED_PROMPT")) << c.name;
+        rig.keyboard.clearFaults();
+    }
+}
+
 TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromTheTexts) {
     SideRig side;
     MainWindowRig& rig = side.rig;

@@ -21,6 +21,11 @@ namespace qv71t::ui {
 
 namespace {
 
+// How often the status line reads the device layer's facts (atomics only).
+constexpr int kConnectionPollMs = 250;
+// The pause between two questions to a keyboard that does not answer.
+constexpr qint64 kSilentProbePauseMs = 1000;
+
 const QString kButtonInfo = QStringLiteral("BUTTONINFO");
 
 // Buttons of the window other than the key view, by layout key.
@@ -67,6 +72,10 @@ CVantorDlg::CVantorDlg(MainWindowServices services, QWidget* parent)
     setApplyEnabled(false);
     applyEnabledChanged();
     applyLanguage();
+    connectionPoll_.setInterval(kConnectionPollMs);
+    connect(&connectionPoll_, &QTimer::timeout, this, &CVantorDlg::refreshConnectionStatus);
+    connectionPoll_.start();
+    refreshConnectionStatus();
 }
 
 CVantorDlg::~CVantorDlg() {
@@ -145,6 +154,9 @@ void CVantorDlg::buildButtons() {
     busy_ = new BusyIndicator(pictures_.busyFrames, this);
     busy_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
     placeControl(*busy_, skinIniPath(), kButtonInfo, QStringLiteral("CONTROL_JDTStatic"));
+    connectionStatus_ = new ConnectionStatusLine(this);
+    placeControl(*connectionStatus_, skinIniPath(), kButtonInfo,
+                 QStringLiteral("CONTROL_Connection"));
 
     fixedModeNote_ = new ColorStatic(this);
     fixedModeNote_->setObjectName(QStringLiteral("CONTROL_Working"));
@@ -242,6 +254,10 @@ void CVantorDlg::applyLanguage() {
         fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
     }
     showNotice(noticeKey_);
+    refreshConnectionStatus();
+    connectionStatus_->show(connectionStatus_->status(),
+                            services_.deviceRefusal ? services_.deviceRefusal() : std::string(),
+                            services_.texts);
     refreshKeyButtons();
     edits().retranslate();
     services_.keyDialog.retranslate();
@@ -322,6 +338,7 @@ void CVantorDlg::showProfile(int profile) {
     if (profile == shownProfile_ || profile < 0 || profile >= model::kProfileCount) {
         return;
     }
+    profileBeforeSwitch_ = shownProfile_;
     shownProfile_ = profile;
     services_.lighting.setShownProfile(profile);
     forEachPart([profile](MainWindowPart& part) { part.profileShown(profile); });
@@ -341,6 +358,16 @@ void CVantorDlg::profileSwitched(int profile, bool switched, int activeProfile) 
         update();
     } else if (!switched && shownProfile_ == profile) {
         // The keyboard stayed where it was: show that profile, not the refused one.
+        // A keyboard that does not answer cannot say where it is: it stays on
+        // the profile it had, and the notice says that the click was not taken.
+        if ((activeProfile < 0 || activeProfile >= model::kProfileCount) &&
+            !services_.connection.keyboardAnswering.load() && profileBeforeSwitch_ >= 0 &&
+            profileBeforeSwitch_ < model::kProfileCount) {
+            activeProfile = profileBeforeSwitch_;
+        }
+        if (!services_.connection.keyboardAnswering.load()) {
+            showWriteRefused();
+        }
         const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
         shownProfile_ = valid ? activeProfile : kShownProfileLocked;
         services_.lighting.setShownProfile(shownProfile_);
@@ -500,7 +527,13 @@ void CVantorDlg::syncFromKeyboard() {
             services_.keyboard.readKeyboard(false, configurationLoaded_); // joins it
             return;
         }
-        // Edits not yet applied are kept unless the user lets the keyboard's copy replace them.
+        // Edits not yet applied are kept unless the user lets the keyboard's copy
+        // replace them. The question is about this window: it stands in front
+        // of it, and the window stays whatever the answer.
+        if (!isVisible() && trayAvailable_) {
+            placeBeforeShowing();
+            showAgain();
+        }
         askingToReplaceEdits_ = true;
         replace = services_.prompt.askYesNo(
             {"MAIN_SYNC_REPLACE_PROMPT",
@@ -517,7 +550,9 @@ void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
         setApplyEnabled(false);
         showNotice(text_key::MAIN_NOT_LOADED_PROMPT);
     } else {
-        showNotice({});
+        // After a silence the notice says why the window changed by itself.
+        showNotice(std::exchange(announceRecovery_, false) ? text_key::MAIN_KEYBOARD_BACK_PROMPT
+                                                           : std::string_view{});
     }
     const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
     shownProfile_ = valid ? activeProfile : kShownProfileLocked;
@@ -609,6 +644,62 @@ void CVantorDlg::setBusy(bool busy) {
 
 bool CVantorDlg::isBusy() const {
     return busy_ != nullptr && busy_->isBusy();
+}
+
+ConnectionStatus CVantorDlg::connectionStatus() const {
+    return connectionStatus_->status();
+}
+
+void CVantorDlg::refreshConnectionStatus() {
+    const device::ConnectionState& state = services_.connection;
+    ConnectionFacts facts;
+    facts.connected = state.deviceConnected.load() != 0;
+    facts.answering = state.keyboardAnswering.load();
+    facts.accessDenied = state.keyboardAccessDenied.load();
+    if (!facts.connected && services_.deviceRefusal) {
+        facts.refusal = services_.deviceRefusal();
+    }
+    const ConnectionStatus now = connectionStatusOf(facts);
+    const ConnectionStatus before = connectionStatus_->status();
+    if (now != before || connectionStatus_->text().isEmpty()) {
+        connectionStatus_->show(now, facts.refusal, services_.texts);
+    }
+    if (now == ConnectionStatus::NotAnswering) {
+        probeSilentKeyboard();
+    }
+    if (now != before) {
+        if (before == ConnectionStatus::NotAnswering && now == ConnectionStatus::Answering) {
+            recoverAfterSilence();
+        }
+        emit connectionStatusChanged();
+    }
+}
+
+void CVantorDlg::probeSilentKeyboard() {
+    // One question at a time, only when no other work waits for the keyboard
+    // (that work finds out as well), and not faster than the pause.
+    if (probing_ || services_.keyboard.worker().pending() != 0 ||
+        (sinceProbe_.isValid() && sinceProbe_.elapsed() < kSilentProbePauseMs)) {
+        return;
+    }
+    probing_ = true;
+    services_.keyboard.probe([this](bool) {
+        probing_ = false;
+        sinceProbe_.start();
+        refreshConnectionStatus();
+    });
+}
+
+void CVantorDlg::recoverAfterSilence() {
+    // Unapplied edits stay: only the keyboard's own state is read again. A
+    // configuration never loaded is read whole.
+    const bool keepEdits = applyEnabled() && configurationLoaded_;
+    services_.keyboard.readKeyboard(!keepEdits, configurationLoaded_);
+    announceRecovery_ = true;
+}
+
+void CVantorDlg::showWriteRefused() {
+    showNotice(text_key::MAIN_WRITE_REFUSED_PROMPT);
 }
 
 void CVantorDlg::connectKeyboard() {
