@@ -234,6 +234,43 @@ TEST(SideFunctionsPart, TheWebButtonsAreThereWithTheirTooltipsAndOpenTheirPages)
     EXPECT_NE(side.urls.opened[1], side.urls.opened[2]);
 }
 
+// Where no browser opens anything, each link says so and gives its address.
+TEST(SideFunctionsPart, ALinkNothingOpensSaysSoWithItsAddress) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    side.urls.answer = false;
+    const QString link = settings::readProfileString(window.iniPath(), u"SCREEN", u"Link", {});
+    const QString help =
+        QDir(side.rig.shell->paths().helpDir).absoluteFilePath(QStringLiteral("index.html"));
+    const char* buttons[] = {"MOLVEN_LINK", "CONTROL_Network", "CONTROL_Facebook",
+                             "CONTROL_twitter", "CONTROL_HELP"};
+    for (const char* name : buttons) {
+        side.rig.prompt.messages.clear();
+        side.urls.opened.clear();
+        CPngButton* button = window.findChild<CPngButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_EQ(side.urls.opened.size(), 1u) << name;
+        const QUrl& url = side.urls.opened.front();
+        const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        ASSERT_EQ(side.rig.prompt.messages.size(), 1u) << name;
+        const UserMessage& said = side.rig.prompt.messages.front();
+        EXPECT_EQ(said.textKey, "MAIN_LINK_FAILED_PROMPT") << name;
+        EXPECT_EQ(QString::fromStdString(said.text),
+                  settings::formatText(side.text("MAIN_LINK_FAILED_PROMPT"), {address}))
+            << name;
+        EXPECT_TRUE(QString::fromStdString(said.text).contains(address)) << name;
+    }
+    EXPECT_TRUE(QString::fromStdString(side.rig.prompt.messages.front().text).contains(help));
+    // A desktop that opens them says nothing.
+    side.urls.answer = true;
+    side.rig.prompt.messages.clear();
+    QTest::mouseClick(window.findChild<CPngButton*>(QStringLiteral("MOLVEN_LINK")), Qt::LeftButton);
+    EXPECT_TRUE(side.rig.prompt.messages.empty());
+    EXPECT_FALSE(link.isEmpty());
+}
+
 TEST(SideFunctionsPart, TheReportRateHasItsCaptionAboveItsButtonsInEachLanguage) {
     SideRig side;
     CVantorDlg& window = side.rig.window();

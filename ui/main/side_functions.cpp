@@ -338,15 +338,22 @@ void SideFunctions::onBackup() {
 // ---- help, links, window buttons -------------------------------------------------
 
 void SideFunctions::onHelp() {
-    // Failures of the desktop's handler are not reported.
-    services_.urls.open(
-        QUrl::fromLocalFile(QDir(helpDir_).absoluteFilePath(QStringLiteral("index.html"))));
+    openAddress(QUrl::fromLocalFile(QDir(helpDir_).absoluteFilePath(QStringLiteral("index.html"))));
 }
 
 void SideFunctions::openWeb(const QString& address) {
     if (const std::optional<QUrl> url = acceptedWebAddress(address)) {
-        services_.urls.open(*url);
+        openAddress(*url);
     }
+}
+
+void SideFunctions::openAddress(const QUrl& url) {
+    if (services_.urls.open(url)) {
+        return;
+    }
+    // No browser took it: the user gets the address to open by hand (the
+    // message's text can be selected and copied).
+    tell("MAIN_LINK_FAILED_PROMPT", url.isLocalFile() ? url.toLocalFile() : url.toString());
 }
 
 void SideFunctions::onLink() {

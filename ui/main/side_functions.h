@@ -128,6 +128,8 @@ private:
     void setBusy(bool busy);
     void showSwitchCaption();
     void openWeb(const QString& address);
+    // Hands `url` to the desktop; says so, with the address, when nothing opened it.
+    void openAddress(const QUrl& url);
 
     QWidget& window_;
     SideFunctionServices services_;
