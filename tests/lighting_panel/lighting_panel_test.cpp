@@ -438,9 +438,12 @@ TEST_F(LightingPanelTest, FourColourChoiceSelectsOnePicture) {
     EXPECT_EQ(pictureOf("CONTROL_HONGPIC"), "hong.bmp");
 }
 
-TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
+// Typing alone sends nothing: the colour goes on Enter (below).
+TEST_F(LightingPanelTest, RgbFieldsClampAndSendNothingBeforeEnter) {
     turnViewOn();
     chooseMode(1);
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click(); // one colour: the fields take keys
+    settle();
     const auto before = record();
     const std::size_t writes = parameterWrites();
     auto* red = find<QLineEdit>("COLOR_R");
@@ -455,6 +458,50 @@ TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
     EXPECT_EQ(red->text(), "42");
     EXPECT_EQ(parameterWrites(), writes);
     EXPECT_EQ(record(), before);
+}
+
+// The three fields and Enter choose the colour as the swatch does: the
+// swatch and the keys follow and the keyboard is written. With Multicolour
+// on the one colour means nothing: the swatch and the fields are off.
+TEST_F(LightingPanelTest, RgbFieldsAndEnterChooseTheColourAndMulticolourTurnsThemOff) {
+    turnViewOn();
+    chooseMode(1);
+    const char* const oneColour[] = {"CONTROL_HXysButton", "COLOR_R", "COLOR_G", "COLOR_B"};
+    ASSERT_NE(record()[4], 0); // multicolour on
+    for (const char* name : oneColour)
+        EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    settle();
+    ASSERT_EQ(record()[4], 0);
+    for (const char* name : oneColour)
+        EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;
+
+    for (const char* name : {"COLOR_R", "COLOR_G", "COLOR_B"}) {
+        auto* field = find<QLineEdit>(name);
+        field->selectAll();
+        QTest::keyClicks(field, "255");
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    settle();
+    EXPECT_EQ(record()[5], 255);
+    EXPECT_EQ(record()[6], 255);
+    EXPECT_EQ(record()[7], 255);
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_HXysButton")->colour(), QColor(255, 255, 255));
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_FYYSButton")->colour(), QColor(255, 255, 255));
+    EXPECT_EQ(lighting.state().colour, (Rgb{255, 255, 255}));
+
+    // An emptied field shows the colour in force again and sends nothing.
+    const std::size_t writes = parameterWrites();
+    auto* green = find<QLineEdit>("COLOR_G");
+    green->clear();
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(green->text(), "255");
+    EXPECT_EQ(parameterWrites(), writes);
+
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    settle();
+    for (const char* name : oneColour)
+        EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
 }
 
 TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {

@@ -258,7 +258,7 @@ TEST(SideFunctionsPart, ALinkNothingOpensSaysSoWithItsAddress) {
         const UserMessage& said = side.rig.prompt.messages.front();
         EXPECT_EQ(said.textKey, "MAIN_LINK_FAILED_PROMPT") << name;
         EXPECT_EQ(QString::fromStdString(said.text),
-                  settings::formatText(side.text("MAIN_LINK_FAILED_PROMPT"), {address}))
+                  side.text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + address)
             << name;
         EXPECT_TRUE(QString::fromStdString(said.text).contains(address)) << name;
     }

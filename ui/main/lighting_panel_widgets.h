@@ -47,7 +47,8 @@ inline const QString& fieldStyle() {
         "QComboBox QAbstractItemView { background: #161a21; color: #e6e9ef;"
         " selection-background-color: #ff8c1a; selection-color: #101317;"
         " border: 1px solid #3a4150; }"
-        "QLineEdit { qproperty-alignment: AlignCenter; }");
+        "QLineEdit { qproperty-alignment: AlignCenter; }"
+        "QLineEdit:disabled { color: #5a6170; border-color: #262b35; }");
     return style;
 }
 

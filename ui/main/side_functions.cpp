@@ -353,7 +353,10 @@ void SideFunctions::openAddress(const QUrl& url) {
     }
     // No browser took it: the user gets the address to open by hand (the
     // message's text can be selected and copied).
-    tell("MAIN_LINK_FAILED_PROMPT", url.isLocalFile() ? url.toLocalFile() : url.toString());
+    // The address stands on its own line, so that no wrap cuts it.
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QString message = text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + address;
+    services_.prompt.inform({"MAIN_LINK_FAILED_PROMPT", message.toStdString(), false});
 }
 
 void SideFunctions::onLink() {
