@@ -94,6 +94,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::ACCESS_HELP_CLOSE),
     // Key assignment display
     text(text_key::KEY_PROMPT),
+    text(text_key::KEY_HEADING_DEFAULT),
     text(text_key::KEY_PROMPT_SET),
     text(text_key::KEY_PROMPT_SINGLE),
     text(text_key::KEY_PROMPT_MACRO),

@@ -103,6 +103,7 @@ inline constexpr std::string_view ACCESS_HELP_COPIED = "ACCESS_HELP_COPIED";
 inline constexpr std::string_view ACCESS_HELP_CLOSE = "ACCESS_HELP_CLOSE";
 // Key assignment display
 inline constexpr std::string_view KEY_PROMPT = "KEY_PROMPT";
+inline constexpr std::string_view KEY_HEADING_DEFAULT = "KEY_HEADING_DEFAULT";
 inline constexpr std::string_view KEY_PROMPT_SET = "KEY_PROMPT_SET";
 inline constexpr std::string_view KEY_PROMPT_SINGLE = "KEY_PROMPT_SINGLE";
 inline constexpr std::string_view KEY_PROMPT_MACRO = "KEY_PROMPT_MACRO";

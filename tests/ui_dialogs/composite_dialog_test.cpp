@@ -268,7 +268,9 @@ TEST(CompositeDialog, OpensOnThePageOfTheStoredAssignmentAndBoundsValuesFromFile
               rig.texts.text(u"MEDIA_V_LOW_6"));
 }
 
-TEST(CompositeDialog, OtherStoredTypesKeepTheirTypeAndLoseTheirString) {
+// Another stored type is shown on the key page and kept by an OK without a
+// choice (string and all): only a choice replaces it.
+TEST(CompositeDialog, OtherStoredTypesAreKeptUntilAChoiceReplacesThem) {
     DialogRig rig;
     const auto table = static_cast<std::size_t>(rig.host.profile);
     rig.setSlot(table, kSlotA, {model::ASSIGN_PROGRAM, 0, 12}, u"/usr/bin/true");
@@ -277,8 +279,38 @@ TEST(CompositeDialog, OtherStoredTypesKeepTheirTypeAndLoseTheirString) {
     EXPECT_TRUE(rig.child<QCheckBox>("FUNC_KEY_RADIO_KB").isChecked());
     EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").isVisible());
     click(rig.child<CPngButton>("CONTROL_OK"));
-    EXPECT_EQ(rig.slot(table, kSlotA), (model::KeyAssignment{model::ASSIGN_PROGRAM, 0, 0}));
-    EXPECT_TRUE(rig.sim.sync.workingConfigCopy().slotString(table, kSlotA).empty());
+    EXPECT_EQ(rig.slot(table, kSlotA), (model::KeyAssignment{model::ASSIGN_PROGRAM, 0, 12}));
+    EXPECT_EQ(rig.sim.sync.workingConfigCopy().slotString(table, kSlotA), u"/usr/bin/true");
+}
+
+// Looking at the pages changes nothing: OK after clicking through them
+// leaves the key as it was; only a choice on a page is stored, even when
+// another page is shown at OK.
+TEST(CompositeDialog, APageSwitchAloneChangesNothingOnlyAChoiceDoes) {
+    const auto table = [](DialogRig& rig) { return static_cast<std::size_t>(rig.host.profile); };
+    {
+        DialogRig rig;
+        const model::KeyAssignment before = rig.slot(table(rig), kSlotA);
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        for (const char* page : {"CONTROL_MACRO", "CONTROL_MEDIA", "CONTROL_FUNCTION"}) {
+            click(rig.child<CPngButton>(page));
+            EXPECT_FALSE(rig.child<CPngButton>("CONTROL_APPLY").isEnabled()) << page;
+        }
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_FALSE(rig.dialog.isOpen());
+        EXPECT_EQ(rig.slot(table(rig), kSlotA), before);
+        EXPECT_EQ(rig.host.changes, 0);
+    }
+    {
+        DialogRig rig;
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        click(rig.child<CPngButton>("CONTROL_MEDIA"));
+        choose(rig.child<QComboBox>("FUNC_MEDIA_SELECT"), 5);
+        click(rig.child<CPngButton>("CONTROL_FUNCTION")); // looked at, nothing chosen
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_EQ(rig.slot(table(rig), kSlotA).type, model::ASSIGN_MEDIA);
+        EXPECT_EQ(rig.slot(table(rig), kSlotA).value, 5u);
+    }
 }
 
 TEST(CompositeDialog, CaptureTakesFreshPressesOnlyAndLeavesMediaKeysAlone) {
@@ -543,8 +575,11 @@ TEST(CompositeDialog, TheMacroEditorButtonOffersOnlyTheMacroPage) {
     ASSERT_TRUE(rig.open(kMacroEditorButton));
     EXPECT_TRUE(rig.dialog.macroEditorMode());
     EXPECT_EQ(rig.dialog.entryType(), model::ASSIGN_MACRO);
-    for (const char* name : {"CONTROL_KEY", "CONTROL_MEDIA", "CONTROL_FUNCTION", "CONTROL_CLEAR"})
-        EXPECT_FALSE(rig.child<CPngButton>(name).isEnabled()) << name;
+    // The other pages' buttons are not there at all, not shown blank and dead.
+    for (const char* name : {"CONTROL_KEY", "CONTROL_MEDIA", "CONTROL_FUNCTION"})
+        EXPECT_FALSE(rig.child<CPngButton>(name).isVisible()) << name;
+    EXPECT_TRUE(rig.child<CPngButton>("CONTROL_MACRO").isVisible());
+    EXPECT_FALSE(rig.child<CPngButton>("CONTROL_CLEAR").isEnabled());
     const QRect available = rig.dialog.screen()->availableGeometry();
     EXPECT_EQ(rig.dialog.pos(),
               QPoint(available.x() + (available.width() - rig.dialog.width()) / 2,
