@@ -6,6 +6,7 @@
 #include "model/macro.h"
 #include "tests/ui_dialogs/dialog_rig.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/macro_action_list.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/report_ctrl.h"
 
@@ -977,6 +978,63 @@ TEST(MacroPage, CellEditsOutOfRangeAreRefusedOrBounded) {
     combo->setCurrentIndex(2);
     list.endEdit(true);
     EXPECT_EQ(page.rows()[1].keyId, model::keyIdFromListIndex(2));
+}
+
+// The pause cell takes a number only: its editor refuses letters, and a text
+// that is no number (pasted) is said to be one and leaves the pause as it was.
+TEST(MacroPage, ThePauseCellRefusesWhatIsNoNumberAndSaysSo) {
+    model::MacroSet set = macrosNamed({u"one"});
+    set[0].appendAction({250, 0x1E, model::MACRO_PRESS});
+    MacroPageRig rig(set);
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CReportCtrl& list = rig.child<CReportCtrl>("FUNC_MACRO_LIST2");
+    ASSERT_TRUE(list.startEdit(0, kPauseColumn));
+    QLineEdit* editor = list.cellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "abc");
+    EXPECT_EQ(editor->text(), QString()) << "the editor took letters";
+    editor->setText(QStringLiteral("abc")); // as a paste past the validator would
+    rig.sim.prompt.messages.clear();
+    list.endEdit(true);
+    EXPECT_EQ(rig.page().rows()[0].delayMs, 250);
+    EXPECT_EQ(list.itemText(0, kPauseColumn), QStringLiteral("250"));
+    ASSERT_EQ(rig.sim.prompt.messages.size(), 1u);
+    EXPECT_EQ(rig.sim.prompt.messages[0].textKey, "MACRO_ACTION_ERR_DELAY_NUMBER");
+    EXPECT_NE(rig.sim.prompt.messages[0].text.find("40000"), std::string::npos);
+}
+
+// Steps can be typed in by hand, not only recorded: Insert step puts a
+// step after the selected one, whose cells are then edited.
+TEST(MacroPage, StepsAreInsertedByHandAfterTheSelectedOne) {
+    model::MacroSet set = macrosNamed({u"one"});
+    for (const model::KeyId id : std::initializer_list<model::KeyId>{0x30, 0x2E})
+        set[0].appendAction({10, id, model::MACRO_PRESS});
+    MacroPageRig rig(set);
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CPngButton& insert = rig.child<CPngButton>("FUNC_MACRO_INSERT");
+    EXPECT_FALSE(insert.text().isEmpty());
+    EXPECT_FALSE(insert.tooltipText().isEmpty());
+    CReportCtrl& list = rig.child<CReportCtrl>("FUNC_MACRO_LIST2");
+    list.clearSelection();
+    list.setItemStates(0, RowState::Selected | RowState::Focused);
+    click(insert);
+    ASSERT_EQ(rig.page().rows().size(), 3u);
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(rig.page().rows()[1], (model::MacroAction{10, 0x1E, model::MACRO_PRESS}));
+    EXPECT_EQ(rig.page().rows()[2].keyId, 0x2E);
+    // Its cells are edited as any step's.
+    rig.page().endCellEditWith(1, kDirectionColumn, true, 1, QString());
+    rig.page().endCellEditWith(1, kPauseColumn, true, -1, QStringLiteral("500"));
+    EXPECT_EQ(rig.page().rows()[1], (model::MacroAction{500, 0x1E, model::MACRO_RELEASE}));
+    // With nothing selected the step goes last; OK keeps it.
+    list.clearSelection();
+    click(insert);
+    ASSERT_EQ(rig.page().rows().size(), 4u);
+    EXPECT_EQ(rig.page().rows()[3].keyId, 0x1E);
+    EXPECT_TRUE(rig.dialog.isModified());
 }
 
 TEST(MacroPage, MovingAndDeletingActions) {

@@ -290,14 +290,17 @@ TEST(MacroFields, CyclesAndPausesFromTypedText) {
         const char* text;
         std::int32_t pause;
         bool tooLong;
+        bool unreadable = false; // refused: the pause stays as it was
     };
     for (const Pause p :
          {Pause{"45", 40, false}, Pause{"40000", 40000, false}, Pause{"40001", 40000, true},
-          Pause{"-5", 40000, true}, Pause{"4294967295", 40000, true}, Pause{"abc", 0, false},
-          Pause{"0", 0, false}, Pause{"99999999999999999999", 40000, true}}) {
+          Pause{"-5", 40000, true}, Pause{"4294967295", 40000, true}, Pause{"abc", 0, false, true},
+          Pause{"", 0, false, true}, Pause{"12a", 0, false, true}, Pause{"0", 0, false},
+          Pause{"99999999999999999999", 40000, true}}) {
         const PauseCell cell = pauseFromText(QString::fromLatin1(p.text));
         EXPECT_EQ(cell.pauseMs, p.pause) << p.text;
         EXPECT_EQ(cell.tooLong, p.tooLong) << p.text;
+        EXPECT_EQ(cell.unreadable, p.unreadable) << p.text;
     }
 }
 

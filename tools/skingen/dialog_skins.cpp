@@ -83,6 +83,8 @@ DialogSkin compositeSkin(Page page) {
                  QStringLiteral("trash")});
     c.push_back({QStringLiteral("FUNC_MACRO_CLEAR"), R(640, 374, 76, 32), Kind::Icon,
                  QStringLiteral("clear")});
+    // A step typed in by hand, after the selected one.
+    c.push_back({QStringLiteral("FUNC_MACRO_INSERT"), R(560, 414, 156, 32), Kind::Push});
     // Multimedia and function pages.
     c.push_back({QStringLiteral("MEDIA_SETTING_TISHI"), R(44, 122, 660, 22)});
     c.push_back({QStringLiteral("FUNC_MEDIA_SELECT"), R(44, 152, 340, 30)});

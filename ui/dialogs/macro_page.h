@@ -74,6 +74,8 @@ public:
     void selectMacro(int index);
     void checkCycles();
     void toggleRecordDelay();
+    // A step typed in by hand after the selected one (or at the end).
+    void insertActionByHand();
     void toggleRecording();
     void deleteSelectedAction();
     void clearActions();
@@ -128,6 +130,7 @@ private:
     CPngButton* moves_[4];
     QCheckBox* delayCheck_;
     ColorStatic* delayCaption_;
+    CPngButton* insertAction_;
     QLineEdit* cycles_;
     ColorStatic* cyclesCaption_;
     ColorStatic* nameCaption_;
