@@ -5,6 +5,7 @@
 #include "ui/main/key_assignment_display.h"
 #include "ui/toolkit/placement.h"
 
+#include <QMouseEvent>
 #include <algorithm>
 #include <iterator>
 
@@ -68,6 +69,7 @@ void KeyView::buildKeys() {
         const int controlId = key.controlId;
         connect(key.button, &QAbstractButton::clicked, this,
                 [this, controlId] { emit keyClicked(controlId); });
+        key.button->installEventFilter(this); // drags across keys
     }
     // The flip buttons choose which of the F- and D-keys show; FLIP_0 shows the choice.
     for (const char* flip : {"FLIP_0", "FLIP_1", "FLIP_2"}) {
@@ -84,6 +86,59 @@ void KeyView::buildKeys() {
         button->setFocusPolicy(Qt::NoFocus);
     }
     applyFlip();
+}
+
+bool KeyView::eventFilter(QObject* watched, QEvent* event) {
+    // The pressed button holds the pointer for the whole drag: its moves say
+    // which key the pointer is over.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            const Key* key = keyAt(press->globalPosition().toPoint());
+            dragPressed_ = key != nullptr && key->button == watched ? key->controlId : 0;
+            dragOver_ = dragPressed_;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (dragPressed_ == 0 || !(move->buttons() & Qt::LeftButton)) {
+            break;
+        }
+        const Key* key = keyAt(move->globalPosition().toPoint());
+        if (key == nullptr || key->controlId == dragOver_) {
+            break;
+        }
+        if (dragOver_ == dragPressed_ && key->controlId != dragPressed_) {
+            // The drag leaves the pressed key: it counts as passed too (its
+            // click does not come when the button is released elsewhere).
+            emit keyDraggedOver(dragPressed_);
+        }
+        dragOver_ = key->controlId;
+        if (dragOver_ != dragPressed_) {
+            emit keyDraggedOver(dragOver_);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        dragPressed_ = 0;
+        dragOver_ = 0;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+const KeyView::Key* KeyView::keyAt(const QPoint& globalPos) const {
+    for (const Key& key : keys_) {
+        if (key.button->isVisible() &&
+            key.button->rect().contains(key.button->mapFromGlobal(globalPos))) {
+            return &key;
+        }
+    }
+    return nullptr;
 }
 
 CPngButton* KeyView::button(const QString& layoutKey) const {

@@ -71,6 +71,12 @@ public:
 
 signals:
     void keyClicked(int controlId);
+    // A press on a key dragged over other keys: the key pressed (once the
+    // drag leaves it) and each key the pointer enters after it.
+    void keyDraggedOver(int controlId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Key {
@@ -91,6 +97,8 @@ private:
     // worked out once per language: a refresh then looks up no text for them.
     void nameKeys();
     const Key* find(int controlId) const;
+    // The key whose button lies under the global point; null for none.
+    const Key* keyAt(const QPoint& globalPos) const;
 
     KeyViewServices services_;
     std::vector<Key> keys_;
@@ -102,6 +110,10 @@ private:
     int namesLanguage_ = -1;
     int shownProfile_ = 0;
     bool markingMode_ = false;
+    // The drag in progress: the key pressed and the key the pointer is over
+    // (0 when no drag has begun).
+    int dragPressed_ = 0;
+    int dragOver_ = 0;
 };
 
 } // namespace qv71t::ui

@@ -113,6 +113,16 @@ void CVantorDlg::buildButtons() {
                                            pictures_, skinIniPath()},
                            *this);
     connect(keyView_, &KeyView::keyClicked, this, &CVantorDlg::clickKey);
+    connect(keyView_, &KeyView::keyDraggedOver, this, [this](int controlId) {
+        if (model::isGKeyControl(controlId)) {
+            return; // the G-keys have no colour of their own
+        }
+        for (MainWindowPart* part : parts_) {
+            if (part->keyDraggedOver(controlId)) {
+                return;
+            }
+        }
+    });
     const ButtonTextStyle style = skinButtonTextStyle();
     for (const QString& layoutKey : functionButtonKeys()) {
         CPngButton* button = addButton(layoutKey, pictures_.buttons);
