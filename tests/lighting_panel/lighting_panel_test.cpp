@@ -16,6 +16,7 @@
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "ui/jobs/device_worker.h"
+#include "ui/main/field_combo_box.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/mode_list_keys.h"
@@ -642,6 +643,68 @@ TEST_F(LightingPanelTest, AFailedWriteKeepsANewerValueThatIsStillToCome) {
     EXPECT_EQ(lighting.state().brightness, 8);
 }
 
+// "Four colours" lights the picture in its chosen colour, and follows the choice.
+TEST_F(LightingPanelTest, FourColoursShowsItsLightOnThePicture) {
+    turnViewOn();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    chooseMode(17);
+    const int esc = model::keyPositionTable()[0].controlId;
+    ASSERT_TRUE(keyView.colourOf(esc).has_value()) << "no light on the picture";
+    model::PreviewSettings s = panel->preview().settings();
+    EXPECT_EQ(s.colourChoice, lighting.state().colourChoice);
+    EXPECT_EQ(*keyView.colourOf(esc), model::phaseFrame(s, 0).colours[0]);
+    find<PictureControl>("CONTROL_LANPIC")->click();
+    settle();
+    s = panel->preview().settings();
+    EXPECT_EQ(s.colourChoice, 3);
+    ASSERT_TRUE(keyView.colourOf(esc).has_value());
+    const model::Rgb blue = *keyView.colourOf(esc);
+    EXPECT_EQ(blue.red, 0);
+    EXPECT_EQ(blue.green, 0);
+    EXPECT_GT(blue.blue, 0);
+}
+
+// The effect and scheme fields draw their arrow; a click on it opens the
+// list, which has room for its last row and marks the current entry.
+TEST_F(LightingPanelTest, TheDropDownFieldsShowTheirArrowOpenByClickAndMarkTheCurrentEntry) {
+    turnViewOn();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    chooseMode(20);
+    for (const char* name : {"CONTROL_XGcombox", "CONTROL_umCombo"}) {
+        auto* field = find<FieldComboBox>(name);
+        ASSERT_NE(field, nullptr) << name;
+        ASSERT_TRUE(field->isVisible()) << name;
+        ASSERT_GE(field->count(), 2) << name;
+        // The arrow: light strokes on the dark field.
+        const QImage face = field->grab().toImage();
+        const QRect arrow = field->arrowRect();
+        int light = 0;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                light += qGray(face.pixel(x * face.width() / field->width(),
+                                          y * face.height() / field->height())) > 150;
+        EXPECT_GT(light, 4) << name << ": no arrow drawn";
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, arrow.center());
+        QAbstractItemView* list = field->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000)) << name;
+        const QModelIndex last = list->model()->index(field->count() - 1, 0);
+        if (field->count() <= field->maxVisibleItems()) {
+            const QRect lastRow = list->visualRect(last);
+            EXPECT_TRUE(list->viewport()->rect().contains(lastRow))
+                << name << ": the last row is cut";
+        }
+        // The current entry stands out.
+        const int current = field->currentIndex();
+        EXPECT_TRUE(field->itemData(current, Qt::FontRole).value<QFont>().bold()) << name;
+        const int other = current == 0 ? 1 : 0;
+        EXPECT_FALSE(field->itemData(other, Qt::FontRole).isValid()) << name;
+        field->hidePopup();
+    }
+}
+
 TEST_F(LightingPanelTest, PreviewRunsOnlyWhileVisibleWithTheViewOn) {
     turnViewOn();
     chooseMode(4);
@@ -825,8 +888,7 @@ TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
             emit list->activated(position);
             for (int i = 0; i < 6; ++i)
                 panel.previewTick();
-            const bool moving = code != 17; // four colours shows no preview
-            EXPECT_EQ(window.framedKeys() > 0, moving) << code;
+            EXPECT_GT(window.framedKeys(), 0) << code; // four colours too: its one colour
             save("mode" + std::to_string(code));
         }
         panel.refresh(3);

@@ -2,6 +2,7 @@
 
 #include "model/lighting/mode_catalogue.h"
 #include "settings/text_table.h"
+#include "ui/main/field_combo_box.h"
 #include "ui/main/lighting_panel_widgets.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/mode_list_keys.h"
@@ -128,7 +129,7 @@ QImage LightingPanel::picture(const QString& name) const {
 void LightingPanel::createControls() {
     lightingCaption_ = makeCaption(host_, "CONTROL_DengStatic");
     lightingCheck_ = make<PictureControl>(host_, "CONTROL_DengStaPic");
-    modeList_ = make<QComboBox>(host_, "CONTROL_XGcombox");
+    modeList_ = make<FieldComboBox>(host_, "CONTROL_XGcombox");
     modeList_->setStyleSheet(fieldStyle());
     modeList_->setMaxVisibleItems(20);
     new ModeListKeys(*modeList_); // arrows move a highlight, they choose no effect
@@ -554,7 +555,8 @@ bool LightingPanel::previewWanted() const {
 
 void LightingPanel::updatePreview() {
     const model::LightingPanelState& s = lighting_.state();
-    preview_->update({s.mode, s.multicolour, s.colour, s.direction, s.brightness, s.speed});
+    preview_->update(
+        {s.mode, s.multicolour, s.colour, s.direction, s.brightness, s.speed, s.colourChoice});
 }
 
 } // namespace qv71t::ui

@@ -44,6 +44,8 @@ inline const QString& fieldStyle() {
         "QComboBox:hover, QLineEdit:hover { border-color: #ff8c1a; }"
         "QComboBox:focus, QLineEdit:focus { border-color: #ff8c1a; }"
         "QComboBox::drop-down { border: none; width: 22px; }"
+        "QComboBox::down-arrow { image: none; }"
+        "QComboBox QAbstractItemView::item { min-height: 22px; padding: 0 6px; }"
         "QComboBox QAbstractItemView { background: #161a21; color: #e6e9ef;"
         " selection-background-color: #ff8c1a; selection-color: #101317;"
         " border: 1px solid #3a4150; }"
