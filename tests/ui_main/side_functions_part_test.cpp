@@ -159,6 +159,56 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     EXPECT_FALSE(subtitle->text().isEmpty());
 }
 
+// Key marking explains itself in the window while it is on, in each
+// language; the flip buttons and the arrows say what they do.
+TEST(SideFunctionsPart, KeyMarkingExplainsItselfAndTheFlipControlsHaveTooltips) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CVantorDlg& window = rig.window();
+    window.show();
+    const auto* notice = window.findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+    ASSERT_NE(notice, nullptr);
+    CPngButton* toggle = window.button(QStringLiteral("FUNC_SWITCH"));
+    for (int language : {settings::kLanguageEnglish, settings::kLanguageChineseSimplified}) {
+        rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        window.applyLanguage();
+        EXPECT_FALSE(notice->isVisible()) << language;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(window.keyMarkingMode());
+        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_EQ(notice->text(), side.text("MAIN_MARKING_NOTE")) << language;
+        EXPECT_FALSE(notice->text().isEmpty());
+        // Another notice clears and gives way to it again.
+        window.showWriteRefused();
+        EXPECT_EQ(notice->text(), side.text("MAIN_WRITE_REFUSED_PROMPT")) << language;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_FALSE(window.keyMarkingMode());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(window.keyMarkingMode());
+        // A read of the keyboard ends marking mode, and its explanation with it.
+        window.showKeyboardRead(0, true);
+        EXPECT_FALSE(window.keyMarkingMode()) << language;
+        EXPECT_FALSE(notice->isVisible()) << language;
+
+        const struct {
+            const char* name;
+            const char* tip;
+        } tips[] = {{"FLIP_0", "MAIN_FLIP_PROMPT"},
+                    {"FLIP_1", "MAIN_FLIP_SWITCH_PROMPT"},
+                    {"FLIP_2", "MAIN_FLIP_SWITCH_PROMPT"},
+                    {"LEFT_ARROW", "MAIN_FLIP_ARROW_PROMPT"},
+                    {"RIGHT_ARROW", "MAIN_FLIP_ARROW_PROMPT"}};
+        for (const auto& t : tips) {
+            CPngButton* control = window.findChild<CPngButton*>(QString::fromLatin1(t.name));
+            ASSERT_NE(control, nullptr) << t.name;
+            EXPECT_FALSE(side.text(t.tip).isEmpty()) << t.tip;
+            EXPECT_EQ(control->tooltipText(), side.text(t.tip)) << t.name << " " << language;
+            // The pointer reaches it, or its tooltip could never show.
+            EXPECT_FALSE(control->testAttribute(Qt::WA_TransparentForMouseEvents)) << t.name;
+        }
+    }
+}
+
 TEST(SideFunctionsPart, TheLockedStateTurnsMarkingOffWithTheSwitchsCaption) {
     SideRig side;
     MainWindowRig& rig = side.rig;

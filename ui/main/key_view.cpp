@@ -1,5 +1,6 @@
 #include "ui/main/key_view.h"
 
+#include "common/text_keys.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/key_assignment_display.h"
@@ -82,7 +83,9 @@ void KeyView::buildKeys() {
     // Pictures only, beside the flip buttons; they follow "Flip" (applyFlip).
     for (const QString& arrow : {kLeftArrow, kRightArrow}) {
         CPngButton* button = addButton(arrow, {});
-        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Pictures, never pressed: disabled, a press goes on to the window
+        // behind (which it moves); the pointer still reaches them for their tooltip.
+        button->setEnabled(false);
         button->setFocusPolicy(Qt::NoFocus);
     }
     applyFlip();
@@ -206,6 +209,16 @@ void KeyView::showAssignment(const Key& key, const QString& name,
 
 void KeyView::refreshTooltips() {
     nameKeys();
+    // What the flip buttons and the arrows beside them do.
+    const settings::TextTable& words = services_.texts;
+    buttons_.at(QStringLiteral("FLIP_0"))->setTooltip(words.text(text_key::MAIN_FLIP_PROMPT), true);
+    for (const char* flip : {"FLIP_1", "FLIP_2"}) {
+        buttons_.at(QString::fromLatin1(flip))
+            ->setTooltip(words.text(text_key::MAIN_FLIP_SWITCH_PROMPT), true);
+    }
+    for (const QString& arrow : {kLeftArrow, kRightArrow}) {
+        buttons_.at(arrow)->setTooltip(words.text(text_key::MAIN_FLIP_ARROW_PROMPT), true);
+    }
     const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {

@@ -303,6 +303,15 @@ bool CVantorDlg::keyMarkingMode() const {
 void CVantorDlg::setKeyMarkingMode(bool on) {
     keyView_->setShownProfile(shownProfile_);
     keyView_->setMarkingMode(on);
+    showMarkingNote();
+}
+
+void CVantorDlg::showMarkingNote() {
+    // While marking mode is on, the notice says what a click does now.
+    const bool on = keyMarkingMode();
+    if ((on && noticeKey_.empty()) || (!on && noticeKey_ == text_key::MAIN_MARKING_NOTE)) {
+        showNotice({});
+    }
 }
 
 // ---- commands ----------------------------------------------------------------------
@@ -364,6 +373,7 @@ void CVantorDlg::profileSwitched(int profile, bool switched, int activeProfile) 
         // The keys show the profile since the click; only marking mode ends.
         if (keyView_->markingMode()) {
             keyView_->setMarkingMode(false);
+            showMarkingNote();
         }
         update();
     } else if (!switched && shownProfile_ == profile) {
@@ -457,6 +467,10 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
 }
 
 void CVantorDlg::showNotice(std::string_view textKey) {
+    // With no other notice, marking mode's explanation stands there.
+    if (textKey.empty() && keyMarkingMode()) {
+        textKey = text_key::MAIN_MARKING_NOTE;
+    }
     noticeKey_ = textKey;
     notice_->setText(textKey.empty() ? QString() : services_.texts.text(textKey));
     notice_->setVisible(!textKey.empty());
@@ -607,6 +621,7 @@ void CVantorDlg::enterLockedState() {
     setCheckedProfile(-1);
     keyView_->setShownProfile(kShownProfileLocked);
     keyView_->setMarkingMode(false);
+    showMarkingNote();
     // The note's first caption gives way to the warning for good.
     fixedModeNoteKey_ = text_key::MAIN_FIXED_MODE_NOTE;
     fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));

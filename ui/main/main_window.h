@@ -241,6 +241,8 @@ private:
     // Marks, Apply's glow and the title's "*" from the working configuration.
     void refreshPending();
     void showStepTaken();
+    // The notice explains marking mode while it is on.
+    void showMarkingNote();
     // The keyboard answers again after a silence: read it without a click.
     void recoverAfterSilence();
     void probeSilentKeyboard();
