@@ -511,6 +511,22 @@ TEST(CompositeDialog, EnterAndEscapeDoNotCloseItAndF1OpensHelp) {
     EXPECT_TRUE(rig.desktop.urls[0].toLocalFile().endsWith(QStringLiteral("/Help/index.html")));
 }
 
+// Help that no program opens says so, with the page's path to open by hand.
+TEST(CompositeDialog, HelpThatNothingOpensSaysSoWithItsPath) {
+    DialogRig rig;
+    rig.desktop.opens = false;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MEDIA"));
+    rig.sim.prompt.messages.clear();
+    rig.key(kEvF1, true, false, 0, Qt::Key_F1);
+    ASSERT_EQ(rig.desktop.urls.size(), 1u);
+    ASSERT_EQ(rig.sim.prompt.messages.size(), 1u);
+    EXPECT_EQ(rig.sim.prompt.messages[0].textKey, "MAIN_LINK_FAILED_PROMPT");
+    EXPECT_NE(rig.sim.prompt.messages[0].text.find(rig.desktop.urls[0].toLocalFile().toStdString()),
+              std::string::npos);
+    EXPECT_TRUE(rig.dialog.isVisible());
+}
+
 TEST(CompositeDialog, ALanguageSwitchChangesEveryTextOfTheOpenDialog) {
     DialogRig rig;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));

@@ -370,8 +370,12 @@ void CompositeDialog::setModified(bool modified) {
 void CompositeDialog::openHelp() {
     if (macroPage_->isRecording())
         return;
-    services_.desktop.openUrl(
-        QUrl::fromLocalFile(QDir(services_.helpDir).filePath(QStringLiteral("index.html"))));
+    const QString page = QDir(services_.helpDir).filePath(QStringLiteral("index.html"));
+    if (services_.desktop.openUrl(QUrl::fromLocalFile(page)))
+        return;
+    // No program opened it: the page's address, to open by hand.
+    const QString message = text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + page;
+    services_.prompt.inform({"MAIN_LINK_FAILED_PROMPT", message.toStdString()});
 }
 
 // --- keys ------------------------------------------------------------------------
