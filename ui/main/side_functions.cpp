@@ -185,14 +185,15 @@ void SideFunctions::onReportRate(int rate) {
     }
     // The choice shows at once; the keyboard's answer corrects it.
     showReportRate(rate);
-    rate_.write(rate, [self = QPointer<SideFunctions>(this), rate](int actual) {
+    rate_.write(rate, [self = QPointer<SideFunctions>(this), rate,
+                       refused = hooks_.writeRefused](int actual) {
         if (!self) {
             return;
         }
         self->showReportRate(actual);
         // The keyboard kept another rate: the chosen one may not look taken.
-        if (actual != rate && self->hooks_.writeRefused) {
-            self->hooks_.writeRefused();
+        if (actual != rate && refused) {
+            refused();
         }
     });
 }
