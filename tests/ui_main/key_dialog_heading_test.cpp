@@ -1,5 +1,5 @@
 // The key dialog names the key it edits and what the key does now, in the
-// language in force.
+// language in force; the macro editor shows only its own page.
 #include "settings/app_paths.h"
 #include "settings/text_table.h"
 #include "tests/ui_main/main_window_rig.h"
@@ -7,6 +7,7 @@
 #include "ui/main/composite_key_dialog.h"
 #include "ui/toolkit/color_static.h"
 
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,27 @@ TEST(KeyDialogHeading, NamesTheKeyAndItsAssignmentInEachLanguage) {
         EXPECT_TRUE(shown.contains(texts.text(u"KEY_PROMPT_SET"))) << shown.toStdString();
         EXPECT_EQ(shown, rig.button("KEY_01E")->tooltipText());
         EXPECT_NE(shown, texts.text(u"COMPOSITE_SUBTITLE"));
+        // Pictures of the dialog for a look, in the build's folder.
+        const QString folder = QStringLiteral(QV71T_TEST_OUTPUT_DIR "/key_dialog_pictures");
+        QDir().mkpath(folder);
+        const QString tag =
+            QStringLiteral("%1_%2x").arg(language).arg(keyDialog.dialog()->devicePixelRatioF());
+        EXPECT_TRUE(
+            keyDialog.dialog()->grab().save(folder + QStringLiteral("/key_%1.png").arg(tag)));
+        keyDialog.closeIfOpen();
+
+        // The macro editor: only its own page button.
+        QTest::mouseClick(rig.button("FUNC_MACRO"), Qt::LeftButton);
+        ASSERT_TRUE(keyDialog.isOpen());
+        for (const char* page : {"CONTROL_KEY", "CONTROL_MEDIA", "CONTROL_FUNCTION"})
+            EXPECT_FALSE(
+                keyDialog.dialog()->findChild<QWidget*>(QString::fromLatin1(page))->isVisible())
+                << page;
+        EXPECT_TRUE(keyDialog.dialog()
+                        ->findChild<QWidget*>(QStringLiteral("FUNC_MACRO_INSERT"))
+                        ->isVisible());
+        EXPECT_TRUE(
+            keyDialog.dialog()->grab().save(folder + QStringLiteral("/macro_%1.png").arg(tag)));
         keyDialog.closeIfOpen();
     }
 }

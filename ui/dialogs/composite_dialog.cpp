@@ -170,6 +170,7 @@ void CompositeDialog::placeControls() {
         b->setTextStyle(skinButtonTextStyle(9));
     macroPage_->place(ini, pictures_.macro());
     macroPage_->recordButton().setTextStyle(skinButtonTextStyle(8));
+    macroPage_->insertButton().setTextStyle(skinButtonTextStyle(8));
 }
 
 // --- opening ---------------------------------------------------------------------

@@ -93,6 +93,7 @@ public:
     CReportCtrl& actionList() { return *actions_; }
     QLineEdit& cyclesField() { return *cycles_; }
     CPngButton& recordButton() { return *record_; }
+    CPngButton& insertButton() { return *insertAction_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
