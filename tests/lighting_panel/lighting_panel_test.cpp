@@ -697,6 +697,11 @@ TEST_F(LightingPanelTest, TheDropDownFieldsShowTheirArrowOpenByClickAndMarkTheCu
                 << name << ": the last row is cut";
         }
         // The current entry stands out.
+        EXPECT_TRUE(list->window()->grab().save(
+            QDir(kOutputDir)
+                .filePath(QStringLiteral("lighting_panel_pictures/list_%1_%2x.png")
+                              .arg(QString::fromLatin1(name))
+                              .arg(list->devicePixelRatioF()))));
         const int current = field->currentIndex();
         EXPECT_TRUE(field->itemData(current, Qt::FontRole).value<QFont>().bold()) << name;
         const int other = current == 0 ? 1 : 0;

@@ -173,6 +173,7 @@ TEST(SideFunctionsPart, KeyMarkingExplainsItselfAndTheFlipControlsHaveTooltips) 
         rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
         window.applyLanguage();
         EXPECT_FALSE(notice->isVisible()) << language;
+        window.showWriteRefused(); // an older notice gives way to it
         QTest::mouseClick(toggle, Qt::LeftButton);
         ASSERT_TRUE(window.keyMarkingMode());
         EXPECT_TRUE(notice->isVisible()) << language;

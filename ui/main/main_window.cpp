@@ -308,8 +308,12 @@ void CVantorDlg::setKeyMarkingMode(bool on) {
 
 void CVantorDlg::showMarkingNote() {
     // While marking mode is on, the notice says what a click does now.
+    // Turning it on replaces an older notice (say, the keyboard's recovery):
+    // what a click does now matters more.
     const bool on = keyMarkingMode();
-    if ((on && noticeKey_.empty()) || (!on && noticeKey_ == text_key::MAIN_MARKING_NOTE)) {
+    if (on) {
+        showNotice(text_key::MAIN_MARKING_NOTE);
+    } else if (noticeKey_ == text_key::MAIN_MARKING_NOTE) {
         showNotice({});
     }
 }
