@@ -1,6 +1,7 @@
 #include "app/configurator.h"
 
 #include "app/app_log.h"
+#include "common/text_keys.h"
 #include "device/command_protocol.h"
 #include "device/keyboard_models.h"
 #include "focus/desktop_session.h"
@@ -8,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <array>
 #include <chrono>
+#include <utility>
 
 namespace qv71t::app {
 
@@ -59,7 +62,11 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
             shell.paths().userDataDir.toStdString()),
       keyboard_(KeyboardSessionServices{
           sync_, lighting_, deferredLink_, link_,
-          [this] { return session_.protocol().enterUpdateMode() == device::STATUS_OK; }}),
+          [this] { return session_.protocol().enterUpdateMode() == device::STATUS_OK; },
+          [this] {
+              std::array<std::uint8_t, device::kDeviceInfoBytes> info{};
+              return session_.protocol().readDeviceInfo(info) == device::STATUS_OK;
+          }}),
       window_(MainWindowServices{
           shell.texts(), shell.profileStore(), sync_, profileView_, lighting_, keyboard_,
           session_.state(), prompt, keyDialog, QDir::cleanPath(shell.paths().mainSkinDir),
@@ -99,13 +106,26 @@ Configurator::~Configurator() {
 
 void Configurator::connectDeviceEvents() {
     DeviceBridge& bridge = session_.bridge();
-    connect(&bridge, &DeviceBridge::profileSyncRequested, &window_, &CVantorDlg::syncFromKeyboard);
+    connect(&bridge, &DeviceBridge::profileSyncRequested, &window_, [this] {
+        // The window the unplug hid comes back with its keyboard, before any
+        // question the read may ask about it.
+        if (std::exchange(hiddenByUnplug_, false)) {
+            window_.openFromTray();
+        }
+        window_.syncFromKeyboard();
+    });
     connect(&bridge, &DeviceBridge::deviceLostReported, &window_, &CVantorDlg::deviceLost);
     connect(&bridge, &DeviceBridge::activeProfileForgotten, &window_,
             [this] { sync_.forgetActiveProfile(); });
     connect(&bridge, &DeviceBridge::hideRequested, &window_, [this] {
         // Without a tray the window is the only way back: it stays.
         if (tray_.iconPresent()) {
+            // The window does not vanish without a word.
+            if (window_.isVisible()) {
+                hiddenByUnplug_ = true;
+                tray_.notify(shell_.texts().text(text_key::MAIN_CAPTION),
+                             shell_.texts().text(text_key::MAIN_UNPLUGGED_NOTE));
+            }
             window_.hide();
         }
     });

@@ -80,6 +80,8 @@ private:
     int busActiveProfile_ = -1; // as the keyboard last said
     bool busPendingEdits_ = false;
     QTimer* trayWatch_ = nullptr; // runs only while the desktop has no tray
+    // The window was open when the keyboard went: it opens again when it is back.
+    bool hiddenByUnplug_ = false;
 };
 
 } // namespace qv71t::app

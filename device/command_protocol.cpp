@@ -184,6 +184,7 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
                 lastUnansweredAttempt_ = written;
             }
             if (received == kReportBytes) {
+                state_.keyboardAnswering = true;
                 return STATUS_OK;
             }
             reply.fill(0); // not a whole report: a failed attempt, sent again
@@ -195,6 +196,7 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
         }
         lastUnansweredAttempt_ = written;
     }
+    state_.keyboardAnswering = false; // every attempt went unanswered
     return STATUS_NOT_DONE;
 }
 

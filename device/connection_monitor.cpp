@@ -179,6 +179,7 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
         return 0;
     }
     if (newState == 1) {
+        state_.keyboardAnswering = true; // a new connection starts unjudged
         state_.markDefaultMatrixUnread();
         bool matrixRead = false;
         {

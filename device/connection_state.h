@@ -1,4 +1,4 @@
-// Connection facts that the connection monitor writes and everyone else reads.
+// Connection facts that the device threads write and everyone else reads.
 #pragma once
 
 #include "device/keyboard_models.h"
@@ -26,6 +26,10 @@ struct ConnectionState {
     // The last scan found no keyboard it could open, but the system shows the
     // keyboard's interfaces and refuses this user access to them (no udev rule).
     std::atomic<bool> keyboardAccessDenied{false};
+    // Whether the keyboard answered the last exchange (written by whichever
+    // thread ran it). False once every attempt of one exchange went unanswered;
+    // true again at the next answer.
+    std::atomic<bool> keyboardAnswering{true};
 
     std::array<std::uint8_t, kDefaultMatrixBytes> defaultMatrix() const {
         std::scoped_lock lock(defaultMatrixMutex_);

@@ -4,6 +4,7 @@
 #include "model/lighting/preview_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace qv71t::model {
@@ -21,6 +22,13 @@ int wrap(int value, int period) {
 // preview would draw every effect at full brightness.
 int brightnessLevel(int brightness) {
     return std::clamp(brightness, 0, kMaxSliderValue) * kFullLevel / kMaxSliderValue;
+}
+
+// The four-colour effect's colours, in the order of its choice (an unknown
+// choice shows red, as the panel does).
+Rgb fourColour(std::uint8_t choice) {
+    constexpr std::array<Rgb, 4> colours{{{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 0, 255}}};
+    return colours[choice < colours.size() ? choice : 0];
 }
 
 bool fadingMode(std::uint8_t mode) {
@@ -59,7 +67,7 @@ PreviewFrame phaseFrame(const PreviewSettings& s, int phase) {
         return frame;
     }
     const PhaseRule rule = phaseRule(mode, s.multicolour);
-    const bool shown = rule.period > 0 || mode == 6;
+    const bool shown = rule.period > 0 || mode == 6 || mode == kFourColourMode;
     if (!shown)
         return frame; // cleared: no effect, or one that lights keys over several steps
     frame.kind = PreviewFrame::Kind::Colours;
@@ -117,6 +125,9 @@ PreviewFrame phaseFrame(const PreviewSettings& s, int phase) {
             break;
         case 18:
             c = wheelAt(phase + 21 * previewRing(key));
+            break;
+        case kFourColourMode:
+            c = fourColour(s.colourChoice);
             break;
         default:
             break;

@@ -20,6 +20,7 @@ struct PreviewSettings {
     std::uint8_t direction = kDirectionFirst;
     int brightness = kMaxSliderValue; // 0-24; scales every colour shown
     int speed = 0;                    // device value; higher values step less often
+    std::uint8_t colourChoice = 0;    // the four-colour effect's colour: red, yellow, green, blue
 
     friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
 };

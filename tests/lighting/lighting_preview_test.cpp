@@ -236,8 +236,30 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{"radiance", 18, true, 0xFF, 0, {}, 24, {{kO, {255, 1, 0}}, {kEsc, {255, 0, 4}}}}),
     [](const ::testing::TestParamInfo<PhaseCase>& param) { return std::string(param.param.name); });
 
+// Four colours lights every key in the chosen colour, scaled by the brightness.
+TEST(PhaseFrames, FourColoursLightsEveryKeyInTheChosenColour) {
+    const struct {
+        std::uint8_t choice;
+        Rgb colour;
+    } cases[] = {
+        {0, {255, 0, 0}}, {1, {255, 255, 0}}, {2, {0, 255, 0}}, {3, {0, 0, 255}}, {9, {255, 0, 0}}};
+    for (const auto& c : cases) {
+        PreviewSettings s;
+        s.mode = 17;
+        s.colourChoice = c.choice;
+        const PreviewFrame frame = phaseFrame(s, 5);
+        ASSERT_EQ(frame.kind, PreviewFrame::Kind::Colours) << int(c.choice);
+        for (int key = 0; key < kPreviewKeyCount; ++key) {
+            EXPECT_TRUE(frame.lit[static_cast<std::size_t>(key)]) << key;
+            EXPECT_EQ(frame.colours[static_cast<std::size_t>(key)], c.colour) << int(c.choice);
+        }
+        s.brightness = 0;
+        EXPECT_EQ(phaseFrame(s, 5).colours[0], (Rgb{0, 0, 0}));
+    }
+}
+
 TEST(PhaseFrames, ModesWithoutAnimationClearTheKeyView) {
-    for (int mode : {0, 7, 8, 9, 17, 19, 21}) {
+    for (int mode : {0, 7, 8, 9, 19, 21}) {
         PreviewSettings s;
         s.mode = static_cast<std::uint8_t>(mode);
         s.multicolour = true;

@@ -16,6 +16,7 @@
 #include "sim/in_process_backend.h"
 #include "sim/sim_keyboard.h"
 #include "ui/jobs/device_worker.h"
+#include "ui/main/field_combo_box.h"
 #include "ui/main/lighting_panel.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/mode_list_keys.h"
@@ -438,9 +439,12 @@ TEST_F(LightingPanelTest, FourColourChoiceSelectsOnePicture) {
     EXPECT_EQ(pictureOf("CONTROL_HONGPIC"), "hong.bmp");
 }
 
-TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
+// Typing alone sends nothing: the colour goes on Enter (below).
+TEST_F(LightingPanelTest, RgbFieldsClampAndSendNothingBeforeEnter) {
     turnViewOn();
     chooseMode(1);
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click(); // one colour: the fields take keys
+    settle();
     const auto before = record();
     const std::size_t writes = parameterWrites();
     auto* red = find<QLineEdit>("COLOR_R");
@@ -455,6 +459,50 @@ TEST_F(LightingPanelTest, RgbFieldsClampAndNeverReachTheKeyboard) {
     EXPECT_EQ(red->text(), "42");
     EXPECT_EQ(parameterWrites(), writes);
     EXPECT_EQ(record(), before);
+}
+
+// The three fields and Enter choose the colour as the swatch does: the
+// swatch and the keys follow and the keyboard is written. With Multicolour
+// on the one colour means nothing: the swatch and the fields are off.
+TEST_F(LightingPanelTest, RgbFieldsAndEnterChooseTheColourAndMulticolourTurnsThemOff) {
+    turnViewOn();
+    chooseMode(1);
+    const char* const oneColour[] = {"CONTROL_HXysButton", "COLOR_R", "COLOR_G", "COLOR_B"};
+    ASSERT_NE(record()[4], 0); // multicolour on
+    for (const char* name : oneColour)
+        EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    settle();
+    ASSERT_EQ(record()[4], 0);
+    for (const char* name : oneColour)
+        EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;
+
+    for (const char* name : {"COLOR_R", "COLOR_G", "COLOR_B"}) {
+        auto* field = find<QLineEdit>(name);
+        field->selectAll();
+        QTest::keyClicks(field, "255");
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    settle();
+    EXPECT_EQ(record()[5], 255);
+    EXPECT_EQ(record()[6], 255);
+    EXPECT_EQ(record()[7], 255);
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_HXysButton")->colour(), QColor(255, 255, 255));
+    EXPECT_EQ(find<CSkinColorBtn>("CONTROL_FYYSButton")->colour(), QColor(255, 255, 255));
+    EXPECT_EQ(lighting.state().colour, (Rgb{255, 255, 255}));
+
+    // An emptied field shows the colour in force again and sends nothing.
+    const std::size_t writes = parameterWrites();
+    auto* green = find<QLineEdit>("COLOR_G");
+    green->clear();
+    QTest::keyClick(green, Qt::Key_Return);
+    EXPECT_EQ(green->text(), "255");
+    EXPECT_EQ(parameterWrites(), writes);
+
+    find<PictureControl>("CONTROL_HXsjsStaPic")->click();
+    settle();
+    for (const char* name : oneColour)
+        EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
 }
 
 TEST_F(LightingPanelTest, LockedStateHidesThePanelAndTheCheckBox) {
@@ -593,6 +641,73 @@ TEST_F(LightingPanelTest, AFailedWriteKeepsANewerValueThatIsStillToCome) {
     EXPECT_EQ(record()[1], 8);
     EXPECT_EQ(brightness->value(), 8);
     EXPECT_EQ(lighting.state().brightness, 8);
+}
+
+// "Four colours" lights the picture in its chosen colour, and follows the choice.
+TEST_F(LightingPanelTest, FourColoursShowsItsLightOnThePicture) {
+    turnViewOn();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    chooseMode(17);
+    const int esc = model::keyPositionTable()[0].controlId;
+    ASSERT_TRUE(keyView.colourOf(esc).has_value()) << "no light on the picture";
+    model::PreviewSettings s = panel->preview().settings();
+    EXPECT_EQ(s.colourChoice, lighting.state().colourChoice);
+    EXPECT_EQ(*keyView.colourOf(esc), model::phaseFrame(s, 0).colours[0]);
+    find<PictureControl>("CONTROL_LANPIC")->click();
+    settle();
+    s = panel->preview().settings();
+    EXPECT_EQ(s.colourChoice, 3);
+    ASSERT_TRUE(keyView.colourOf(esc).has_value());
+    const model::Rgb blue = *keyView.colourOf(esc);
+    EXPECT_EQ(blue.red, 0);
+    EXPECT_EQ(blue.green, 0);
+    EXPECT_GT(blue.blue, 0);
+}
+
+// The effect and scheme fields draw their arrow; a click on it opens the
+// list, which has room for its last row and marks the current entry.
+TEST_F(LightingPanelTest, TheDropDownFieldsShowTheirArrowOpenByClickAndMarkTheCurrentEntry) {
+    turnViewOn();
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    chooseMode(20);
+    for (const char* name : {"CONTROL_XGcombox", "CONTROL_umCombo"}) {
+        auto* field = find<FieldComboBox>(name);
+        ASSERT_NE(field, nullptr) << name;
+        ASSERT_TRUE(field->isVisible()) << name;
+        ASSERT_GE(field->count(), 2) << name;
+        // The arrow: light strokes on the dark field.
+        const QImage face = field->grab().toImage();
+        const QRect arrow = field->arrowRect();
+        int light = 0;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                light += qGray(face.pixel(x * face.width() / field->width(),
+                                          y * face.height() / field->height())) > 150;
+        EXPECT_GT(light, 4) << name << ": no arrow drawn";
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, arrow.center());
+        QAbstractItemView* list = field->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000)) << name;
+        const QModelIndex last = list->model()->index(field->count() - 1, 0);
+        if (field->count() <= field->maxVisibleItems()) {
+            const QRect lastRow = list->visualRect(last);
+            EXPECT_TRUE(list->viewport()->rect().contains(lastRow))
+                << name << ": the last row is cut";
+        }
+        // The current entry stands out.
+        EXPECT_TRUE(list->window()->grab().save(
+            QDir(kOutputDir)
+                .filePath(QStringLiteral("lighting_panel_pictures/list_%1_%2x.png")
+                              .arg(QString::fromLatin1(name))
+                              .arg(list->devicePixelRatioF()))));
+        const int current = field->currentIndex();
+        EXPECT_TRUE(field->itemData(current, Qt::FontRole).value<QFont>().bold()) << name;
+        const int other = current == 0 ? 1 : 0;
+        EXPECT_FALSE(field->itemData(other, Qt::FontRole).isValid()) << name;
+        field->hidePopup();
+    }
 }
 
 TEST_F(LightingPanelTest, PreviewRunsOnlyWhileVisibleWithTheViewOn) {
@@ -778,8 +893,7 @@ TEST(LightingPanelPictures, EachEffectFamilyInBothLanguages) {
             emit list->activated(position);
             for (int i = 0; i < 6; ++i)
                 panel.previewTick();
-            const bool moving = code != 17; // four colours shows no preview
-            EXPECT_EQ(window.framedKeys() > 0, moving) << code;
+            EXPECT_GT(window.framedKeys(), 0) << code; // four colours too: its one colour
             save("mode" + std::to_string(code));
         }
         panel.refresh(3);

@@ -5,6 +5,7 @@
 #include "common/user_prompt.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
     void inform(const UserMessage& m) override { messages.push_back(m); }
     bool askYesNo(const UserMessage& m) override {
         questions.push_back(m);
+        if (onQuestion)
+            onQuestion(m);
         return answer;
     }
     ThreeWayAnswer askThreeWay(const ThreeWayQuestion& q) override {
@@ -36,6 +39,8 @@ public:
     std::vector<UserMessage> messages;
     std::vector<UserMessage> questions;
     bool answer = false;
+    // Runs as each yes/no question is asked (what is on screen then).
+    std::function<void(const UserMessage&)> onQuestion;
     std::vector<ThreeWayQuestion> threeWayQuestions;
     ThreeWayAnswer threeWayAnswer = ThreeWayAnswer::Cancel;
 };

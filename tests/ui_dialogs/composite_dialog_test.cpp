@@ -6,6 +6,7 @@
 #include "model/macro.h"
 #include "tests/ui_dialogs/dialog_rig.h"
 #include "ui/dialogs/dialog_placement.h"
+#include "ui/dialogs/macro_action_list.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/report_ctrl.h"
 
@@ -268,7 +269,9 @@ TEST(CompositeDialog, OpensOnThePageOfTheStoredAssignmentAndBoundsValuesFromFile
               rig.texts.text(u"MEDIA_V_LOW_6"));
 }
 
-TEST(CompositeDialog, OtherStoredTypesKeepTheirTypeAndLoseTheirString) {
+// Another stored type is shown on the key page and kept by an OK without a
+// choice (string and all): only a choice replaces it.
+TEST(CompositeDialog, OtherStoredTypesAreKeptUntilAChoiceReplacesThem) {
     DialogRig rig;
     const auto table = static_cast<std::size_t>(rig.host.profile);
     rig.setSlot(table, kSlotA, {model::ASSIGN_PROGRAM, 0, 12}, u"/usr/bin/true");
@@ -277,8 +280,38 @@ TEST(CompositeDialog, OtherStoredTypesKeepTheirTypeAndLoseTheirString) {
     EXPECT_TRUE(rig.child<QCheckBox>("FUNC_KEY_RADIO_KB").isChecked());
     EXPECT_TRUE(rig.child<QLineEdit>("FUNC_KEY_INPUT").isVisible());
     click(rig.child<CPngButton>("CONTROL_OK"));
-    EXPECT_EQ(rig.slot(table, kSlotA), (model::KeyAssignment{model::ASSIGN_PROGRAM, 0, 0}));
-    EXPECT_TRUE(rig.sim.sync.workingConfigCopy().slotString(table, kSlotA).empty());
+    EXPECT_EQ(rig.slot(table, kSlotA), (model::KeyAssignment{model::ASSIGN_PROGRAM, 0, 12}));
+    EXPECT_EQ(rig.sim.sync.workingConfigCopy().slotString(table, kSlotA), u"/usr/bin/true");
+}
+
+// Looking at the pages changes nothing: OK after clicking through them
+// leaves the key as it was; only a choice on a page is stored, even when
+// another page is shown at OK.
+TEST(CompositeDialog, APageSwitchAloneChangesNothingOnlyAChoiceDoes) {
+    const auto table = [](DialogRig& rig) { return static_cast<std::size_t>(rig.host.profile); };
+    {
+        DialogRig rig;
+        const model::KeyAssignment before = rig.slot(table(rig), kSlotA);
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        for (const char* page : {"CONTROL_MACRO", "CONTROL_MEDIA", "CONTROL_FUNCTION"}) {
+            click(rig.child<CPngButton>(page));
+            EXPECT_FALSE(rig.child<CPngButton>("CONTROL_APPLY").isEnabled()) << page;
+        }
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_FALSE(rig.dialog.isOpen());
+        EXPECT_EQ(rig.slot(table(rig), kSlotA), before);
+        EXPECT_EQ(rig.host.changes, 0);
+    }
+    {
+        DialogRig rig;
+        ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+        click(rig.child<CPngButton>("CONTROL_MEDIA"));
+        choose(rig.child<QComboBox>("FUNC_MEDIA_SELECT"), 5);
+        click(rig.child<CPngButton>("CONTROL_FUNCTION")); // looked at, nothing chosen
+        click(rig.child<CPngButton>("CONTROL_OK"));
+        EXPECT_EQ(rig.slot(table(rig), kSlotA).type, model::ASSIGN_MEDIA);
+        EXPECT_EQ(rig.slot(table(rig), kSlotA).value, 5u);
+    }
 }
 
 TEST(CompositeDialog, CaptureTakesFreshPressesOnlyAndLeavesMediaKeysAlone) {
@@ -478,6 +511,22 @@ TEST(CompositeDialog, EnterAndEscapeDoNotCloseItAndF1OpensHelp) {
     EXPECT_TRUE(rig.desktop.urls[0].toLocalFile().endsWith(QStringLiteral("/Help/index.html")));
 }
 
+// Help that no program opens says so, with the page's path to open by hand.
+TEST(CompositeDialog, HelpThatNothingOpensSaysSoWithItsPath) {
+    DialogRig rig;
+    rig.desktop.opens = false;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MEDIA"));
+    rig.sim.prompt.messages.clear();
+    rig.key(kEvF1, true, false, 0, Qt::Key_F1);
+    ASSERT_EQ(rig.desktop.urls.size(), 1u);
+    ASSERT_EQ(rig.sim.prompt.messages.size(), 1u);
+    EXPECT_EQ(rig.sim.prompt.messages[0].textKey, "MAIN_LINK_FAILED_PROMPT");
+    EXPECT_NE(rig.sim.prompt.messages[0].text.find(rig.desktop.urls[0].toLocalFile().toStdString()),
+              std::string::npos);
+    EXPECT_TRUE(rig.dialog.isVisible());
+}
+
 TEST(CompositeDialog, ALanguageSwitchChangesEveryTextOfTheOpenDialog) {
     DialogRig rig;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
@@ -543,8 +592,11 @@ TEST(CompositeDialog, TheMacroEditorButtonOffersOnlyTheMacroPage) {
     ASSERT_TRUE(rig.open(kMacroEditorButton));
     EXPECT_TRUE(rig.dialog.macroEditorMode());
     EXPECT_EQ(rig.dialog.entryType(), model::ASSIGN_MACRO);
-    for (const char* name : {"CONTROL_KEY", "CONTROL_MEDIA", "CONTROL_FUNCTION", "CONTROL_CLEAR"})
-        EXPECT_FALSE(rig.child<CPngButton>(name).isEnabled()) << name;
+    // The other pages' buttons are not there at all, not shown blank and dead.
+    for (const char* name : {"CONTROL_KEY", "CONTROL_MEDIA", "CONTROL_FUNCTION"})
+        EXPECT_FALSE(rig.child<CPngButton>(name).isVisible()) << name;
+    EXPECT_TRUE(rig.child<CPngButton>("CONTROL_MACRO").isVisible());
+    EXPECT_FALSE(rig.child<CPngButton>("CONTROL_CLEAR").isEnabled());
     const QRect available = rig.dialog.screen()->availableGeometry();
     EXPECT_EQ(rig.dialog.pos(),
               QPoint(available.x() + (available.width() - rig.dialog.width()) / 2,
@@ -942,6 +994,63 @@ TEST(MacroPage, CellEditsOutOfRangeAreRefusedOrBounded) {
     combo->setCurrentIndex(2);
     list.endEdit(true);
     EXPECT_EQ(page.rows()[1].keyId, model::keyIdFromListIndex(2));
+}
+
+// The pause cell takes a number only: its editor refuses letters, and a text
+// that is no number (pasted) is said to be one and leaves the pause as it was.
+TEST(MacroPage, ThePauseCellRefusesWhatIsNoNumberAndSaysSo) {
+    model::MacroSet set = macrosNamed({u"one"});
+    set[0].appendAction({250, 0x1E, model::MACRO_PRESS});
+    MacroPageRig rig(set);
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CReportCtrl& list = rig.child<CReportCtrl>("FUNC_MACRO_LIST2");
+    ASSERT_TRUE(list.startEdit(0, kPauseColumn));
+    QLineEdit* editor = list.cellEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "abc");
+    EXPECT_EQ(editor->text(), QString()) << "the editor took letters";
+    editor->setText(QStringLiteral("abc")); // as a paste past the validator would
+    rig.sim.prompt.messages.clear();
+    list.endEdit(true);
+    EXPECT_EQ(rig.page().rows()[0].delayMs, 250);
+    EXPECT_EQ(list.itemText(0, kPauseColumn), QStringLiteral("250"));
+    ASSERT_EQ(rig.sim.prompt.messages.size(), 1u);
+    EXPECT_EQ(rig.sim.prompt.messages[0].textKey, "MACRO_ACTION_ERR_DELAY_NUMBER");
+    EXPECT_NE(rig.sim.prompt.messages[0].text.find("40000"), std::string::npos);
+}
+
+// Steps can be typed in by hand, not only recorded: Insert step puts a
+// step after the selected one, whose cells are then edited.
+TEST(MacroPage, StepsAreInsertedByHandAfterTheSelectedOne) {
+    model::MacroSet set = macrosNamed({u"one"});
+    for (const model::KeyId id : std::initializer_list<model::KeyId>{0x30, 0x2E})
+        set[0].appendAction({10, id, model::MACRO_PRESS});
+    MacroPageRig rig(set);
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    click(rig.child<CPngButton>("CONTROL_MACRO"));
+    CPngButton& insert = rig.child<CPngButton>("FUNC_MACRO_INSERT");
+    EXPECT_FALSE(insert.text().isEmpty());
+    EXPECT_FALSE(insert.tooltipText().isEmpty());
+    CReportCtrl& list = rig.child<CReportCtrl>("FUNC_MACRO_LIST2");
+    list.clearSelection();
+    list.setItemStates(0, RowState::Selected | RowState::Focused);
+    click(insert);
+    ASSERT_EQ(rig.page().rows().size(), 3u);
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(rig.page().rows()[1], (model::MacroAction{10, 0x1E, model::MACRO_PRESS}));
+    EXPECT_EQ(rig.page().rows()[2].keyId, 0x2E);
+    // Its cells are edited as any step's.
+    rig.page().endCellEditWith(1, kDirectionColumn, true, 1, QString());
+    rig.page().endCellEditWith(1, kPauseColumn, true, -1, QStringLiteral("500"));
+    EXPECT_EQ(rig.page().rows()[1], (model::MacroAction{500, 0x1E, model::MACRO_RELEASE}));
+    // With nothing selected the step goes last; OK keeps it.
+    list.clearSelection();
+    click(insert);
+    ASSERT_EQ(rig.page().rows().size(), 4u);
+    EXPECT_EQ(rig.page().rows()[3].keyId, 0x1E);
+    EXPECT_TRUE(rig.dialog.isModified());
 }
 
 TEST(MacroPage, MovingAndDeletingActions) {

@@ -42,9 +42,10 @@ class RecordingUrlOpener final : public UrlOpener {
 public:
     bool open(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return answer;
     }
     std::vector<QUrl> opened;
+    bool answer = true; // false: as a desktop where no browser opens anything
 };
 
 // Says whether the start worked; `onStart` sees the moment of the start.

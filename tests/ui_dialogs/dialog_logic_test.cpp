@@ -13,8 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace qv71t::ui {
 namespace {
@@ -290,14 +293,17 @@ TEST(MacroFields, CyclesAndPausesFromTypedText) {
         const char* text;
         std::int32_t pause;
         bool tooLong;
+        bool unreadable = false; // refused: the pause stays as it was
     };
     for (const Pause p :
          {Pause{"45", 40, false}, Pause{"40000", 40000, false}, Pause{"40001", 40000, true},
-          Pause{"-5", 40000, true}, Pause{"4294967295", 40000, true}, Pause{"abc", 0, false},
-          Pause{"0", 0, false}, Pause{"99999999999999999999", 40000, true}}) {
+          Pause{"-5", 40000, true}, Pause{"4294967295", 40000, true}, Pause{"abc", 0, false, true},
+          Pause{"", 0, false, true}, Pause{"12a", 0, false, true}, Pause{"0", 0, false},
+          Pause{"99999999999999999999", 40000, true}}) {
         const PauseCell cell = pauseFromText(QString::fromLatin1(p.text));
         EXPECT_EQ(cell.pauseMs, p.pause) << p.text;
         EXPECT_EQ(cell.tooLong, p.tooLong) << p.text;
+        EXPECT_EQ(cell.unreadable, p.unreadable) << p.text;
     }
 }
 
@@ -468,6 +474,49 @@ TEST(DesktopActions, OnScreenKeyboardsAreFoundOnThePathOnlyAndStartedByAbsoluteP
     EXPECT_FALSE(desktop.startProgram(bin.filePath(QStringLiteral("x")))); // missing
     QDir::setCurrent(oldCwd);
     EXPECT_EQ(QDir::currentPath(), oldCwd);
+}
+
+// On GNOME without an on-screen keyboard program, GNOME's own is turned on
+// through its setting: gsettings from the PATH, with a fixed argument list.
+TEST(DesktopActions, OnGnomeTheSettingTurnsItsOwnOnScreenKeyboardOn) {
+    for (const auto& [desktop, gnome] : {std::pair{"ubuntu:GNOME", true},
+                                         {"GNOME", true},
+                                         {"KDE", false},
+                                         {"", false},
+                                         {"XFCE:GNOMEISH", false}})
+        EXPECT_EQ(isGnomeDesktop(QString::fromLatin1(desktop)), gnome) << desktop;
+    EXPECT_TRUE(onScreenKeyboardArguments(QStringLiteral("/usr/bin/onboard")).isEmpty());
+
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString said = bin.filePath(QStringLiteral("said"));
+    {
+        QFile file(bin.filePath(QStringLiteral("gsettings")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The PATH below holds only this folder: mv by its own path.
+        const QString mv = QStandardPaths::findExecutable(QStringLiteral("mv"));
+        ASSERT_FALSE(mv.isEmpty());
+        file.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.part' && '%2' '%1.part' '%1'\n")
+                       .arg(said, mv)
+                       .toLocal8Bit());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const PathGuard guard(bin.path().toLocal8Bit());
+    const QByteArray oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    SystemDesktopActions actions;
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_EQ(actions.onScreenKeyboard(), QString());
+    qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    const QString program = actions.onScreenKeyboard();
+    qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+    ASSERT_EQ(program, bin.filePath(QStringLiteral("gsettings")));
+    ASSERT_TRUE(actions.startProgram(program));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(said); }, 20000));
+    QFile result(said);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll().trimmed(),
+              QByteArray("set org.gnome.desktop.a11y.applications screen-keyboard-enabled true"));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ class FakeDesktop final : public DesktopActions {
 public:
     bool openUrl(const QUrl& url) override {
         urls.push_back(url);
-        return true;
+        return opens;
     }
     QString onScreenKeyboard() const override { return osk; }
     bool startProgram(const QString& path) override {
@@ -84,6 +84,7 @@ public:
         return true;
     }
     QString osk;
+    bool opens = true; // false: a desktop where no program opens an address
     std::vector<QUrl> urls;
     QStringList started;
 };

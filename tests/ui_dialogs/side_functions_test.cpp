@@ -65,7 +65,8 @@ protected:
             SideFunctionHooks{[this](bool on) { markingCalls.push_back(on); },
                               [this] { return lightingView; }, [this] { ++lightingDefaults; },
                               [] { return std::vector<model::KeyId>{}; }, [this] { ++keysChanged; },
-                              [this] { ++exits; }, [this] { ++updateRequests; }},
+                              [this] { ++exits; }, [this] { ++updateRequests; },
+                              [this] { ++writesRefused; }},
             work.filePath(QStringLiteral("Help")), webLink);
     }
     // Default, Restore or Backup, until its work has ended.
@@ -108,6 +109,7 @@ protected:
     int keysChanged = 0;
     int exits = 0;
     int updateRequests = 0;
+    int writesRefused = 0;
     std::unique_ptr<SideFunctions> side;
 };
 
@@ -122,15 +124,18 @@ TEST_F(SideFunctionsTest, AReportRateClickWritesItAndChecksExactlyThatButton) {
 TEST_F(SideFunctionsTest, AFailedReportRateWriteShowsWhatTheKeyboardHas) {
     side->onReportRate(1);
     ASSERT_EQ(keyboardRate(), 1);
+    EXPECT_EQ(writesRefused, 0);
     rig.keyboard.addFault({sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 0});
     side->onReportRate(3);
     EXPECT_EQ(keyboardRate(), 1);
     EXPECT_EQ(selectedRates(), std::vector<int>{1});
+    EXPECT_EQ(writesRefused, 1); // and the window says so
     // Nothing answers at all: the last known rate stays shown.
     rig.keyboard.clearFaults();
     rig.keyboard.setSilent(true);
     side->onReportRate(2);
     EXPECT_EQ(selectedRates(), std::vector<int>{1});
+    EXPECT_EQ(writesRefused, 2);
 }
 
 TEST_F(SideFunctionsTest, ShowReportRateIgnoresValuesOutsideTheButtons) {

@@ -200,8 +200,13 @@ TEST(MainWindowPictures, ArrowsShowTheirPartOfTheArrowPictureAndFollowFlip) {
                   0)
             << c.layoutKey;
     }
-    // A click on an arrow reaches the window behind it: they are pictures.
-    EXPECT_TRUE(rig.button("LEFT_ARROW")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // A click on an arrow reaches the window behind it: they are pictures,
+    // disabled (a disabled widget hands its presses on), yet under the
+    // pointer for their tooltips.
+    for (const char* arrow : {"LEFT_ARROW", "RIGHT_ARROW"}) {
+        EXPECT_FALSE(rig.button(arrow)->isEnabled()) << arrow;
+        EXPECT_FALSE(rig.button(arrow)->testAttribute(Qt::WA_TransparentForMouseEvents)) << arrow;
+    }
 }
 
 } // namespace

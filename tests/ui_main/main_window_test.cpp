@@ -1,7 +1,9 @@
 // The main window over the in-process simulated keyboard, driven through the
 // layout keys of its buttons.
+#include "device/command_protocol.h"
 #include "model/lighting/key_positions.h"
 #include "model/lighting/lighting_config.h"
+#include "model/lighting/mode_catalogue.h"
 #include "model/lighting/user_lighting_file.h"
 #include "tests/ui_dialogs/desktop_stand_ins.h"
 #include "tests/ui_main/main_window_rig.h"
@@ -10,9 +12,11 @@
 #include "ui/main/side_functions_part.h"
 #include "ui/toolkit/bitmap_slider.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -114,6 +118,55 @@ TEST(MainWindow, TheLightingSwitchTurnsTheLightingViewOn) {
     auto* modes = rig.window().findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
     ASSERT_NE(modes, nullptr);
     EXPECT_TRUE(modes->isVisible());
+}
+
+// Painting the user scheme: a drag from A over S to D paints the three keys,
+// one colour write each; a drag with the lighting view off does nothing.
+TEST(MainWindow, DraggingAcrossKeysPaintsEachKeyPassed) {
+    LightingPart lighting;
+    MainWindowRig rig;
+    rig.window().addPart(lighting);
+    rig.startAndWaitForSync();
+    rig.waitForWorker();
+    rig.window().openFromTray();
+    CPngButton* a = rig.button("KEY_01E");
+    CPngButton* s = rig.button("KEY_01F");
+    CPngButton* d = rig.button("KEY_020");
+    auto drag = [&] {
+        rig.keyboard.clearTraffic();
+        QTest::mousePress(a, Qt::LeftButton, {}, a->rect().center());
+        for (CPngButton* over : {a, s, d}) {
+            // The pressed key holds the pointer: the moves go to it.
+            const QPointF global = over->mapToGlobal(QPointF(over->rect().center()));
+            QMouseEvent move(QEvent::MouseMove, a->mapFromGlobal(global), global, Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(a, &move);
+        }
+        QTest::mouseRelease(a, Qt::LeftButton, {},
+                            a->mapFromGlobal(d->mapToGlobal(d->rect().center())));
+        rig.waitForWorker();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.window().lightingQueue().busy(); }, 20000));
+        return rig.keyboard.framesOfCommand(device::CMD_WRITE_KEY_COLOURS).size();
+    };
+    EXPECT_EQ(drag(), 0u) << "the lighting view is off: a drag paints nothing";
+    EXPECT_TRUE(rig.keyDialog.opened.empty());
+
+    auto* lightingSwitch =
+        rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic"));
+    QTest::mouseClick(lightingSwitch, Qt::LeftButton);
+    rig.waitForWorker();
+    ASSERT_TRUE(lighting.panel()->lightingViewOn());
+    auto* modes = rig.window().findChild<QComboBox*>(QStringLiteral("CONTROL_XGcombox"));
+    const int scheme = rig.window().lighting().modeIndex().positionOf(model::kUserSchemeMode);
+    ASSERT_GE(scheme, 0);
+    modes->setCurrentIndex(scheme);
+    emit modes->activated(scheme);
+    rig.waitForWorker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window().lightingQueue().busy(); }, 20000));
+    ASSERT_EQ(rig.window().lighting().state().mode, model::kUserSchemeMode);
+    rig.window().lightingQueue().change([&] { return rig.window().lighting().setTool(0); });
+    ASSERT_EQ(rig.window().lighting().state().tool, 0);
+    EXPECT_EQ(drag(), 3u);
 }
 
 TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfilesSchemes) {

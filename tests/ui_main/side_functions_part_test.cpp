@@ -113,6 +113,38 @@ TEST(SideFunctionsPart, ReportRateButtonsShowAndChangeWhatTheKeyboardHas) {
     EXPECT_EQ(selectedRates(rig), std::vector<int>{wanted});
 }
 
+// A rate the keyboard does not take (refused, or not answered at all) never
+// looks selected: the keyboard's rate shows again, and the window says so.
+TEST(SideFunctionsPart, ARateTheKeyboardDidNotTakeShowsItsRateAgainAndSaysSo) {
+    const struct {
+        const char* name;
+        bool silent;
+    } cases[] = {{"refused", false}, {"no answer", true}};
+    for (const auto& c : cases) {
+        SideRig side;
+        MainWindowRig& rig = side.rig;
+        rig.configurator->session().protocol().setTiming({40, 40, 1});
+        const int before =
+            rig.keyboard.lightingRecord(rig.window().shownProfileIndex())[model::FIELD_REPORT_RATE];
+        const int wanted = before == 3 ? 1 : 3;
+        if (c.silent)
+            rig.keyboard.setSilent(true);
+        else
+            rig.keyboard.addFault(
+                {sim::SimFault::Action::Status, device::CMD_WRITE_PARAMETERS, 1, 100000, 0xFF, {}});
+        QTest::mouseClick(rig.window().button(QStringLiteral("FUNC_REPORT%1").arg(wanted + 1)),
+                          Qt::LeftButton);
+        rig.waitForWorker();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.window().lightingQueue().busy(); }, 20000));
+        EXPECT_EQ(selectedRates(rig), std::vector<int>{before}) << c.name;
+        const auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisibleTo(&rig.window())) << c.name;
+        EXPECT_EQ(notice->text(), side.text("MAIN_WRITE_REFUSED_PROMPT")) << c.name;
+        rig.keyboard.clearFaults();
+    }
+}
+
 TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromTheTexts) {
     SideRig side;
     MainWindowRig& rig = side.rig;
@@ -125,6 +157,57 @@ TEST(SideFunctionsPart, SwitchTurnsTheWindowsMarkingModeOnAndHeadingsComeFromThe
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->text(), rig.window().texts().text(u"MAIN_SUBTITLE"));
     EXPECT_FALSE(subtitle->text().isEmpty());
+}
+
+// Key marking explains itself in the window while it is on, in each
+// language; the flip buttons and the arrows say what they do.
+TEST(SideFunctionsPart, KeyMarkingExplainsItselfAndTheFlipControlsHaveTooltips) {
+    SideRig side;
+    MainWindowRig& rig = side.rig;
+    CVantorDlg& window = rig.window();
+    window.show();
+    const auto* notice = window.findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
+    ASSERT_NE(notice, nullptr);
+    CPngButton* toggle = window.button(QStringLiteral("FUNC_SWITCH"));
+    for (int language : {settings::kLanguageEnglish, settings::kLanguageChineseSimplified}) {
+        rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
+        window.applyLanguage();
+        EXPECT_FALSE(notice->isVisible()) << language;
+        window.showWriteRefused(); // an older notice gives way to it
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(window.keyMarkingMode());
+        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_EQ(notice->text(), side.text("MAIN_MARKING_NOTE")) << language;
+        EXPECT_FALSE(notice->text().isEmpty());
+        // Another notice clears and gives way to it again.
+        window.showWriteRefused();
+        EXPECT_EQ(notice->text(), side.text("MAIN_WRITE_REFUSED_PROMPT")) << language;
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_FALSE(window.keyMarkingMode());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        ASSERT_TRUE(window.keyMarkingMode());
+        // A read of the keyboard ends marking mode, and its explanation with it.
+        window.showKeyboardRead(0, true);
+        EXPECT_FALSE(window.keyMarkingMode()) << language;
+        EXPECT_FALSE(notice->isVisible()) << language;
+
+        const struct {
+            const char* name;
+            const char* tip;
+        } tips[] = {{"FLIP_0", "MAIN_FLIP_PROMPT"},
+                    {"FLIP_1", "MAIN_FLIP_SWITCH_PROMPT"},
+                    {"FLIP_2", "MAIN_FLIP_SWITCH_PROMPT"},
+                    {"LEFT_ARROW", "MAIN_FLIP_ARROW_PROMPT"},
+                    {"RIGHT_ARROW", "MAIN_FLIP_ARROW_PROMPT"}};
+        for (const auto& t : tips) {
+            CPngButton* control = window.findChild<CPngButton*>(QString::fromLatin1(t.name));
+            ASSERT_NE(control, nullptr) << t.name;
+            EXPECT_FALSE(side.text(t.tip).isEmpty()) << t.tip;
+            EXPECT_EQ(control->tooltipText(), side.text(t.tip)) << t.name << " " << language;
+            // The pointer reaches it, or its tooltip could never show.
+            EXPECT_FALSE(control->testAttribute(Qt::WA_TransparentForMouseEvents)) << t.name;
+        }
+    }
 }
 
 TEST(SideFunctionsPart, TheLockedStateTurnsMarkingOffWithTheSwitchsCaption) {
@@ -200,6 +283,43 @@ TEST(SideFunctionsPart, TheWebButtonsAreThereWithTheirTooltipsAndOpenTheirPages)
         EXPECT_NE(side.urls.opened[i], side.urls.opened[0]) << i;
     }
     EXPECT_NE(side.urls.opened[1], side.urls.opened[2]);
+}
+
+// Where no browser opens anything, each link says so and gives its address.
+TEST(SideFunctionsPart, ALinkNothingOpensSaysSoWithItsAddress) {
+    SideRig side;
+    CVantorDlg& window = side.rig.window();
+    window.show();
+    side.urls.answer = false;
+    const QString link = settings::readProfileString(window.iniPath(), u"SCREEN", u"Link", {});
+    const QString help =
+        QDir(side.rig.shell->paths().helpDir).absoluteFilePath(QStringLiteral("index.html"));
+    const char* buttons[] = {"MOLVEN_LINK", "CONTROL_Network", "CONTROL_Facebook",
+                             "CONTROL_twitter", "CONTROL_HELP"};
+    for (const char* name : buttons) {
+        side.rig.prompt.messages.clear();
+        side.urls.opened.clear();
+        CPngButton* button = window.findChild<CPngButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        ASSERT_EQ(side.urls.opened.size(), 1u) << name;
+        const QUrl& url = side.urls.opened.front();
+        const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        ASSERT_EQ(side.rig.prompt.messages.size(), 1u) << name;
+        const UserMessage& said = side.rig.prompt.messages.front();
+        EXPECT_EQ(said.textKey, "MAIN_LINK_FAILED_PROMPT") << name;
+        EXPECT_EQ(QString::fromStdString(said.text),
+                  side.text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + address)
+            << name;
+        EXPECT_TRUE(QString::fromStdString(said.text).contains(address)) << name;
+    }
+    EXPECT_TRUE(QString::fromStdString(side.rig.prompt.messages.front().text).contains(help));
+    // A desktop that opens them says nothing.
+    side.urls.answer = true;
+    side.rig.prompt.messages.clear();
+    QTest::mouseClick(window.findChild<CPngButton*>(QStringLiteral("MOLVEN_LINK")), Qt::LeftButton);
+    EXPECT_TRUE(side.rig.prompt.messages.empty());
+    EXPECT_FALSE(link.isEmpty());
 }
 
 TEST(SideFunctionsPart, TheReportRateHasItsCaptionAboveItsButtonsInEachLanguage) {

@@ -83,6 +83,8 @@ DialogSkin compositeSkin(Page page) {
                  QStringLiteral("trash")});
     c.push_back({QStringLiteral("FUNC_MACRO_CLEAR"), R(640, 374, 76, 32), Kind::Icon,
                  QStringLiteral("clear")});
+    // A step typed in by hand, after the selected one.
+    c.push_back({QStringLiteral("FUNC_MACRO_INSERT"), R(560, 414, 156, 32), Kind::Push});
     // Multimedia and function pages.
     c.push_back({QStringLiteral("MEDIA_SETTING_TISHI"), R(44, 122, 660, 22)});
     c.push_back({QStringLiteral("FUNC_MEDIA_SELECT"), R(44, 152, 340, 30)});
@@ -161,7 +163,15 @@ void addComposite(SkinFiles& files, const QString& prefix, Page page, bool withD
 void addCompositeSkin(SkinFiles& files) {
     const DialogSkin face = compositeSkin(Page::Key);
     files.texts[QStringLiteral("Composite.ini")] = renderIni(face);
-    addPictureWithDoubleSize(files, QStringLiteral("composite_bg.jpg"), face, {});
+    // The page buttons the macro editor hides are not part of the background:
+    // where they are hidden, the background shows, not a blank button.
+    DialogSkin background = face;
+    std::erase_if(background.controls, [](const Control& control) {
+        return control.name == QLatin1String("CONTROL_KEY") ||
+               control.name == QLatin1String("CONTROL_MEDIA") ||
+               control.name == QLatin1String("CONTROL_FUNCTION");
+    });
+    addPictureWithDoubleSize(files, QStringLiteral("composite_bg.jpg"), background, {});
     files.pictures[QStringLiteral("composite_mask.bmp")] = renderMask(face);
     addComposite(files, QStringLiteral("key"), Page::Key, false);
     addComposite(files, QStringLiteral("macro"), Page::Macro, true);

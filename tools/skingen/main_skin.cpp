@@ -425,6 +425,8 @@ DialogSkin mainSkin() {
     c.push_back({QStringLiteral("CONTROL_OK"), R(1008, 666, 96, 32), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_CANCEL"), R(1112, 666, 96, 32), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_JDTStatic"), R(904, 706, 96, 10)});
+    // The connection's status, right-aligned against the busy picture.
+    c.push_back({QStringLiteral("CONTROL_Connection"), R(600, 701, 296, 16)});
     c.push_back({QStringLiteral("MOLVEN_LINK"), R(40, 724, 260, 26), Kind::Push});
     c.push_back({QStringLiteral("CONTROL_Network"), R(312, 721, 32, 32)});
     c.push_back({QStringLiteral("CONTROL_Facebook"), R(352, 721, 32, 32), Kind::Icon,

@@ -84,16 +84,16 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
 
     connect(keyPage_, &SingleKeyPage::keyChosen, this, [this] {
         entryType_ = kPageKey;
-        setModified(true);
+        choose(kPageKey);
     });
-    connect(keyPage_, &SingleKeyPage::mouseChosen, this, [this] { setModified(true); });
+    connect(keyPage_, &SingleKeyPage::mouseChosen, this, [this] { choose(kPageKey); });
     connect(keyPage_, &SingleKeyPage::clearClicked, this, &CompositeDialog::clearKey);
-    for (ListPage* page : {mediaPage_, functionPage_})
-        connect(page, &ListPage::chosen, this, [this] { setModified(true); });
+    connect(mediaPage_, &ListPage::chosen, this, [this] { choose(kPageMedia); });
+    connect(functionPage_, &ListPage::chosen, this, [this] { choose(kPageFunction); });
     connect(apply_, &QAbstractButton::clicked, this, [this] { applyChoice(); });
     connect(ok_, &QAbstractButton::clicked, this, &CompositeDialog::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &CompositeDialog::reject);
-    connect(macroPage_, &MacroPage::modified, this, [this] { setModified(true); });
+    connect(macroPage_, &MacroPage::modified, this, [this] { choose(kPageMacro); });
     connect(macroPage_, &MacroPage::recordingChanged, this, [this] { updateKeyboardGrab(); });
     connect(hold_, &KeyboardHold::changed, this, &CompositeDialog::showCaptureNote);
     // The wait for a key ends; a recording goes on (only Record, Apply, OK,
@@ -138,6 +138,8 @@ void CompositeDialog::placeControls() {
                                    u"CONTROL_FUNCTION"};
     for (int i = 0; i < 4; ++i) {
         pageButtons_[i]->setEnabled(true);
+        // The macro editor has its one page: the other page buttons are not there.
+        pageButtons_[i]->setVisible(!macroEditorMode_ || i == 1);
         placeButton(*pageButtons_[i], ini, kSection, pageKeys[i], pageSet);
         pageButtons_[i]->setTextStyle(skinButtonTextStyle(9));
     }
@@ -169,6 +171,7 @@ void CompositeDialog::placeControls() {
         b->setTextStyle(skinButtonTextStyle(9));
     macroPage_->place(ini, pictures_.macro());
     macroPage_->recordButton().setTextStyle(skinButtonTextStyle(8));
+    macroPage_->insertButton().setTextStyle(skinButtonTextStyle(8));
 }
 
 // --- opening ---------------------------------------------------------------------
@@ -237,15 +240,12 @@ void CompositeDialog::initialise() {
     macroPage_->load(macros);
     entryType_ = stored.type;
     storedValue_ = stored.value;
+    chosenEntry_ = -1;
     if (macroEditorMode_)
         entryType_ = kPageMacro;
 
     placeControls();
     keyPage_->open(macroEditorMode_);
-    if (macroEditorMode_) {
-        for (CPngButton* b : {pageButtons_[0], pageButtons_[2], pageButtons_[3]})
-            b->setEnabled(false);
-    }
     showPage(true);
 
     // Beside the key, inside the screen's available area.
@@ -343,9 +343,9 @@ void CompositeDialog::switchPage(int type) {
     } else if (entryType_ == type) {
         return;
     }
+    // Only a choice on the page changes the key: looking at a page does not.
     entryType_ = type;
     showPage(false);
-    setModified(true);
 }
 
 void CompositeDialog::clearKey() {
@@ -354,6 +354,11 @@ void CompositeDialog::clearKey() {
         return;
     keyPage_->clear();
     entryType_ = kPageDefault;
+    choose(kPageDefault);
+}
+
+void CompositeDialog::choose(int entryType) {
+    chosenEntry_ = entryType;
     setModified(true);
 }
 
@@ -367,8 +372,12 @@ void CompositeDialog::setModified(bool modified) {
 void CompositeDialog::openHelp() {
     if (macroPage_->isRecording())
         return;
-    services_.desktop.openUrl(QUrl::fromLocalFile(
-        settings::helpPagePath(services_.helpDir, services_.texts.languageIndex())));
+    const QString page = settings::helpPagePath(services_.helpDir, services_.texts.languageIndex());
+    if (services_.desktop.openUrl(QUrl::fromLocalFile(page)))
+        return;
+    // No program opened it: the page's address, to open by hand.
+    const QString message = text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + page;
+    services_.prompt.inform({"MAIN_LINK_FAILED_PROMPT", message.toStdString()});
 }
 
 // --- keys ------------------------------------------------------------------------
@@ -482,7 +491,12 @@ void CompositeDialog::fillLists() {
 
 void CompositeDialog::applyLanguage() {
     titleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_TITLE" : "COMPOSITE_TITLE"));
-    subtitleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_SUBTITLE" : "COMPOSITE_SUBTITLE"));
+    // The key dialog names its key and what the key does now.
+    const QString heading = macroEditorMode_ ? QString() : host_.keyHeading(keyButtonId_);
+    subtitleText_->setText(!heading.isEmpty() ? heading
+                                              : text(macroEditorMode_ ? "MACRO_EDITOR_SUBTITLE"
+                                                                      : "COMPOSITE_SUBTITLE"));
+    subtitleText_->setToolTip(heading);
     showCaptureNote();
     fillLists();
     if (macroEditorMode_) {
@@ -510,8 +524,13 @@ bool CompositeDialog::applyChoice() {
     macroPage_->endCellEdit();
     macroPage_->stopRecording();
     macroPage_->saveCurrentMacro();
+    if (chosenEntry_ < 0) {
+        // Nothing was chosen since the dialog opened (or since Apply): the key stays.
+        setModified(false);
+        return true;
+    }
     PageChoice choice;
-    choice.entryType = entryType_;
+    choice.entryType = chosenEntry_;
     choice.keyboardKey = keyPage_->keyboardKeyChosen();
     choice.capturedKeyId = keyPage_->capturedKeyId();
     choice.mouseIndex = keyPage_->mouseIndex();
@@ -538,6 +557,7 @@ bool CompositeDialog::applyChoice() {
     macroPage_->setNewMacroCounter(counter);
     if (entryType_ == kPageMacro && current >= 0)
         macroPage_->selectMacroById(model::macroIdAt(committed, current));
+    chosenEntry_ = -1;
     setModified(false);
     host_.keyAssignmentsChanged();
     return true;

@@ -65,6 +65,9 @@ public:
     virtual model::KeyId keyIdOfButton(int buttonId) const = 0;
     // The key button's rectangle on the screen; an empty one centres the dialog.
     virtual QRect keyButtonScreenRect(int /*buttonId*/) const { return {}; }
+    // The key's name and what it does now ("Caps Lock: reassigned (key: Esc)"),
+    // the dialog's heading; empty for none.
+    virtual QString keyHeading(int /*buttonId*/) const { return {}; }
     // The key button shows its selected look while the dialog is open for it.
     virtual void showKeyButtonOpen(int /*buttonId*/, bool /*open*/) {}
     // Apply changed the working configuration: refresh the keys' looks and
@@ -136,6 +139,8 @@ private:
     void fillLists();
     void switchPage(int type);
     void clearKey();
+    // A choice on page `entryType`: what OK and Apply store.
+    void choose(int entryType);
     void openHelp();
     void setModified(bool modified);
     void updateKeyboardGrab();
@@ -171,6 +176,9 @@ private:
     int keyButtonId_ = 0;
     bool macroEditorMode_ = false;
     int entryType_ = 0;
+    // The page of the last choice since the dialog opened or Apply; -1: none,
+    // and OK leaves the key as it is.
+    int chosenEntry_ = -1;
     std::uint32_t storedValue_ = 0;
     bool modified_ = false;
     int openCount_ = 0;

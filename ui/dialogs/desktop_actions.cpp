@@ -30,15 +30,33 @@ bool SystemDesktopActions::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool isGnomeDesktop(const QString& currentDesktop) {
+    const QStringList names = currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return names.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+}
+
+QStringList onScreenKeyboardArguments(const QString& absolutePath) {
+    if (QFileInfo(absolutePath).fileName() == QLatin1String("gsettings"))
+        return {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.a11y.applications"),
+                QStringLiteral("screen-keyboard-enabled"), QStringLiteral("true")};
+    return {};
+}
+
 QString SystemDesktopActions::onScreenKeyboard() const {
-    return findProgramOnPath(kOnScreenKeyboards);
+    const QString program = findProgramOnPath(kOnScreenKeyboards);
+    if (!program.isEmpty() || !isGnomeDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP")))
+        return program;
+    return findProgramOnPath({QStringLiteral("gsettings")});
 }
 
 bool SystemDesktopActions::startProgram(const QString& absolutePath) {
     const QFileInfo info(absolutePath);
     if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
         return false;
-    return QProcess::startDetached(info.absoluteFilePath(), {}, QDir::homePath());
+    // A fixed argument list, never a command line a shell would read.
+    return QProcess::startDetached(info.absoluteFilePath(),
+                                   onScreenKeyboardArguments(info.absoluteFilePath()),
+                                   QDir::homePath());
 }
 
 } // namespace qv71t::ui

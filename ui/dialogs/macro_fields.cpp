@@ -50,8 +50,13 @@ int cyclesFromText(const QString& text) {
 }
 
 PauseCell pauseFromText(const QString& text) {
-    const qint64 n = decimal(text).value_or(0);
+    const std::optional<qint64> typed = decimal(text);
     PauseCell cell;
+    if (!typed) {
+        cell.unreadable = true;
+        return cell;
+    }
+    const qint64 n = *typed;
     if (n < 0 || n > model::MAX_ACTION_DELAY_MS) {
         cell.tooLong = true;
         cell.pauseMs = model::MAX_ACTION_DELAY_MS;

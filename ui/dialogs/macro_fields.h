@@ -19,9 +19,11 @@ int cyclesFromText(const QString& text);
 struct PauseCell {
     std::int32_t pauseMs = 0; // a multiple of 10, at most the editor's maximum
     bool tooLong = false; // the typed value was above the maximum (negative values count as such)
+    bool unreadable = false; // no number at all ("abc", empty): the pause stays as it was
 };
-// A pause typed into the action list: the decimal number, an unreadable text
-// being 0; values above the maximum become the maximum; then rounded down to 10 ms.
+// A pause typed into the action list: the decimal number (an unreadable text
+// is refused, pauseMs 0); values above the maximum become the maximum; then
+// rounded down to 10 ms.
 PauseCell pauseFromText(const QString& text);
 
 } // namespace qv71t::ui

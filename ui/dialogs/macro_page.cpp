@@ -24,6 +24,9 @@ namespace qv71t::ui {
 namespace {
 
 constexpr const char16_t* kSection = kCompositeSection;
+// A step inserted by hand: a press of A, the shortest pause.
+constexpr model::KeyId kHandStepKey = 0x01E;
+constexpr std::int32_t kHandStepPauseMs = 10;
 
 } // namespace
 
@@ -55,6 +58,7 @@ MacroPage::MacroPage(QWidget& dialog, const settings::TextTable& texts,
     record_->installEventFilter(this);
     deleteAction_ = button("FUNC_MACRO_DELETE2");
     clearActions_ = button("FUNC_MACRO_CLEAR");
+    insertAction_ = button("FUNC_MACRO_INSERT");
     const char* moveNames[4] = {"FUNC_MACRO_UP_TOP", "FUNC_MACRO_UP", "FUNC_MACRO_DOWN",
                                 "FUNC_MACRO_DOWN_BOTTOM"};
     for (int i = 0; i < 4; ++i)
@@ -82,11 +86,13 @@ MacroPage::MacroPage(QWidget& dialog, const settings::TextTable& texts,
     connect(record_, &QAbstractButton::clicked, this, &MacroPage::toggleRecording);
     connect(deleteAction_, &QAbstractButton::clicked, this, &MacroPage::deleteSelectedAction);
     connect(clearActions_, &QAbstractButton::clicked, this, &MacroPage::clearActions);
+    connect(insertAction_, &QAbstractButton::clicked, this, &MacroPage::insertActionByHand);
     for (int i = 0; i < 4; ++i)
         connect(moves_[i], &QAbstractButton::clicked, this, [this, i] { moveSelectedAction(i); });
     actions_->setEditCallbacks(
         [this](CReportCtrl&, int row, int column, CellEditStyle& style) {
             style.maxLength = 12;
+            style.numbersOnly = column == kPauseColumn; // a pause is a number of milliseconds
             return beginCellEdit(row, column);
         },
         [this](CReportCtrl& list, bool accept, bool& result) {
@@ -122,6 +128,7 @@ void MacroPage::place(const QString& ini, const ButtonImages& images) {
     placeButton(*record_, ini, kSection, u"FUNC_MACRO_RECORD", images);
     placeButton(*deleteAction_, ini, kSection, u"FUNC_MACRO_DELETE2", images);
     placeButton(*clearActions_, ini, kSection, u"FUNC_MACRO_CLEAR", images);
+    placeButton(*insertAction_, ini, kSection, u"FUNC_MACRO_INSERT", images);
     const char16_t* moveKeys[4] = {u"FUNC_MACRO_UP_TOP", u"FUNC_MACRO_UP", u"FUNC_MACRO_DOWN",
                                    u"FUNC_MACRO_DOWN_BOTTOM"};
     for (int i = 0; i < 4; ++i)
@@ -155,15 +162,18 @@ void MacroPage::applyTexts() {
     moves_[3]->setTooltip(text("A_BOTTOM"), true);
     deleteAction_->setTooltip(text("A_DELETE"), true);
     clearActions_->setTooltip(text("A_CLEAR"), true);
+    insertAction_->setText(text("MACRO_INSERT_STEP"));
+    insertAction_->setTooltip(text("MACRO_INSERT_STEP_PROMPT"), true);
+    insertAction_->setAccessibleName(insertAction_->text());
     for (int row = 0; row < actions_->rowCount(); ++row)
         setRowTexts(row);
 }
 
 void MacroPage::setVisible(bool visible) {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             macroList_, add_, delete_, actions_, record_, deleteAction_, clearActions_, moves_[0],
-             moves_[1], moves_[2], moves_[3], delayCheck_, delayCaption_, cycles_, cyclesCaption_,
-             nameCaption_})
+             macroList_, add_, delete_, actions_, record_, deleteAction_, clearActions_,
+             insertAction_, moves_[0], moves_[1], moves_[2], moves_[3], delayCheck_, delayCaption_,
+             cycles_, cyclesCaption_, nameCaption_})
         w->setVisible(visible);
 }
 
@@ -391,6 +401,7 @@ void MacroPage::setMacroButtonsEnabled() {
     for (CPngButton* b :
          {record_, deleteAction_, clearActions_, moves_[0], moves_[1], moves_[2], moves_[3]})
         b->setEnabled(current);
+    insertAction_->setEnabled(current && !recording_);
     add_->setEnabled(!recording_);
     delete_->setEnabled(!recording_);
     macroList_->setEnabled(!recording_);
@@ -455,6 +466,30 @@ bool MacroPage::recordKey(const KeyStroke& stroke) {
 }
 
 // --- the action list -------------------------------------------------------------
+
+void MacroPage::insertActionByHand() {
+    if (!hasCurrentMacro() || recording_)
+        return;
+    if (rows_.size() >= model::MAX_MACRO_ACTIONS) {
+        prompt_.inform({"MACRO_ACTION_ERR_FULL", text("MACRO_ACTION_ERR_FULL").toStdString()});
+        return;
+    }
+    // A press of A with the shortest pause, after the selected step: its key,
+    // direction and pause are then chosen in the list's cells.
+    const int selected = selectedRow();
+    const int at = selected < 0 || static_cast<std::size_t>(selected) >= rows_.size()
+                       ? static_cast<int>(rows_.size())
+                       : selected + 1;
+    model::MacroAction step;
+    step.keyId = kHandStepKey;
+    step.direction = model::MACRO_PRESS;
+    step.delayMs = kHandStepPauseMs;
+    rows_.insert(rows_.begin() + at, step);
+    insertRow(at, step);
+    selectRow(at);
+    actions_->setFocus(Qt::OtherFocusReason);
+    emit modified();
+}
 
 void MacroPage::deleteSelectedAction() {
     const int row = selectedRow();
@@ -557,6 +592,14 @@ void MacroPage::endCellEditWith(int row, int column, bool accepted, int chosen,
         }
     } else if (column == kPauseColumn) {
         const PauseCell cell = pauseFromText(typed);
+        if (cell.unreadable) {
+            // Not a number: said, and the pause stays what it was.
+            const QString message = settings::formatText(
+                text("MACRO_ACTION_ERR_DELAY_NUMBER"), {std::int64_t{model::MAX_ACTION_DELAY_MS}});
+            prompt_.inform({"MACRO_ACTION_ERR_DELAY_NUMBER", message.toStdString()});
+            setRowTexts(row);
+            return;
+        }
         if (cell.tooLong) {
             const QString message = settings::formatText(
                 text("MACRO_ACTION_ERR_DELAY_MAX"), {std::int64_t{model::MAX_ACTION_DELAY_MS}});

@@ -74,6 +74,8 @@ public:
     void selectMacro(int index);
     void checkCycles();
     void toggleRecordDelay();
+    // A step typed in by hand after the selected one (or at the end).
+    void insertActionByHand();
     void toggleRecording();
     void deleteSelectedAction();
     void clearActions();
@@ -91,6 +93,7 @@ public:
     CReportCtrl& actionList() { return *actions_; }
     QLineEdit& cyclesField() { return *cycles_; }
     CPngButton& recordButton() { return *record_; }
+    CPngButton& insertButton() { return *insertAction_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,6 +131,7 @@ private:
     CPngButton* moves_[4];
     QCheckBox* delayCheck_;
     ColorStatic* delayCaption_;
+    CPngButton* insertAction_;
     QLineEdit* cycles_;
     ColorStatic* cyclesCaption_;
     ColorStatic* nameCaption_;

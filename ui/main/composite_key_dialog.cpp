@@ -1,5 +1,6 @@
 #include "ui/main/composite_key_dialog.h"
 
+#include "common/text_keys.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/key_view.h"
 #include "ui/main/main_window.h"
@@ -58,6 +59,19 @@ QRect CompositeKeyDialog::keyButtonScreenRect(int controlId) const {
     if (button == nullptr)
         return {};
     return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+}
+
+QString CompositeKeyDialog::keyHeading(int controlId) const {
+    if (window_ == nullptr)
+        return {};
+    const CPngButton* button = window_->keyButton(controlId);
+    if (button == nullptr)
+        return {};
+    // The key's tooltip names the key and, once reassigned, what it does.
+    const QString described = button->tooltipText();
+    if (button->isSelected() || described.isEmpty())
+        return described;
+    return described + window_->texts().text(text_key::KEY_HEADING_DEFAULT);
 }
 
 void CompositeKeyDialog::showKeyButtonOpen(int controlId, bool open) {

@@ -35,6 +35,7 @@ public:
     int shownProfile() const override;
     model::KeyId keyIdOfButton(int controlId) const override;
     QRect keyButtonScreenRect(int controlId) const override;
+    QString keyHeading(int controlId) const override;
     void showKeyButtonOpen(int controlId, bool open) override;
     void keyAssignmentsChanged() override;
 

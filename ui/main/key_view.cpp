@@ -1,5 +1,6 @@
 #include "ui/main/key_view.h"
 
+#include "common/text_keys.h"
 #include "keylegends/keycap_names.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
@@ -8,6 +9,7 @@
 #include "ui/main/key_assignment_display.h"
 #include "ui/toolkit/placement.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <iterator>
@@ -117,6 +119,7 @@ void KeyView::buildKeys() {
                     paintLegend(button, painter, controlId);
                 });
         }
+        key.button->installEventFilter(this); // drags across keys
     }
     // The flip buttons choose which of the F- and D-keys show; FLIP_0 shows the choice.
     for (const char* flip : {"FLIP_0", "FLIP_1", "FLIP_2"}) {
@@ -129,7 +132,9 @@ void KeyView::buildKeys() {
     // Pictures only, beside the flip buttons; they follow "Flip" (applyFlip).
     for (const QString& arrow : {kLeftArrow, kRightArrow}) {
         CPngButton* button = addButton(arrow, {});
-        button->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Pictures, never pressed: disabled, a press goes on to the window
+        // behind (which it moves); the pointer still reaches them for their tooltip.
+        button->setEnabled(false);
         button->setFocusPolicy(Qt::NoFocus);
     }
     applyFlip();
@@ -251,6 +256,59 @@ void KeyView::showKeyOpen(int controlId, bool open) {
     key->button->setStateImages(images, true);
 }
 
+bool KeyView::eventFilter(QObject* watched, QEvent* event) {
+    // The pressed button holds the pointer for the whole drag: its moves say
+    // which key the pointer is over.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            const Key* key = keyAt(press->globalPosition().toPoint());
+            dragPressed_ = key != nullptr && key->button == watched ? key->controlId : 0;
+            dragOver_ = dragPressed_;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (dragPressed_ == 0 || !(move->buttons() & Qt::LeftButton)) {
+            break;
+        }
+        const Key* key = keyAt(move->globalPosition().toPoint());
+        if (key == nullptr || key->controlId == dragOver_) {
+            break;
+        }
+        if (dragOver_ == dragPressed_ && key->controlId != dragPressed_) {
+            // The drag leaves the pressed key: it counts as passed too (its
+            // click does not come when the button is released elsewhere).
+            emit keyDraggedOver(dragPressed_);
+        }
+        dragOver_ = key->controlId;
+        if (dragOver_ != dragPressed_) {
+            emit keyDraggedOver(dragOver_);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        dragPressed_ = 0;
+        dragOver_ = 0;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+const KeyView::Key* KeyView::keyAt(const QPoint& globalPos) const {
+    for (const Key& key : keys_) {
+        if (key.button->isVisible() &&
+            key.button->rect().contains(key.button->mapFromGlobal(globalPos))) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
 CPngButton* KeyView::button(const QString& layoutKey) const {
     const auto it = buttons_.find(layoutKey);
     return it == buttons_.end() ? nullptr : it->second;
@@ -317,6 +375,16 @@ void KeyView::showAssignment(const Key& key, const QString& name,
 void KeyView::refreshTooltips() {
     nameCaps();
     nameKeys();
+    // What the flip buttons and the arrows beside them do.
+    const settings::TextTable& words = services_.texts;
+    buttons_.at(QStringLiteral("FLIP_0"))->setTooltip(words.text(text_key::MAIN_FLIP_PROMPT), true);
+    for (const char* flip : {"FLIP_1", "FLIP_2"}) {
+        buttons_.at(QString::fromLatin1(flip))
+            ->setTooltip(words.text(text_key::MAIN_FLIP_SWITCH_PROMPT), true);
+    }
+    for (const QString& arrow : {kLeftArrow, kRightArrow}) {
+        buttons_.at(arrow)->setTooltip(words.text(text_key::MAIN_FLIP_ARROW_PROMPT), true);
+    }
     const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {

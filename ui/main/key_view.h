@@ -83,6 +83,12 @@ public:
 
 signals:
     void keyClicked(int controlId);
+    // A press on a key dragged over other keys: the key pressed (once the
+    // drag leaves it) and each key the pointer enters after it.
+    void keyDraggedOver(int controlId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Key {
@@ -110,6 +116,8 @@ private:
     void paintLegend(const CPngButton& button, QPainter& painter, int controlId) const;
     // The cap texts in the language in force (the names of non-printing keys).
     void nameCaps();
+    // The key whose button lies under the global point; null for none.
+    const Key* keyAt(const QPoint& globalPos) const;
 
     KeyViewServices services_;
     std::vector<Key> keys_;
@@ -129,6 +137,10 @@ private:
     std::map<int, QRect> ansiPlaces_; // by control id, the keys that move with the shape
     int shownProfile_ = 0;
     bool markingMode_ = false;
+    // The drag in progress: the key pressed and the key the pointer is over
+    // (0 when no drag has begun).
+    int dragPressed_ = 0;
+    int dragOver_ = 0;
 };
 
 } // namespace qv71t::ui

@@ -87,6 +87,15 @@ void KeyboardSession::apply(bool hideAfter) {
                 [this, hideAfter](bool ok) { emit applied(ok, hideAfter); });
 }
 
+void KeyboardSession::probe(std::function<void(bool)> done) {
+    const std::function<bool()> ask = services_.probeKeyboard;
+    worker_.run([ask] { return ask && ask(); },
+                [done = std::move(done)](bool answered) {
+                    if (done)
+                        done(answered);
+                });
+}
+
 bool KeyboardSession::readWaiting() const {
     const std::scoped_lock lock(readMutex_);
     return waitingRead_.waiting;

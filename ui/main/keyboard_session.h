@@ -25,6 +25,9 @@ struct KeyboardSessionServices {
     model::LightingLink& keyboardLighting;
     // Switches the keyboard into its update mode; true when it took the command.
     std::function<bool()> enterUpdateMode;
+    // Asks the keyboard one short question (its device information); true
+    // when it answered. The window's retry while the keyboard is silent.
+    std::function<bool()> probeKeyboard;
 };
 
 class KeyboardSession final : public QObject {
@@ -58,6 +61,9 @@ public:
     // (which then also replaces when either asked to): a burst of "read
     // everything again" notifications reads the keyboard once, not once each.
     void readKeyboard(bool replace, bool loadedBefore);
+    // One short question to a keyboard that went silent: `done(answered)` on
+    // the user-interface thread.
+    void probe(std::function<void(bool answered)> done);
     // A read is queued and has not begun: a new one would join it.
     [[nodiscard]] bool readWaiting() const;
     // The update dialog's port: keyboard work, so on the worker only.

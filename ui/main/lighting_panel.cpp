@@ -2,6 +2,7 @@
 
 #include "model/lighting/mode_catalogue.h"
 #include "settings/text_table.h"
+#include "ui/main/field_combo_box.h"
 #include "ui/main/lighting_panel_widgets.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/mode_list_keys.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <initializer_list>
 #include <utility>
 
 namespace qv71t::ui {
@@ -127,7 +129,7 @@ QImage LightingPanel::picture(const QString& name) const {
 void LightingPanel::createControls() {
     lightingCaption_ = makeCaption(host_, "CONTROL_DengStatic");
     lightingCheck_ = make<PictureControl>(host_, "CONTROL_DengStaPic");
-    modeList_ = make<QComboBox>(host_, "CONTROL_XGcombox");
+    modeList_ = make<FieldComboBox>(host_, "CONTROL_XGcombox");
     modeList_->setStyleSheet(fieldStyle());
     modeList_->setMaxVisibleItems(20);
     new ModeListKeys(*modeList_); // arrows move a highlight, they choose no effect
@@ -223,8 +225,11 @@ void LightingPanel::connectControls() {
     // The key view now shows the chosen scheme's colours.
     connect(schemeTools_, &LightingSchemeTools::schemeChosen, this,
             [this] { preview_->forgetPaintedFrame(); });
-    for (QLineEdit* field : rgb_)
+    for (QLineEdit* field : rgb_) {
         connect(field, &QLineEdit::textChanged, this, [this, field] { onRgbEdited(field); });
+        // Enter, or leaving the field, takes the three numbers as the colour.
+        connect(field, &QLineEdit::editingFinished, this, &LightingPanel::onRgbEntered);
+    }
 }
 
 void LightingPanel::retranslate() {
@@ -401,7 +406,7 @@ void LightingPanel::onColourChosen(const QColor& colour) {
     writeField([this, colour] { return lighting_.setColour(toRgb(colour)); });
 }
 
-// The fields only take numbers 0-255; nothing typed here is sent.
+// The fields only take numbers 0-255; the colour is sent on Enter (onRgbEntered).
 void LightingPanel::onRgbEdited(QLineEdit* field) {
     if (updatingRgb_)
         return;
@@ -422,6 +427,24 @@ void LightingPanel::onRgbEdited(QLineEdit* field) {
         field->setText(digits);
         updatingRgb_ = false;
     }
+}
+
+void LightingPanel::onRgbEntered() {
+    if (updatingRgb_)
+        return;
+    int parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        parts[i] = rgb_[i]->text().toInt(&ok);
+        if (!ok || parts[i] < 0 || parts[i] > 255) {
+            showColours(); // an empty field shows the colour in force again
+            return;
+        }
+    }
+    const QColor colour(parts[0], parts[1], parts[2]);
+    if (colour == toQColor(lighting_.state().colour))
+        return;
+    onColourChosen(colour);
 }
 
 void LightingPanel::showControls() {
@@ -463,6 +486,10 @@ void LightingPanel::showColours() {
         s.multicolour ? QStringLiteral("sjsdown.bmp") : QStringLiteral("sjsup.bmp");
     multicolourA_->setPicture(toggle, picture(toggle));
     multicolourB_->setPicture(toggle, picture(toggle));
+    // Multicolour draws its own colours: the one colour does nothing then.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{colourA_, colourB_, rgb_[0], rgb_[1], rgb_[2]})
+        control->setEnabled(!s.multicolour);
     updatingRgb_ = true;
     rgb_[0]->setText(QString::number(s.colour.red));
     rgb_[1]->setText(QString::number(s.colour.green));
@@ -528,7 +555,8 @@ bool LightingPanel::previewWanted() const {
 
 void LightingPanel::updatePreview() {
     const model::LightingPanelState& s = lighting_.state();
-    preview_->update({s.mode, s.multicolour, s.colour, s.direction, s.brightness, s.speed});
+    preview_->update(
+        {s.mode, s.multicolour, s.colour, s.direction, s.brightness, s.speed, s.colourChoice});
 }
 
 } // namespace qv71t::ui

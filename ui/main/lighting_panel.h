@@ -113,6 +113,7 @@ private:
     void onSliderMoved(int controlId, int position);
     void onColourChosen(const QColor& colour);
     void onRgbEdited(QLineEdit* field);
+    void onRgbEntered();
 
     void showControls();   // after every change: the controls from the state
     void showModeGroups(); // the groups of the selected mode

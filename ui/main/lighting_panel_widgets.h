@@ -44,10 +44,13 @@ inline const QString& fieldStyle() {
         "QComboBox:hover, QLineEdit:hover { border-color: #ff8c1a; }"
         "QComboBox:focus, QLineEdit:focus { border-color: #ff8c1a; }"
         "QComboBox::drop-down { border: none; width: 22px; }"
+        "QComboBox::down-arrow { image: none; }"
+        "QComboBox QAbstractItemView::item { min-height: 22px; padding: 0 6px; }"
         "QComboBox QAbstractItemView { background: #161a21; color: #e6e9ef;"
         " selection-background-color: #ff8c1a; selection-color: #101317;"
         " border: 1px solid #3a4150; }"
-        "QLineEdit { qproperty-alignment: AlignCenter; }");
+        "QLineEdit { qproperty-alignment: AlignCenter; }"
+        "QLineEdit:disabled { color: #5a6170; border-color: #262b35; }");
     return style;
 }
 

@@ -22,6 +22,8 @@ public:
     void profileSynced() override;
     void profileShown(int profile) override;
     bool keyClicked(int controlId) override;
+    // Painting: each key a drag passes is painted as a click would.
+    bool keyDraggedOver(int controlId) override { return keyClicked(controlId); }
     void keyboardRequest(KeyboardRequest request) override;
     void deviceLost() override;
 

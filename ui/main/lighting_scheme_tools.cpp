@@ -2,6 +2,7 @@
 
 #include "model/lighting/lighting_model.h"
 #include "settings/text_table.h"
+#include "ui/main/field_combo_box.h"
 #include "ui/main/lighting_panel_widgets.h"
 #include "ui/main/lighting_queue.h"
 #include "ui/main/picture_control.h"
@@ -25,7 +26,7 @@ LightingSchemeTools::LightingSchemeTools(QWidget& host, model::LightingModel& li
     toolCaption_ = makeCaption(host, "CONTROL_USERgjStatic");
     tools_[0] = make<PictureControl>(host, "CONTROL_USERgjStaPic1");
     tools_[1] = make<PictureControl>(host, "CONTROL_USERgjStaPic2");
-    schemeList_ = make<QComboBox>(host, "CONTROL_umCombo");
+    schemeList_ = make<FieldComboBox>(host, "CONTROL_umCombo");
     schemeList_->setEditable(true);
     schemeList_->setInsertPolicy(QComboBox::NoInsert);
     schemeList_->setStyleSheet(fieldStyle());

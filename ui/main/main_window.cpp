@@ -21,6 +21,11 @@ namespace qv71t::ui {
 
 namespace {
 
+// How often the status line reads the device layer's facts (atomics only).
+constexpr int kConnectionPollMs = 250;
+// The pause between two questions to a keyboard that does not answer.
+constexpr qint64 kSilentProbePauseMs = 1000;
+
 const QString kButtonInfo = QStringLiteral("BUTTONINFO");
 
 // Buttons of the window other than the key view, by layout key.
@@ -67,6 +72,10 @@ CVantorDlg::CVantorDlg(MainWindowServices services, QWidget* parent)
     setApplyEnabled(false);
     applyEnabledChanged();
     applyLanguage();
+    connectionPoll_.setInterval(kConnectionPollMs);
+    connect(&connectionPoll_, &QTimer::timeout, this, &CVantorDlg::refreshConnectionStatus);
+    connectionPoll_.start();
+    refreshConnectionStatus();
 }
 
 CVantorDlg::~CVantorDlg() {
@@ -104,6 +113,16 @@ void CVantorDlg::buildButtons() {
                                            pictures_, skinIniPath()},
                            *this);
     connect(keyView_, &KeyView::keyClicked, this, &CVantorDlg::clickKey);
+    connect(keyView_, &KeyView::keyDraggedOver, this, [this](int controlId) {
+        if (model::isGKeyControl(controlId)) {
+            return; // the G-keys have no colour of their own
+        }
+        for (MainWindowPart* part : parts_) {
+            if (part->keyDraggedOver(controlId)) {
+                return;
+            }
+        }
+    });
     const ButtonTextStyle style = skinButtonTextStyle();
     for (const QString& layoutKey : functionButtonKeys()) {
         CPngButton* button = addButton(layoutKey, pictures_.buttons);
@@ -145,6 +164,9 @@ void CVantorDlg::buildButtons() {
     busy_ = new BusyIndicator(pictures_.busyFrames, this);
     busy_->setObjectName(QStringLiteral("CONTROL_JDTStatic"));
     placeControl(*busy_, skinIniPath(), kButtonInfo, QStringLiteral("CONTROL_JDTStatic"));
+    connectionStatus_ = new ConnectionStatusLine(this);
+    placeControl(*connectionStatus_, skinIniPath(), kButtonInfo,
+                 QStringLiteral("CONTROL_Connection"));
 
     fixedModeNote_ = new ColorStatic(this);
     fixedModeNote_->setObjectName(QStringLiteral("CONTROL_Working"));
@@ -242,6 +264,10 @@ void CVantorDlg::applyLanguage() {
         fixedModeNote_->setText(texts.text(fixedModeNoteKey_));
     }
     showNotice(noticeKey_);
+    refreshConnectionStatus();
+    connectionStatus_->show(connectionStatus_->status(),
+                            services_.deviceRefusal ? services_.deviceRefusal() : std::string(),
+                            services_.texts);
     refreshKeyButtons();
     edits().retranslate();
     services_.keyDialog.retranslate();
@@ -277,6 +303,19 @@ bool CVantorDlg::keyMarkingMode() const {
 void CVantorDlg::setKeyMarkingMode(bool on) {
     keyView_->setShownProfile(shownProfile_);
     keyView_->setMarkingMode(on);
+    showMarkingNote();
+}
+
+void CVantorDlg::showMarkingNote() {
+    // While marking mode is on, the notice says what a click does now.
+    // Turning it on replaces an older notice (say, the keyboard's recovery):
+    // what a click does now matters more.
+    const bool on = keyMarkingMode();
+    if (on) {
+        showNotice(text_key::MAIN_MARKING_NOTE);
+    } else if (noticeKey_ == text_key::MAIN_MARKING_NOTE) {
+        showNotice({});
+    }
 }
 
 // ---- commands ----------------------------------------------------------------------
@@ -322,6 +361,7 @@ void CVantorDlg::showProfile(int profile) {
     if (profile == shownProfile_ || profile < 0 || profile >= model::kProfileCount) {
         return;
     }
+    profileBeforeSwitch_ = shownProfile_;
     shownProfile_ = profile;
     services_.lighting.setShownProfile(profile);
     forEachPart([profile](MainWindowPart& part) { part.profileShown(profile); });
@@ -337,10 +377,21 @@ void CVantorDlg::profileSwitched(int profile, bool switched, int activeProfile) 
         // The keys show the profile since the click; only marking mode ends.
         if (keyView_->markingMode()) {
             keyView_->setMarkingMode(false);
+            showMarkingNote();
         }
         update();
     } else if (!switched && shownProfile_ == profile) {
         // The keyboard stayed where it was: show that profile, not the refused one.
+        // A keyboard that does not answer cannot say where it is: it stays on
+        // the profile it had, and the notice says that the click was not taken.
+        if ((activeProfile < 0 || activeProfile >= model::kProfileCount) &&
+            !services_.connection.keyboardAnswering.load() && profileBeforeSwitch_ >= 0 &&
+            profileBeforeSwitch_ < model::kProfileCount) {
+            activeProfile = profileBeforeSwitch_;
+        }
+        if (!services_.connection.keyboardAnswering.load()) {
+            showWriteRefused();
+        }
         const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
         shownProfile_ = valid ? activeProfile : kShownProfileLocked;
         services_.lighting.setShownProfile(shownProfile_);
@@ -420,6 +471,10 @@ void CVantorDlg::applied(bool ok, bool hideAfter) {
 }
 
 void CVantorDlg::showNotice(std::string_view textKey) {
+    // With no other notice, marking mode's explanation stands there.
+    if (textKey.empty() && keyMarkingMode()) {
+        textKey = text_key::MAIN_MARKING_NOTE;
+    }
     noticeKey_ = textKey;
     notice_->setText(textKey.empty() ? QString() : services_.texts.text(textKey));
     notice_->setVisible(!textKey.empty());
@@ -500,7 +555,13 @@ void CVantorDlg::syncFromKeyboard() {
             services_.keyboard.readKeyboard(false, configurationLoaded_); // joins it
             return;
         }
-        // Edits not yet applied are kept unless the user lets the keyboard's copy replace them.
+        // Edits not yet applied are kept unless the user lets the keyboard's copy
+        // replace them. The question is about this window: it stands in front
+        // of it, and the window stays whatever the answer.
+        if (!isVisible() && trayAvailable_) {
+            placeBeforeShowing();
+            showAgain();
+        }
         askingToReplaceEdits_ = true;
         replace = services_.prompt.askYesNo(
             {"MAIN_SYNC_REPLACE_PROMPT",
@@ -517,7 +578,9 @@ void CVantorDlg::showKeyboardRead(int activeProfile, bool loaded) {
         setApplyEnabled(false);
         showNotice(text_key::MAIN_NOT_LOADED_PROMPT);
     } else {
-        showNotice({});
+        // After a silence the notice says why the window changed by itself.
+        showNotice(std::exchange(announceRecovery_, false) ? text_key::MAIN_KEYBOARD_BACK_PROMPT
+                                                           : std::string_view{});
     }
     const bool valid = activeProfile >= 0 && activeProfile < model::kProfileCount;
     shownProfile_ = valid ? activeProfile : kShownProfileLocked;
@@ -562,6 +625,7 @@ void CVantorDlg::enterLockedState() {
     setCheckedProfile(-1);
     keyView_->setShownProfile(kShownProfileLocked);
     keyView_->setMarkingMode(false);
+    showMarkingNote();
     // The note's first caption gives way to the warning for good.
     fixedModeNoteKey_ = text_key::MAIN_FIXED_MODE_NOTE;
     fixedModeNote_->setText(services_.texts.text(fixedModeNoteKey_));
@@ -609,6 +673,62 @@ void CVantorDlg::setBusy(bool busy) {
 
 bool CVantorDlg::isBusy() const {
     return busy_ != nullptr && busy_->isBusy();
+}
+
+ConnectionStatus CVantorDlg::connectionStatus() const {
+    return connectionStatus_->status();
+}
+
+void CVantorDlg::refreshConnectionStatus() {
+    const device::ConnectionState& state = services_.connection;
+    ConnectionFacts facts;
+    facts.connected = state.deviceConnected.load() != 0;
+    facts.answering = state.keyboardAnswering.load();
+    facts.accessDenied = state.keyboardAccessDenied.load();
+    if (!facts.connected && services_.deviceRefusal) {
+        facts.refusal = services_.deviceRefusal();
+    }
+    const ConnectionStatus now = connectionStatusOf(facts);
+    const ConnectionStatus before = connectionStatus_->status();
+    if (now != before || connectionStatus_->text().isEmpty()) {
+        connectionStatus_->show(now, facts.refusal, services_.texts);
+    }
+    if (now == ConnectionStatus::NotAnswering) {
+        probeSilentKeyboard();
+    }
+    if (now != before) {
+        if (before == ConnectionStatus::NotAnswering && now == ConnectionStatus::Answering) {
+            recoverAfterSilence();
+        }
+        emit connectionStatusChanged();
+    }
+}
+
+void CVantorDlg::probeSilentKeyboard() {
+    // One question at a time, only when no other work waits for the keyboard
+    // (that work finds out as well), and not faster than the pause.
+    if (probing_ || services_.keyboard.worker().pending() != 0 ||
+        (sinceProbe_.isValid() && sinceProbe_.elapsed() < kSilentProbePauseMs)) {
+        return;
+    }
+    probing_ = true;
+    services_.keyboard.probe([this](bool) {
+        probing_ = false;
+        sinceProbe_.start();
+        refreshConnectionStatus();
+    });
+}
+
+void CVantorDlg::recoverAfterSilence() {
+    // Unapplied edits stay: only the keyboard's own state is read again. A
+    // configuration never loaded is read whole.
+    const bool keepEdits = applyEnabled() && configurationLoaded_;
+    services_.keyboard.readKeyboard(!keepEdits, configurationLoaded_);
+    announceRecovery_ = true;
+}
+
+void CVantorDlg::showWriteRefused() {
+    showNotice(text_key::MAIN_WRITE_REFUSED_PROMPT);
 }
 
 void CVantorDlg::connectKeyboard() {

@@ -16,6 +16,7 @@
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "ui/jobs/device_worker.h"
+#include "ui/main/connection_status.h"
 #include "ui/main/keyboard_request.h"
 #include "ui/main/keyboard_session.h"
 #include "ui/main/main_profile_view.h"
@@ -25,7 +26,9 @@
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/png_button.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <string>
@@ -118,6 +121,15 @@ public:
     // sync that failed: Apply and backups are refused then.
     [[nodiscard]] bool configurationLoaded() const { return configurationLoaded_; }
     [[nodiscard]] bool isBusy() const;
+    // How the keyboard is connected, as the status line beside the busy
+    // picture shows it.
+    [[nodiscard]] ConnectionStatus connectionStatus() const;
+    // Reads the device layer's facts and shows them; a keyboard that went
+    // silent is asked again now and then, and read again once it answers.
+    void refreshConnectionStatus();
+    // A write the keyboard did not take: the control shows the keyboard's
+    // value again, and the notice says so.
+    void showWriteRefused();
     // The key dialog and the profile manager say when they open and close
     // (profile switching is refused while the key dialog is open).
     void setCompositeDialogOpen(bool open);
@@ -195,6 +207,8 @@ signals:
     void firstPainted();
     // Whether edits wait for Apply, each time the pending marks are shown.
     void pendingEditsShown(bool pending);
+    // The connection's status line changed (connectionStatus()).
+    void connectionStatusChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -227,6 +241,11 @@ private:
     // Marks, Apply's glow and the title's "*" from the working configuration.
     void refreshPending();
     void showStepTaken();
+    // The notice explains marking mode while it is on.
+    void showMarkingNote();
+    // The keyboard answers again after a silence: read it without a click.
+    void recoverAfterSilence();
+    void probeSilentKeyboard();
 
     MainWindowServices services_;
     MainSkinPictures pictures_;
@@ -244,6 +263,14 @@ private:
     std::string_view noticeKey_; // the notice's text key; empty while none shows
     ColorStatic* notice_ = nullptr;
     ColorStatic* reportRateCaption_ = nullptr;
+    ConnectionStatusLine* connectionStatus_ = nullptr;
+    QTimer connectionPoll_;
+    bool probing_ = false;
+    QElapsedTimer sinceProbe_;
+    // The profile shown before the click that asked the keyboard to switch.
+    int profileBeforeSwitch_ = 0;
+    // The read after a silence is on its way: its result names the recovery.
+    bool announceRecovery_ = false;
 
     int shownProfile_ = 0;
     bool configurationLoaded_ = false;

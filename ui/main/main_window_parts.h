@@ -51,6 +51,10 @@ public:
     // click (the lighting view paints the key); the main window then does
     // nothing else with it. Fn and the 105 keys only, never the G-keys.
     virtual bool keyClicked(int /*controlId*/) { return false; }
+    // A drag across the keys passed this key (Fn and the 105 keys only).
+    // Return true when the part used it (the lighting view paints each key
+    // passed); a drag does nothing else.
+    virtual bool keyDraggedOver(int /*controlId*/) { return false; }
     // The keyboard asked for something: RereadLighting, or LockedState (the
     // main window has already set the shown profile to 3 and unchecked the
     // profile buttons). RereadEverything arrives as profileSynced.

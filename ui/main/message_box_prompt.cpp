@@ -41,6 +41,8 @@ QWidget* visibleOrNone(QWidget* window) {
 // named "<!--" or "<b>" is shown as it is instead of being read as markup.
 void MessageBoxPrompt::prepare(QMessageBox& box, const UserMessage& message) const {
     box.setTextFormat(Qt::PlainText);
+    // A message may name a file or an address to copy.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     if (text_) {
         box.setWindowTitle(text_(text_key::MAIN_CAPTION));
         const std::pair<QMessageBox::StandardButton, std::string_view> names[] = {

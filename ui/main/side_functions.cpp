@@ -186,9 +186,15 @@ void SideFunctions::onReportRate(int rate) {
     }
     // The choice shows at once; the keyboard's answer corrects it.
     showReportRate(rate);
-    rate_.write(rate, [self = QPointer<SideFunctions>(this)](int actual) {
-        if (self) {
-            self->showReportRate(actual);
+    rate_.write(rate, [self = QPointer<SideFunctions>(this), rate,
+                       refused = hooks_.writeRefused](int actual) {
+        if (!self) {
+            return;
+        }
+        self->showReportRate(actual);
+        // The keyboard kept another rate: the chosen one may not look taken.
+        if (actual != rate && refused) {
+            refused();
         }
     });
 }
@@ -334,14 +340,25 @@ void SideFunctions::onBackup() {
 // ---- help, links, window buttons -------------------------------------------------
 
 void SideFunctions::onHelp() {
-    // Failures of the desktop's handler are not reported.
-    services_.urls.open(QUrl::fromLocalFile(settings::helpPagePath(helpDir_, languageIndex_)));
+    openAddress(QUrl::fromLocalFile(settings::helpPagePath(helpDir_, languageIndex_)));
 }
 
 void SideFunctions::openWeb(const QString& address) {
     if (const std::optional<QUrl> url = acceptedWebAddress(address)) {
-        services_.urls.open(*url);
+        openAddress(*url);
     }
+}
+
+void SideFunctions::openAddress(const QUrl& url) {
+    if (services_.urls.open(url)) {
+        return;
+    }
+    // No browser took it: the user gets the address to open by hand (the
+    // message's text can be selected and copied).
+    // The address stands on its own line, so that no wrap cuts it.
+    const QString address = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QString message = text("MAIN_LINK_FAILED_PROMPT") + QStringLiteral("\n\n") + address;
+    services_.prompt.inform({"MAIN_LINK_FAILED_PROMPT", message.toStdString(), false});
 }
 
 void SideFunctions::onLink() {

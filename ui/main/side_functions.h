@@ -62,6 +62,9 @@ struct SideFunctionHooks {
     std::function<void()> keysChanged;                      // key data replaced: refresh the view
     std::function<void()> requestExit;
     std::function<void()> openUpdateDialog;
+    // The keyboard did not take a write: the window says so (the control
+    // already shows the keyboard's value again).
+    std::function<void()> writeRefused;
 };
 
 struct SideFunctionServices {
@@ -125,6 +128,8 @@ private:
     void setBusy(bool busy);
     void showSwitchCaption();
     void openWeb(const QString& address);
+    // Hands `url` to the desktop; says so, with the address, when nothing opened it.
+    void openAddress(const QUrl& url);
 
     QWidget& window_;
     SideFunctionServices services_;

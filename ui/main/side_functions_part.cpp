@@ -104,6 +104,7 @@ void SideFunctionsPart::attach(CVantorDlg& window) {
         window_->keyDataChanged();
     };
     hooks.requestExit = [this] { emit window_->exitRequested(); };
+    hooks.writeRefused = [this] { window_->showWriteRefused(); };
     hooks.openUpdateDialog = [this] { openUpdateDialog(); };
     // The product's web address comes from the skin (the maker's page when it
     // names none); the side functions hand only http and https addresses to

@@ -99,6 +99,14 @@ void CTrayIcon::removeIcon() {
     present_ = false;
 }
 
+void CTrayIcon::notify(const QString& title, const QString& text) {
+    if (!present_ || tray_ == nullptr) {
+        return;
+    }
+    tray_->showMessage(title, text, QSystemTrayIcon::Information);
+    emit notified(text);
+}
+
 void CTrayIcon::setIcon(int iconId) {
     if (!present_ || iconId == iconId_) {
         return;

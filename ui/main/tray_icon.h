@@ -54,6 +54,8 @@ public:
     void setIcon(int iconId);
     [[nodiscard]] int iconId() const { return iconId_; }
     [[nodiscard]] QString tip() const;
+    // A desktop notification from the icon (nothing without an icon).
+    void notify(const QString& title, const QString& text);
     // Sets the menu's and the tip's texts from the language in force.
     void retranslate();
 
@@ -67,6 +69,8 @@ signals:
     void openRequested();
     void aboutRequested();
     void exitRequested();
+    // notify() handed a message to the desktop.
+    void notified(const QString& text);
 
 private:
     QIcon loadIcon(int iconId);
