@@ -5,6 +5,11 @@
 //
 // A click on a key is only reported (keyClicked); the window decides what it
 // means (lighting view, marking, the key dialog).
+//
+// From the keyboard the picture is one stop of the window's Tab order: the
+// key last focused takes it; the arrow keys move to the neighbouring key of
+// the row (Up and Down to the nearest key of the row above or below), Home
+// and End to the ends of the row, Enter or Space open the focused key.
 #pragma once
 
 #include "common/text_lookup.h"
@@ -64,6 +69,15 @@ public:
     bool toggleMark(int controlId);
     void toggleFlip();
 
+    // Keyboard focus: the keys in reading order (rows top to bottom, each left
+    // to right), for the window's Tab order; only the current key takes Tab.
+    [[nodiscard]] std::vector<QWidget*> keysInReadingOrder() const;
+    // The key that takes the focus when Tab reaches the picture.
+    [[nodiscard]] CPngButton* currentKey() const { return currentKey_; }
+    // The focus moves from `from` in the direction of `key` (an arrow, Home or
+    // End); null when there is no key that way.
+    [[nodiscard]] CPngButton* neighbour(const CPngButton& from, int key) const;
+
     // KeyColourView
     void clearKeyColours() override;
     void showKeyColour(int controlId, model::Rgb colour) override;
@@ -72,7 +86,12 @@ public:
 signals:
     void keyClicked(int controlId);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void makeCurrent(CPngButton* key);
+    [[nodiscard]] bool reachable(const CPngButton& key) const;
     struct Key {
         CPngButton* button;
         int controlId;
@@ -102,6 +121,7 @@ private:
     int namesLanguage_ = -1;
     int shownProfile_ = 0;
     bool markingMode_ = false;
+    CPngButton* currentKey_ = nullptr;
 };
 
 } // namespace qv71t::ui

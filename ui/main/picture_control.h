@@ -4,6 +4,8 @@
 // the "picture" property so the window and its tests can tell which is shown.
 #pragma once
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
@@ -23,8 +25,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter presses the focused picture as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    FocusRingState focusRing_;
     QString name_;
     QImage picture_;
 };

@@ -1,5 +1,6 @@
 #include "ui/toolkit/bitmap_slider.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,8 @@
 namespace qv71t::ui {
 
 CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the slider; the arrow, page, Home and End keys move it.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 }
 
@@ -195,6 +197,19 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    if (focusRing_.shown(*this))
+        drawFocusRing(painter, rect(), 4.0);
+}
+
+void CBitmapSlider::focusInEvent(QFocusEvent* event) {
+    focusRing_.focusIn(*event);
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CBitmapSlider::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 } // namespace qv71t::ui

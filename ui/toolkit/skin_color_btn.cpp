@@ -1,5 +1,7 @@
 #include "ui/toolkit/skin_color_btn.h"
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QPainter>
@@ -216,13 +218,8 @@ void CSkinColorBtn::paintEvent(QPaintEvent*) {
     painter.setBrush(isEnabled() ? QColor(220, 224, 232) : QColor(100, 104, 112));
     painter.drawPath(arrow);
 
-    if (hasFocus()) {
-        // Three pixels larger than a plain button's focus frame: it hugs the edge.
-        QPen pen(QColor(255, 255, 255, 150), 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
+    if (hasFocus())
+        drawFocusRing(painter, rect(), 4.0);
 }
 
 } // namespace qv71t::ui
