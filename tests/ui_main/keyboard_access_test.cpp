@@ -62,12 +62,12 @@ TEST(KeyboardOnly, TabReachesEveryGroupInOrderAndShiftTabGoesBack) {
     const QStringList forward = shown.tabCycle(false);
     // Each group once, in this order; the key picture is one stop (its first key).
     const QStringList expected{
-        "FUNC_PROFILE1",  "FUNC_PROFILE2",    "FUNC_PROFILE3",   "KEY_001",
-        "FLIP_1",         "FLIP_2",           "FUNC_SWITCH",     "FUNC_DEFAULT",
-        "FUNC_PROFILES",  "FUNC_MACRO",       "FUNC_REPORT1",    "FUNC_REPORT2",
-        "FUNC_REPORT3",   "FUNC_REPORT4",     "CONTROL_DengStaPic", "MOLVEN_LINK",
-        "CONTROL_Network", "CONTROL_Facebook", "CONTROL_twitter", "CONTROL2_APPLY",
-        "CONTROL_OK",     "CONTROL_CANCEL",   "CONTROL_MENU",    "CONTROL_HELP",
+        "FUNC_PROFILE1",    "FUNC_PROFILE2",    "FUNC_PROFILE3",      "KEY_001",
+        "FLIP_1",           "FLIP_2",           "FUNC_SWITCH",        "FUNC_DEFAULT",
+        "FUNC_PROFILES",    "FUNC_MACRO",       "FUNC_REPORT1",       "FUNC_REPORT2",
+        "FUNC_REPORT3",     "FUNC_REPORT4",     "CONTROL_DengStaPic", "MOLVEN_LINK",
+        "CONTROL_Network",  "CONTROL_Facebook", "CONTROL_twitter",    "CONTROL2_APPLY",
+        "CONTROL_OK",       "CONTROL_CANCEL",   "CONTROL_MENU",       "CONTROL_HELP",
         "CONTROL_MINIMIZE", "CONTROL_CLOSE"};
     qsizetype at = 0;
     for (const QString& name : expected) {

@@ -416,9 +416,21 @@ bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
     if (widget == nullptr || widget->window() != this || openCount_ == 0)
         return CBaseDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool active = macroPage_->isRecording() || capturePageShown();
-    if (!active)
+    // Keys are captured only in the wait for a key ("Press a key…") and while
+    // a macro records; otherwise they work the dialog (Tab, Esc, Enter).
+    const bool capturing = capturePageShown() && hold_->waiting();
+    const bool active = macroPage_->isRecording() || capturing;
+    if (!active) {
+        // Enter or Space on the key field starts the wait, as a click does.
+        const bool startKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Space;
+        if (type == QEvent::KeyPress && startKey && !key->isAutoRepeat() &&
+            keyPage_->isKeyField(watched) && keyPage_->keyFieldEnabled() && capturePageShown()) {
+            hold_->setWaiting(true);
+            return true;
+        }
         return CBaseDialog::eventFilter(watched, event);
+    }
     if (type == QEvent::ShortcutOverride) {
         // No shortcut or mnemonic acts while keys are captured; the key event follows.
         const KeyStroke stroke = keyStrokeOf(*key);
@@ -435,8 +447,13 @@ void CompositeDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        event->accept(); // Enter presses the focused button only, never OK
+        return;
     case Qt::Key_Escape:
-        event->accept(); // neither closes the dialog
+        // Outside the wait for a key and a recording (which take every key):
+        // Esc is Cancel.
+        event->accept();
+        reject();
         return;
     case Qt::Key_F1:
         event->accept();
