@@ -498,6 +498,8 @@ void CompositeDialog::fillLists() {
 
 void CompositeDialog::applyLanguage() {
     titleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_TITLE" : "COMPOSITE_TITLE"));
+    setAccessibleName(titleText_->text());
+    setWindowTitle(titleText_->text());
     subtitleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_SUBTITLE" : "COMPOSITE_SUBTITLE"));
     showCaptureNote();
     fillLists();

@@ -86,6 +86,10 @@ void SingleKeyPage::applyTexts() {
         mouse << text(key);
     setListTexts(*mouseList_, mouse);
     showCapturedKey();
+    keyboardRadio_->setAccessibleName(keyboardCaption_->text());
+    mouseRadio_->setAccessibleName(mouseCaption_->text());
+    mouseList_->setAccessibleName(mouseCaption_->text());
+    keyField_->setAccessibleName(text("ACC_KEY_FIELD"));
     clear_->setTooltip(text("COMPOSITE_PROMPT_CLEAR"), true);
     osk_->setTooltip(text("COMPOSITE_PROMPT_OSK"), true);
 }

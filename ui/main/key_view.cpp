@@ -293,12 +293,13 @@ void KeyView::showAssignment(const Key& key, const QString& name,
     const KeyAssignmentDisplay display = describeKeyAssignment(name, assignment, macros, texts);
     key.button->setSelected(display.selected, true);
     key.button->setTooltip(display.tooltip, true);
-    key.button->setAccessibleName(name);
+    key.button->setAccessibleName(display.spoken);
     key.button->setAccessibleDescription(display.tooltip);
 }
 
 void KeyView::refreshTooltips() {
     nameKeys();
+    nameFlip();
     const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
@@ -440,11 +441,24 @@ void KeyView::applyFlip() {
         makeCurrent(keys_.front().button);
     }
     buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
+    nameFlip();
     for (const bool right : {false, true}) {
         const QImage& face = services_.pictures.arrows.face(right, flipped);
         // The face is the whole arrow picture: it is cut at (0, 0).
         buttons_.at(right ? kRightArrow : kLeftArrow)
             ->setImages(1, 1, ButtonImages{face, face, face, face, face}, true);
+    }
+}
+
+void KeyView::nameFlip() {
+    const bool flipped =
+        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
+        QLatin1String("1");
+    const QString shown =
+        services_.texts.text(flipped ? u"MAIN_FLIP_D_SHOWN" : u"MAIN_FLIP_F_SHOWN");
+    buttons_.at(QStringLiteral("FLIP_0"))->setTooltip(shown, true);
+    for (const QString& layoutKey : {QStringLiteral("FLIP_0"), kLeftArrow, kRightArrow}) {
+        buttons_.at(layoutKey)->setAccessibleName(shown);
     }
 }
 

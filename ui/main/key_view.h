@@ -100,6 +100,8 @@ private:
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
     void buildKeys();
     void applyFlip();
+    // The F / D choice and its arrows say which keys the top row shows.
+    void nameFlip();
     void updateMarkingPictures();
     void showAssignment(const Key& key, const QString& name, const model::KeyAssignment& assignment,
                         const model::MacroSet& macros, const TextLookup& texts);

@@ -4,6 +4,7 @@
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/busy_indicator.h"
+#include "ui/main/control_names.h"
 #include "ui/main/edit_tracker.h"
 #include "ui/main/key_view.h"
 #include "ui/main/pending_marks.h"
@@ -233,6 +234,7 @@ void CVantorDlg::addPart(MainWindowPart& part) {
     parts_.push_back(&part);
     part.attach(*this);
     part.retranslate();
+    nameControls(*this, services_.texts);
     orderFocus();
 }
 
@@ -291,6 +293,7 @@ void CVantorDlg::applyLanguage() {
     edits().retranslate();
     services_.keyDialog.retranslate();
     forEachPart([](MainWindowPart& part) { part.retranslate(); });
+    nameControls(*this, texts);
 }
 
 // ---- key view --------------------------------------------------------------------

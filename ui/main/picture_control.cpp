@@ -18,6 +18,11 @@ void PictureControl::setPicture(const QString& name, const QImage& picture) {
     update();
 }
 
+void PictureControl::setSwitchState(bool on) {
+    setCheckable(true);
+    setChecked(on);
+}
+
 QSize PictureControl::sizeHint() const {
     return picture_.isNull() ? QSize(24, 24) : picture_.deviceIndependentSize().toSize();
 }

@@ -23,12 +23,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // The picture is a switch (the lighting check box): assistive technology
+    // is told it is a check box, on or off. The owner says which; a click
+    // changes nothing by itself.
+    void setSwitchState(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Enter presses the focused picture as Space does.
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     FocusRingState focusRing_;

@@ -1,5 +1,8 @@
 #include "ui/toolkit/bitmap_slider.h"
 
+#include "ui/toolkit/skin_accessible.h"
+
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +16,12 @@ CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
     // Tab reaches the slider; the arrow, page, Home and End keys move it.
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    installSkinAccessibility();
+}
+
+void CBitmapSlider::moveBy(int steps) {
+    setValue(value_ + steps);
+    notify();
 }
 
 void CBitmapSlider::setPicture(const QImage& picture) {
@@ -35,7 +44,12 @@ void CBitmapSlider::setPage(int page) {
 void CBitmapSlider::setValue(int value) {
     const int low = std::min(minimum_, maximum_);
     const int high = std::max(minimum_, maximum_);
+    const int before = value_;
     value_ = std::clamp(value, low, high);
+    if (value_ != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

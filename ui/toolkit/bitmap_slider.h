@@ -25,6 +25,9 @@ public:
     // Clamps to the range and repaints.
     void setValue(int value);
     void setVertical(bool vertical);
+    // Moves as the arrow keys do (and tells the owner): assistive technology
+    // sets the value through it.
+    void moveBy(int steps);
     // The owner's id of this control, passed along with every notification.
     void setControlId(int id) { controlId_ = id; }
 

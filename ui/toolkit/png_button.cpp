@@ -145,6 +145,10 @@ void CPngButton::setTooltip(const QString& text, bool activate) {
         tooltipTimer_->setInterval(300);
         connect(tooltipTimer_, &QTimer::timeout, this, &CPngButton::showTooltipNow);
     }
+    // A button without a caption is named by its tooltip for assistive
+    // technology, unless its owner gave it a name of its own.
+    if (this->text().isEmpty() && (accessibleName().isEmpty() || accessibleName() == tooltipText_))
+        setAccessibleName(text);
     tooltipText_ = text;
     tooltipActive_ = activate;
     if (!activate)
