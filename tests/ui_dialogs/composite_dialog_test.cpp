@@ -1121,8 +1121,7 @@ TEST(CompositeDialogCapture, EnterOnTheKeyFieldWaitsForAnyKeyThenTheKeysWorkTheD
         EXPECT_FALSE(rig.dialog.waitingForKey());
         rig.key(c.startEvdev, true, false, 0, c.startKey);
         EXPECT_TRUE(rig.dialog.waitingForKey()) << c.name;
-        EXPECT_TRUE(field.text().isEmpty()) << c.name;
-        EXPECT_EQ(field.placeholderText(), rig.texts.text(u"KEY_CAPTURE_PROMPT")) << c.name;
+        EXPECT_EQ(field.text(), rig.texts.text(u"KEY_CAPTURE_PROMPT")) << c.name;
         rig.key(c.startEvdev, false, false, 1, c.startKey); // its release is no key
         EXPECT_TRUE(rig.dialog.waitingForKey()) << c.name;
         EXPECT_TRUE(rig.key(c.capturedEvdev, true, false, 2, c.capturedQtKey)) << c.name;
@@ -1130,7 +1129,6 @@ TEST(CompositeDialogCapture, EnterOnTheKeyFieldWaitsForAnyKeyThenTheKeysWorkTheD
         EXPECT_EQ(rig.dialog.capturedKeyId(), c.captured) << c.name;
         EXPECT_FALSE(rig.dialog.waitingForKey()) << c.name;
         EXPECT_EQ(field.text(), c.shown) << c.name;
-        EXPECT_TRUE(field.placeholderText().isEmpty()) << c.name;
         EXPECT_TRUE(rig.dialog.isVisible()) << c.name;
         EXPECT_EQ(QApplication::focusWidget(), &field) << c.name << ": the captured key moved";
         // The state is over: Tab moves the focus on, Escape cancels the dialog.

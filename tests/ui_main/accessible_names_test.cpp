@@ -160,8 +160,8 @@ TEST(AccessibleNames, NamedControlsRolesAndTooltipsTable) {
     EXPECT_EQ(accessible(slider)->text(QAccessible::Value), QString::number(slider->value()));
     EXPECT_EQ(accessible(slider)->text(QAccessible::Name),
               w.texts().lightText(u"Light")); // its caption
-    const int target = slider->value() == slider->minimum() ? slider->minimum() + 1
-                                                             : slider->minimum();
+    const int target =
+        slider->value() == slider->minimum() ? slider->minimum() + 1 : slider->minimum();
     value->setCurrentValue(target);
     EXPECT_EQ(slider->value(), target);
 }
@@ -186,9 +186,10 @@ TEST(AccessibleNames, KeysSayWhatTheyAreAssignedToInTheLanguageInForce) {
     EXPECT_EQ(nameOf(w.control("KEY_030")), QStringLiteral("B"));
     w.useLanguage(settings::kLanguageChineseSimplified);
     const settings::TextTable& texts = w.texts();
-    EXPECT_EQ(nameOf(w.control("KEY_03A")),
-              settings::formatText(texts.text(u"ACC_KEY_ASSIGNED"),
-                                   {texts.text(u"IDS_KEYBOARD_CAPS"), texts.text(u"IDS_KEYBOARD_ESC")}));
+    EXPECT_EQ(
+        nameOf(w.control("KEY_03A")),
+        settings::formatText(texts.text(u"ACC_KEY_ASSIGNED"),
+                             {texts.text(u"IDS_KEYBOARD_CAPS"), texts.text(u"IDS_KEYBOARD_ESC")}));
     EXPECT_TRUE(nameOf(w.control("KEY_01E")).contains(QStringLiteral("宏")));
 }
 
@@ -208,9 +209,8 @@ TEST(AccessibleNames, TheKeyDialogItsCheckBoxesAndItsKeyFieldAreNamed) {
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("FUNC_KEY_INPUT"));
         EXPECT_EQ(nameOf(field), w.texts().text(u"ACC_KEY_FIELD"));
         EXPECT_EQ(accessible(field)->role(), QAccessible::EditableText);
-        for (const auto& [box, caption] :
-             {std::pair{"FUNC_KEY_RADIO_KB", u"IDS_MACRO_KB_KEY"},
-              std::pair{"FUNC_KEY_RADIO_MOU", u"IDS_MACRO_MOU_KEY"}}) {
+        for (const auto& [box, caption] : {std::pair{"FUNC_KEY_RADIO_KB", u"IDS_MACRO_KB_KEY"},
+                                           std::pair{"FUNC_KEY_RADIO_MOU", u"IDS_MACRO_MOU_KEY"}}) {
             QWidget* check = dialog->findChild<QWidget*>(QString::fromLatin1(box));
             EXPECT_EQ(nameOf(check), w.texts().text(caption)) << box;
             EXPECT_EQ(accessible(check)->role(), QAccessible::CheckBox) << box;

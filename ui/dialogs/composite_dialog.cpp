@@ -98,6 +98,11 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
     // The wait for a key ends; a recording goes on (only Record, Apply, OK,
     // Cancel, a pause edit or another page end it).
     connect(hold_, &KeyboardHold::idleLimitReached, this, [this] { keyPage_->resetCapture(); });
+    // Tab reaches every button of the dialog; Enter or Space presses it.
+    for (CPngButton* b : findChildren<CPngButton*>()) {
+        if (b != mask_ && b != title_)
+            b->setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
 CompositeDialog::~CompositeDialog() {
@@ -519,6 +524,9 @@ void CompositeDialog::applyLanguage() {
     cancel_->setText(text("MACRO_CANCLE"));
     apply_->setText(text("PROFILE_APPLY"));
     macroPage_->applyTexts();
+    // The title and page pictures are named by the captions drawn on them.
+    title_->setAccessibleName(titleText_->text());
+    mask_->setAccessibleName(keySettingCaption_->text());
     update();
 }
 

@@ -153,13 +153,10 @@ void SingleKeyPage::showCaptureNote(bool waiting) {
         tookInWait_ = false;
     }
     waitingShown_ = waiting;
-    if (waiting) {
-        keyField_->clear();
-        keyField_->setPlaceholderText(text("KEY_CAPTURE_PROMPT"));
-    } else {
-        keyField_->setPlaceholderText(QString());
+    if (waiting)
+        keyField_->setText(text("KEY_CAPTURE_PROMPT"));
+    else
         showCapturedKey();
-    }
     keyField_->setAccessibleDescription(waiting ? text("KEY_CAPTURE_PROMPT") : QString());
 }
 
@@ -214,7 +211,9 @@ void SingleKeyPage::showMode(bool keyboard) {
 }
 
 void SingleKeyPage::showCapturedKey() {
-    if (capturedKeyId_ == 0 || waitingShown_) {
+    if (waitingShown_)
+        return; // the field says "Press a key…" until the wait ends
+    if (capturedKeyId_ == 0) {
         keyField_->clear();
         return;
     }

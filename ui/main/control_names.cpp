@@ -34,6 +34,8 @@ constexpr std::array kNamed{
     Named{"LOCK_NUM", nullptr, Section::Text, "ACC_LAMP_NUM", nullptr},
     Named{"LOCK_SCROLL", nullptr, Section::Text, "ACC_LAMP_SCROLL", nullptr},
     Named{"LOCK_AB", nullptr, Section::Text, "ACC_LAMP_AB", nullptr},
+    // The version field shows no caption of its own.
+    Named{"MOLVEN_VER", nullptr, Section::Text, "ACC_VERSION_FIELD", nullptr},
     Named{"CONTROL_XGcombox", nullptr, Section::Text, "ACC_EFFECT_LIST", nullptr},
     Named{"CONTROL_umCombo", nullptr, Section::Text, "ACC_SCHEME_LIST", nullptr},
     Named{"COLOR_R", nullptr, Section::Text, "ACC_RED", nullptr},
@@ -105,16 +107,16 @@ void nameControls(QWidget& window, const settings::TextTable& texts) {
     for (const auto& [control, number] :
          {std::pair{"CONTROL_BLFXLStaPic", 1}, std::pair{"CONTROL_BLFXRStaPic", 2}}) {
         if (auto* picture = window.findChild<QWidget*>(QString::fromLatin1(control))) {
-            picture->setAccessibleName(settings::formatText(
-                texts.text(u"ACC_DIRECTION"), {direction, QString::number(number)}));
+            picture->setAccessibleName(settings::formatText(texts.text(u"ACC_DIRECTION"),
+                                                            {direction, QString::number(number)}));
         }
     }
     const std::array<const char*, 4> fourColours{"CONTROL_HONGPIC", "CONTROL_HUANGPIC",
                                                  "CONTROL_LVPIC", "CONTROL_LANPIC"};
     for (std::size_t i = 0; i < fourColours.size(); ++i) {
         if (auto* picture = window.findChild<QWidget*>(QString::fromLatin1(fourColours[i]))) {
-            picture->setAccessibleName(settings::formatText(texts.text(u"ACC_FOUR_COLOUR"),
-                                                            {QString::number(i + 1)}));
+            picture->setAccessibleName(
+                settings::formatText(texts.text(u"ACC_FOUR_COLOUR"), {QString::number(i + 1)}));
         }
     }
 }

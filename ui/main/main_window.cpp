@@ -228,6 +228,11 @@ void CVantorDlg::orderFocus() {
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+    // The window opens with the focus at the start of the order (the first
+    // profile), not wherever the controls' creation put it.
+    if (!order.empty() && (focusWidget() == nullptr || !isVisible())) {
+        order.front()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CVantorDlg::addPart(MainWindowPart& part) {
