@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -165,6 +166,16 @@ void CSkinColorBtn::askOther() {
     if (const std::optional<QColor> chosen = dialog_(colour(), this); chosen && chosen->isValid())
         choose(*chosen);
     update();
+}
+
+void CSkinColorBtn::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CSkinColorBtn::focusOutEvent(QFocusEvent* event) {
