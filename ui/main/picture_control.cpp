@@ -34,7 +34,9 @@ void PictureControl::paintEvent(QPaintEvent*) {
     if (!picture_.isNull())
         painter.drawImage(QPoint(0, 0), picture_);
     if (focusRing_.shown(*this))
-        drawFocusRing(painter, rect(), 2.0);
+        // Several pictures (the lit switch, the chosen tool) are in the
+        // accent colour: a white ring shows on them and on the face alike.
+        drawFocusRing(painter, rect(), 2.0, FocusRingOver::Accent);
 }
 
 void PictureControl::keyPressEvent(QKeyEvent* event) {

@@ -6,14 +6,15 @@
 
 namespace qv71t::ui {
 
-void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius) {
+void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius, FocusRingOver over) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     // The dark edge first, one pixel outside the orange line.
     painter.setPen(QPen(QColor(0, 0, 0, 170), 1.0));
     painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
-    painter.setPen(QPen(kFocusRingColour, 2.0));
+    painter.setPen(
+        QPen(over == FocusRingOver::Accent ? QColor(0xF4, 0xF6, 0xFA) : kFocusRingColour, 2.0));
     painter.drawRoundedRect(area.adjusted(2.0, 2.0, -2.0, -2.0), radius, radius);
     painter.restore();
 }

@@ -19,8 +19,13 @@ namespace qv71t::ui {
 
 inline constexpr QColor kFocusRingColour{0xFF, 0x8C, 0x1A};
 
+// What the ring is drawn over: the dark face (orange ring) or a picture in
+// the accent colour itself, such as the lit Lighting switch (a white ring).
+enum class FocusRingOver { Face, Accent };
+
 // Draws the ring just inside `area` (the control's rect()).
-void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius = 3.0);
+void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius = 3.0,
+                   FocusRingOver over = FocusRingOver::Face);
 
 // Whether a control shows its ring: tracks the reason of its last focus-in.
 class FocusRingState {
