@@ -3,7 +3,7 @@
 # a private session bus: every control of the main window and of the key
 # dialog is named, in English and in Chinese; and a key is reached, opened,
 # remapped and applied with the keyboard alone (xdotool keys, no mouse),
-# which the simulated keyboard then holds.
+# which the simulated keyboard then holds; Esc closes the key dialog.
 bin=$1
 source "$(dirname "$0")/common.sh"
 tree="$(cd "$(dirname "$0")" && pwd)/accessibility_tree.py"
@@ -85,12 +85,23 @@ in_x_session --dbus 1400x900 '
                 grep -q "^A .*key:B\|^A: .*B\|^A[[:space:]].*B" "$work/keys.txt" && step "en: the keyboard holds A = B"
             fi
         fi
+        # In Chinese: the key dialog opened by Enter is named too, and Esc closes it.
+        if [ "$name" = zh ] && [ "$(focused_name)" != "$esc" ]; then
+            xdotool key Return
+            dialog_title=$(text_of COMPOSITE_TITLE $lang)
+            if dialog=$(wait_for_window_titled "$dialog_title"); then
+                atspi check "$dialog_title" >"$work/dialog-tree-zh.txt" 2>&1 && step "zh: key dialog named"
+                import -window "$dialog" "$shots/key-dialog-zh.png"
+                xdotool key Escape
+                wait_until_gone "$dialog" && step "zh: Esc closed the key dialog"
+            fi
+        fi
         "$bin/qv71t-keyboard" /kill
         wait $app
     done
 ' "$launcher" || true
 show_steps
-grep -h "UNNAMED\|^no window" "$work/tree-en.txt" "$work/tree-zh.txt" "$work/dialog-tree-en.txt" 2>/dev/null || true
+grep -h "UNNAMED\|^no window" "$work"/tree-*.txt "$work"/dialog-tree-*.txt 2>/dev/null || true
 cat "$work/keys.txt" 2>/dev/null
 echo "--- focus on the way"; tr "\n" "," <"$work/focus.log" 2>/dev/null || true; echo
 for lang in en zh; do
@@ -105,4 +116,6 @@ expect_step "en: focus in the key field" "the key dialog did not open with the f
 expect_step "en: OK by keyboard closed the dialog" "Tab and Enter did not reach and press OK"
 expect_step "en: Apply pressed by keyboard" "Tab and Enter did not reach and press Apply"
 expect_step "en: the keyboard holds A = B" "the remap done by keyboard did not reach the keyboard"
+expect_step "zh: key dialog named" "a control of the key dialog has no name (zh)"
+expect_step "zh: Esc closed the key dialog" "Esc did not close the key dialog"
 echo "PASS"
