@@ -1,11 +1,15 @@
 #include "bus/keyboard_bus.h"
 
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QVariantMap>
 
 namespace qv71t::bus {
 
 namespace {
+
+// The calls other programs make ("qv71t.bus.info=true" shows them).
+Q_LOGGING_CATEGORY(lcBus, "qv71t.bus", QtWarningMsg)
 
 constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 
@@ -42,10 +46,8 @@ KeyboardBus::KeyboardBus(QDBusConnection connection, KeyboardBusOperations opera
     : QObject(parent), connection_(std::move(connection)), operations_(std::move(operations)) {}
 
 KeyboardBus::~KeyboardBus() {
-    if (published_) {
+    if (published_)
         connection_.unregisterObject(QString::fromLatin1(kObjectPath));
-        connection_.unregisterService(QString::fromLatin1(kServiceName));
-    }
 }
 
 bool KeyboardBus::publish(QString& why) {
@@ -58,12 +60,6 @@ bool KeyboardBus::publish(QString& why) {
                                         QDBusConnection::ExportAllProperties)) {
         why = QStringLiteral("the object %1 is taken on the session bus")
                   .arg(QString::fromLatin1(kObjectPath));
-        return false;
-    }
-    if (!connection_.registerService(QString::fromLatin1(kServiceName))) {
-        connection_.unregisterObject(QString::fromLatin1(kObjectPath));
-        why = QStringLiteral("the name %1 is held by another program")
-                  .arg(QString::fromLatin1(kServiceName));
         return false;
     }
     published_ = true;
@@ -94,6 +90,7 @@ void KeyboardBus::SetActiveProfile(int profile) {
     if (!calledFromDBus())
         return;
     const QDBusMessage request = message();
+    qCInfo(lcBus, "SetActiveProfile(%d) from %s", profile, qUtf8Printable(request.service()));
     if (profile < 0 || profile > 2) {
         reply(connection_, request,
               {BusError::InvalidArgument,

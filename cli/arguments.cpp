@@ -194,6 +194,7 @@ ParseResult parseArguments(const std::vector<std::string>& args) {
         bool* flag = name == "json"      ? &inv.json
                      : name == "help"    ? &inv.help
                      : name == "version" ? &inv.version
+                     : name == "direct"  ? &inv.direct
                                          : nullptr;
         if (flag) {
             if (value)

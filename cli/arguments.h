@@ -42,7 +42,8 @@ struct Invocation {
     bool json = false;
     bool help = false;
     bool version = false;
-    bool verify = false;              // --verify: read back what was written and compare
+    bool direct = false; // --direct: open the keyboard even while the configurator runs
+    bool verify = false; // --verify: read back what was written and compare
     std::optional<CommandId> command; // empty only with --help or --version
     std::vector<std::string> operands;
     std::optional<int> profile; // --profile, 0-2

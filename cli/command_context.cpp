@@ -1,9 +1,16 @@
 #include "cli/command_context.h"
 
+#include "cli/configurator_link.h"
 #include "cli/json_output.h"
 #include "common/terminal_text.h"
 
 namespace qv71t::cli {
+
+std::unique_ptr<ConfiguratorLink> CommandContext::runningConfigurator() const {
+    if (invocation.direct || !configurator)
+        return nullptr;
+    return configurator();
+}
 
 int CommandContext::fail(const std::string& message, int status) const {
     // One line whatever the text holds, and no control character reaches the terminal.

@@ -17,6 +17,7 @@
 
 namespace qv71t::cli {
 
+class ConfiguratorLink;
 class OpenKeyboard;
 
 struct CommandContext {
@@ -32,6 +33,12 @@ struct CommandContext {
     std::function<model::LightingPaths()> lightingPaths;
     // What `doctor` explains: the system's interfaces and the access rule.
     std::function<DoctorFindings()> doctorFindings;
+    // The running configurator, which commands go through unless --direct
+    // asks otherwise; nullptr when none runs.
+    std::function<std::unique_ptr<ConfiguratorLink>()> configurator;
+
+    // The configurator to go through, or nullptr: none runs, or --direct.
+    std::unique_ptr<ConfiguratorLink> runningConfigurator() const;
 
     // One error line on stderr ("qv71tctl: <message>", control characters
     // escaped); returns `status`.

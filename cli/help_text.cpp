@@ -35,6 +35,8 @@ std::string helpText() {
     text += "\n"
             "Global options (before or after the command):\n"
             "  --json       print the result as one JSON document\n"
+            "  --direct     open the keyboard itself even while the configurator runs\n"
+            "               (without it, profile goes through the running configurator)\n"
             "  --help       show this help\n"
             "  --version    show the program version\n"
             "\n"

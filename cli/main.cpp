@@ -2,6 +2,7 @@
 #include "cli/doctor_system_findings.h"
 #include "cli/open_keyboard.h"
 #include "cli/run.h"
+#include "focus/desktop_session.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/app_paths.h"
 #include "settings/setting_names.h"
@@ -41,8 +42,20 @@ int main(int argc, char** argv) {
 
     cli::CliServices services;
     services.texts = texts.asLookup();
+    // Only a session bus the environment names: never one started for the asking.
+    services.configurator = [] {
+        return cli::findRunningConfigurator(focus::sessionBusIfAdvertised());
+    };
     services.openKeyboard = [&services](std::string& why) {
-        return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why);
+        // Said once: another program has the keyboard, and this one waits its turn.
+        const auto onBusy = [said = false]() mutable {
+            if (!said) {
+                std::cerr << "qv71tctl: the keyboard is in use by another program; waiting for "
+                             "its turn\n";
+                said = true;
+            }
+        };
+        return cli::OpenKeyboard::open(platform::makeHidBackend(), services.texts, why, onBusy);
     };
     // The per-user folder is made (and seeded) only by the commands that use it.
     bool userPathsReady = false;

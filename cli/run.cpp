@@ -71,7 +71,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                                  services.texts,
                                  services.dataFolder,
                                  services.lightingPaths,
-                                 services.doctorFindings};
+                                 services.doctorFindings,
+                                 services.configurator};
     try {
         return dispatch(*invocation.command, context);
     } catch (const std::bad_alloc&) {

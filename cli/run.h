@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/command_context.h"
+#include "cli/configurator_link.h"
 #include "cli/doctor.h"
 
 #include <functional>
@@ -19,6 +20,8 @@ struct CliServices {
     std::function<std::filesystem::path()> dataFolder;
     std::function<model::LightingPaths()> lightingPaths;
     std::function<DoctorFindings()> doctorFindings;
+    // The running configurator, or nullptr (none runs, or no session bus).
+    std::function<std::unique_ptr<ConfiguratorLink>()> configurator;
 };
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

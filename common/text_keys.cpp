@@ -72,6 +72,7 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::APPLY_VERIFY_MACROS),
     text(text_key::APPLY_VERIFY_UNREAD),
     text(text_key::APPLY_KEYBOARD_CHANGED),
+    text(text_key::KEYBOARD_BUSY),
     text(text_key::UNKNOWN_KEY),
     // About box
     text(text_key::LANG_ABOUT_TITLE),
@@ -169,6 +170,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::MAIN_WORK_MODE),
     text(text_key::MENU_UPDATE),
     text(text_key::MENU_AUTOSTART),
+    text(text_key::MENU_LANGUAGE),
+    text(text_key::ABOUT_VERSION),
+    text(text_key::LANGUAGE_NAME),
     // The OpenRGB server
     text(text_key::MENU_OPENRGB),
     text(text_key::OPENRGB_PORT_TAKEN),
@@ -204,6 +208,9 @@ constexpr auto kNamedTextKeys = std::to_array<TextKeyRef>({
     text(text_key::UPDATE_UPDATE),
     text(text_key::UPDATE_CANCEL),
     text(text_key::UPDATE_PROMPT_NO_FILE),
+    text(text_key::UPDATE_FILE_FILTER),
+    text(text_key::UPDATE_PROMPT_NEEDS_WINE),
+    text(text_key::UPDATE_PROMPT_RUN_WITH_WINE),
     text(text_key::UPDATE_PROMPT_NO_BOOT),
     text(text_key::UPDATE_PROMPT_RUN_FAILED),
     text(text_key::UPDATE_PROMPT_BACKUP_OK),

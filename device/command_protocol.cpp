@@ -48,18 +48,108 @@ ProtocolTiming CommandProtocol::timing() const {
     return {readTimeoutMs_.load(), lateReplyGraceMs_.load(), endTransferPauseMs_.load()};
 }
 
-std::unique_lock<std::mutex> CommandProtocol::lockForCommand() {
+void CommandProtocol::checkCallingThread() const {
 #ifdef QV71T_CHECK_UI_THREAD
-    // Checked before the lock: waiting for it is waiting on the keyboard too.
+    // Checked before any wait: waiting for a turn is waiting on the keyboard too.
     if (std::this_thread::get_id() == refusedThread_.load()) {
         std::fputs("keyboard command called on the thread that runs the windows\n", stderr);
         std::abort();
     }
 #endif
+}
+
+std::unique_lock<std::mutex> CommandProtocol::lockForCommand() {
+    checkCallingThread();
     return std::unique_lock(protocolLock_);
 }
 
+// ---- turns ------------------------------------------------------------------
+
+int CommandProtocol::Turn::status() const {
+    return protocol_ ? protocol_->turnStatus_ : STATUS_NOT_DONE;
+}
+
+void CommandProtocol::Turn::end() {
+    if (protocol_ != nullptr) {
+        CommandProtocol* protocol = protocol_;
+        protocol_ = nullptr;
+        protocol->endTurn();
+    }
+}
+
+CommandProtocol::Turn CommandProtocol::takeTurn() {
+    checkCallingThread();
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock lock(turnMutex_);
+    if (turnDepth_ > 0 && turnOwner_ == self) {
+        ++turnDepth_;
+        return Turn(this);
+    }
+    // Another thread's turn is one transaction of this program, bounded by
+    // its own waits: no limit here.
+    turnFree_.wait(lock, [this] { return turnDepth_ == 0; });
+    turnOwner_ = self;
+    turnDepth_ = 1;
+    turnStatus_ = STATUS_OK;
+    return Turn(this);
+}
+
+void CommandProtocol::endTurn() {
+    ExclusiveHold letGo;
+    {
+        std::scoped_lock lock(turnMutex_);
+        if (--turnDepth_ > 0) {
+            return;
+        }
+        turnOwner_ = {};
+        letGo = std::move(hold_);
+        turnStatus_ = STATUS_OK;
+    }
+    letGo.release();
+    turnFree_.notify_one();
+}
+
+int CommandProtocol::holdKeyboardForTurn() {
+    if (turnStatus_ != STATUS_OK) {
+        return turnStatus_; // the turn did not get the keyboard: it sends nothing more
+    }
+    const std::uint64_t generation = device_.openGeneration();
+    if (generation != 0 && hold_.generation() == generation) {
+        return STATUS_OK;
+    }
+    hold_.release(); // taken on a connection that is gone
+    ExclusiveHold hold;
+    LockResult result = device_.lockExclusive(0, hold);
+    if (result == LockResult::Busy) {
+        if (busyNotice_) {
+            busyNotice_();
+        }
+        result = device_.lockExclusive(turnWaitMs_.load(), hold);
+    }
+    switch (result) {
+    case LockResult::Locked:
+        hold_ = std::move(hold);
+        // What is waiting now answered another program's requests.
+        device_.discardPendingInput();
+        return STATUS_OK;
+    case LockResult::Unsupported:
+        hold_ = std::move(hold);
+        return STATUS_OK;
+    case LockResult::Busy:
+        turnStatus_ = STATUS_BUSY;
+        return STATUS_BUSY;
+    case LockResult::Cancelled:
+    case LockResult::Failed:
+        break;
+    }
+    turnStatus_ = STATUS_NOT_DONE;
+    return STATUS_NOT_DONE;
+}
+
+// ---- exchanges --------------------------------------------------------------
+
 int CommandProtocol::exchange(std::span<const std::uint8_t> request, Report& reply) {
+    const Turn turn = takeTurn();
     const std::unique_lock lock = lockForCommand();
     return exchangeLocked(request, reply);
 }
@@ -71,6 +161,9 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
     }
     Report frame{};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
+    if (const int turn = holdKeyboardForTurn(); turn != STATUS_OK) {
+        return turn;
+    }
     if (!settleOwedReplies()) {
         return STATUS_NOT_DONE; // the device is gone, was closed or floods
     }
@@ -81,7 +174,7 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
         const auto written = Clock::now();
         ++owedReplies_;
         std::size_t received = 0;
-        const TransferResult result = device_.readReport(reply, received, readTimeoutMs_.load());
+        const TransferResult result = readAnswer(frame, reply, received, written);
         if (result == TransferResult::Ok) {
             // A reply to an earlier attempt of this same request answers it as well.
             --owedReplies_;
@@ -103,6 +196,36 @@ int CommandProtocol::exchangeLocked(std::span<const std::uint8_t> request, Repor
         lastUnansweredAttempt_ = written;
     }
     return STATUS_NOT_DONE;
+}
+
+// Reads until a report comes that may answer `frame`, for at most the read
+// timeout from `written`. Reports that answer other requests (another
+// program's, or an earlier one of ours that came late) are dropped.
+TransferResult CommandProtocol::readAnswer(const Report& frame, Report& reply,
+                                           std::size_t& received,
+                                           std::chrono::steady_clock::time_point written) {
+    const auto end = written + std::chrono::milliseconds(readTimeoutMs_.load());
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        const TransferResult result = device_.readReport(
+            reply, received, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        if (result != TransferResult::Ok) {
+            reply.fill(0);
+            return result;
+        }
+        const std::span<const std::uint8_t> got(reply.data(), std::min(received, reply.size()));
+        // A short report with our report id is taken: the caller counts it
+        // as a failed attempt and sends again.
+        if (received == kReportBytes ? replyAnswers(frame, got)
+                                     : !got.empty() && got[0] == frame[0]) {
+            return TransferResult::Ok;
+        }
+        received = 0;
+        reply.fill(0);
+        if (Clock::now() >= end) {
+            return TransferResult::TimedOut;
+        }
+    }
 }
 
 // Before a request is written: drop input reports already waiting (replies that
@@ -151,12 +274,16 @@ bool CommandProtocol::settleOwedReplies() {
 }
 
 int CommandProtocol::sendOnly(std::span<const std::uint8_t> request) {
+    const Turn turn = takeTurn();
     const std::unique_lock lock = lockForCommand();
     if (state_.deviceConnected.load() == 0) {
         return 0;
     }
     Report frame{};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
+    if (holdKeyboardForTurn() != STATUS_OK) {
+        return 0;
+    }
     return device_.writeReport(frame, kWriteTimeoutMs) == TransferResult::Ok ? 1 : 0;
 }
 
@@ -165,13 +292,26 @@ int CommandProtocol::commandLocked(const Report& frame, Report& reply) {
     return result == STATUS_OK ? replyStatus(reply) : result;
 }
 
+// A group is one turn from beginTransfer to endTransfer, so that no other
+// program's commands land inside it.
 int CommandProtocol::beginTransfer() {
+    Turn turn = takeTurn();
     Report reply{};
-    const std::unique_lock lock = lockForCommand();
-    return commandLocked(buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0), reply);
+    int status = STATUS_NOT_DONE;
+    {
+        const std::unique_lock lock = lockForCommand();
+        status = commandLocked(buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0), reply);
+    }
+    if (!groupTurn_.held()) {
+        groupTurn_ = std::move(turn); // this thread holds the turn: groupTurn_ is its own
+    }
+    return status;
 }
 
 int CommandProtocol::endTransfer() {
+    Turn turn = takeTurn();
+    // The group's turn ends with this command (when this thread opened one).
+    Turn group = std::move(groupTurn_);
     std::this_thread::sleep_for(std::chrono::milliseconds(endTransferPauseMs_.load()));
     Report reply{};
     const std::unique_lock lock = lockForCommand();
@@ -179,6 +319,7 @@ int CommandProtocol::endTransfer() {
 }
 
 int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> block) {
+    const Turn turn = takeTurn();
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     const int status =
@@ -190,6 +331,7 @@ int CommandProtocol::readDeviceInfo(std::span<std::uint8_t, kDeviceInfoBytes> bl
 }
 
 int CommandProtocol::writeDeviceInfo(std::span<const std::uint8_t, kDeviceInfoBytes> block) {
+    const Turn turn = takeTurn();
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_DEVICE_INFO, kDeviceInfoBytes, 0, block),
@@ -202,6 +344,7 @@ int CommandProtocol::readParameters(std::span<std::uint8_t, kPayloadBytes> out, 
         !fitsAddress(static_cast<std::size_t>(address))) {
         return STATUS_BAD_ARGUMENT;
     }
+    const Turn turn = takeTurn();
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     const int status =
@@ -220,6 +363,7 @@ int CommandProtocol::writeParameters(std::span<const std::uint8_t> data, int add
         !fitsAddress(static_cast<std::size_t>(address))) {
         return STATUS_BAD_ARGUMENT;
     }
+    const Turn turn = takeTurn();
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_PARAMETERS,
@@ -238,6 +382,7 @@ int CommandProtocol::writeKeyColours(std::span<const std::uint8_t> data, int pro
     if (!fitsAddress(address)) {
         return STATUS_BAD_ARGUMENT;
     }
+    const Turn turn = takeTurn();
     Report reply{};
     const std::unique_lock lock = lockForCommand();
     return commandLocked(buildCommandFrame(CMD_WRITE_KEY_COLOURS,
@@ -252,6 +397,7 @@ int CommandProtocol::chunkedTransfer(std::uint8_t command, std::uint16_t baseAdd
     if (static_cast<std::size_t>(baseAddress) + total > 0x10000) {
         return STATUS_BAD_ARGUMENT; // the last chunk's address would not fit 16 bits
     }
+    const Turn turn = takeTurn();
     const std::unique_lock lock = lockForCommand();
     Report reply{};
     for (std::size_t offset = 0; offset < total; offset += kPayloadBytes) {

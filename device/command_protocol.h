@@ -5,23 +5,25 @@
 #pragma once
 
 #include "device/connection_state.h"
+#include "device/hid_device.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <thread>
 
 namespace qv71t::device {
 
-class HidDevice;
-
 enum Status : int {
     STATUS_OK = 1,
     STATUS_NOT_DONE = 0,
     STATUS_SEND_FAILED = -1,
+    STATUS_BUSY = -2, // another program kept the keyboard for the whole wait; nothing sent
     STATUS_DEVICE_FF = -102,
     STATUS_DEVICE_FE = -103,
     STATUS_BAD_ARGUMENT = -201,
@@ -53,6 +55,12 @@ enum Command : std::uint8_t {
 Report buildCommandFrame(std::uint8_t command, std::uint8_t length, std::uint16_t address,
                          std::span<const std::uint8_t> payload = {});
 std::uint16_t frameChecksum(const Report& frame);
+// Whether `reply` may answer `request`. A reply with another report id is not
+// one. A keyboard that answers in the frame's own form (bytes 1..2 the
+// checksum of bytes 3..63, byte 3 a command) names the request it answers by
+// command, length and address, which must then be the request's; a reply
+// that does not carry that form names nothing and may answer any request.
+bool replyAnswers(const Report& request, std::span<const std::uint8_t> reply);
 
 // The waits of the protocol that a test may shorten (the defaults are the
 // keyboard's): a run that injects hundreds of lost and late replies would
@@ -65,7 +73,58 @@ struct ProtocolTiming {
 
 class CommandProtocol {
 public:
+    // Programs take turns at the keyboard: a reply may reach every program
+    // that has it open, so only one may talk to it at a time. A turn is held
+    // by one thread; other threads wait for it. The first exchange of a turn
+    // takes the keyboard's exclusive lock, which every process shares
+    // (waiting up to the turn wait, while another program holds it), and
+    // then drops every report already waiting; the lock is held until the
+    // turn ends. When the wait runs out, that exchange and every later one of
+    // the turn fail with STATUS_BUSY, so a transaction that began without
+    // the keyboard sends nothing at all. Turns nest: a thread that holds one
+    // takes it again at once. Every command takes one for itself; a
+    // transaction of several commands (a read-modify-write, a begin/end
+    // group, an Apply with its check and verify) holds one around them all.
+    class Turn {
+    public:
+        Turn() = default;
+        ~Turn() { end(); }
+        Turn(Turn&& other) noexcept : protocol_(other.protocol_) { other.protocol_ = nullptr; }
+        Turn& operator=(Turn&& other) noexcept {
+            if (this != &other) {
+                end();
+                protocol_ = other.protocol_;
+                other.protocol_ = nullptr;
+            }
+            return *this;
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+        bool held() const { return protocol_ != nullptr; }
+        // STATUS_OK, or why the turn's commands fail (STATUS_BUSY, STATUS_NOT_DONE).
+        int status() const;
+        // Lets go of the turn before the end of the scope (the outermost one
+        // also lets go of the keyboard).
+        void end();
+
+    private:
+        friend class CommandProtocol;
+        explicit Turn(CommandProtocol* protocol) : protocol_(protocol) {}
+        CommandProtocol* protocol_ = nullptr;
+    };
+
+    // How long a turn waits for another program to let go of the keyboard.
+    static constexpr int kTurnWaitMs = 10000;
+
     CommandProtocol(HidDevice& commandDevice, ConnectionState& state);
+
+    [[nodiscard]] Turn takeTurn();
+    void setTurnWait(int milliseconds) { turnWaitMs_ = milliseconds; }
+    int turnWaitMs() const { return turnWaitMs_.load(); }
+    // Called on the waiting thread each time a turn finds the keyboard taken
+    // by another program and starts to wait. Set before the first command.
+    void setBusyNotice(std::function<void()> notice) { busyNotice_ = std::move(notice); }
 
     // Raw transfers. exchange returns 1, 0 (not connected / no reply) or -1 (not written).
     int exchange(std::span<const std::uint8_t> request, Report& reply);
@@ -115,12 +174,20 @@ public:
     static constexpr std::size_t kMaxStaleReports = 64;
 
 private:
+    // Stops the program when the refused thread calls (builds with tests).
+    void checkCallingThread() const;
+    void endTurn();
+    // The calling thread holds the turn: takes the keyboard's lock for it
+    // unless held on the connection now open. STATUS_OK, or why not.
+    int holdKeyboardForTurn();
     // Takes protocolLock_; stops the program first when the refused thread
     // calls (builds with tests).
     std::unique_lock<std::mutex> lockForCommand();
     // Callers hold protocolLock_.
     int exchangeLocked(std::span<const std::uint8_t> request, Report& reply);
     int commandLocked(const Report& frame, Report& reply);
+    TransferResult readAnswer(const Report& frame, Report& reply, std::size_t& received,
+                              std::chrono::steady_clock::time_point written);
     bool settleOwedReplies();
     int chunkedTransfer(std::uint8_t command, std::uint16_t baseAddress,
                         std::span<std::uint8_t> readInto, std::span<const std::uint8_t> writeFrom,
@@ -145,6 +212,18 @@ private:
     std::chrono::steady_clock::time_point lastUnansweredAttempt_{};
     std::uint64_t owedGeneration_ = 0; // the device connection they are owed on
     std::atomic<std::thread::id> refusedThread_{};
+
+    // The turn. Lock order: the turn, protocolLock_, HidDevice's own lock.
+    std::atomic<int> turnWaitMs_{kTurnWaitMs};
+    std::function<void()> busyNotice_;
+    std::mutex turnMutex_;
+    std::condition_variable turnFree_;
+    std::thread::id turnOwner_{}; // under turnMutex_
+    int turnDepth_ = 0;           // under turnMutex_
+    // Belong to the thread that holds the turn (handed on under turnMutex_).
+    ExclusiveHold hold_;
+    int turnStatus_ = STATUS_OK;
+    Turn groupTurn_; // from beginTransfer to endTransfer; destroyed first
 };
 
 } // namespace qv71t::device

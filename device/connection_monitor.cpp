@@ -180,16 +180,24 @@ int ConnectionMonitor::onConnectionChanged(int newState) {
     }
     if (newState == 1) {
         state_.markDefaultMatrixUnread();
-        std::array<std::uint8_t, kDefaultMatrixBytes> matrix{};
-        if (protocol_.readDefaultMatrix(matrix) == STATUS_OK) {
-            state_.setDefaultMatrix(matrix);
-        } else {
+        bool matrixRead = false;
+        {
+            // One turn for the connection's reads, ended before the window is
+            // told: its sync takes turns of its own on another thread.
+            const CommandProtocol::Turn turn = protocol_.takeTurn();
+            std::array<std::uint8_t, kDefaultMatrixBytes> matrix{};
+            matrixRead = protocol_.readDefaultMatrix(matrix) == STATUS_OK;
+            if (matrixRead) {
+                state_.setDefaultMatrix(matrix);
+            }
+            DeviceInfo info;
+            if (protocol_.readDeviceInfo(info.bytes) == STATUS_OK) {
+                state_.macroCapacity = info.macroCapacity();
+            }
+        }
+        if (!matrixRead) {
             const std::string key = "MAIN_DEFAULT_MATRIX_PROMPT";
             prompt_.inform(UserMessage{key, texts_ ? texts_(key) : key, false});
-        }
-        DeviceInfo info;
-        if (protocol_.readDeviceInfo(info.bytes) == STATUS_OK) {
-            state_.macroCapacity = info.macroCapacity();
         }
         events_.profileSync();
         setTrayIcon(TRAY_ICON_CONNECTED);

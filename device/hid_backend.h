@@ -31,6 +31,15 @@ enum class TransferResult {
     Failed,    // any other error
 };
 
+// The outcome of taking a keyboard's exclusive lock.
+enum class LockResult {
+    Locked,      // held until unlockExclusive() or until the connection ends
+    Busy,        // another connection held it for the whole wait
+    Cancelled,   // cancel() was called while waiting
+    Unsupported, // this kind of interface has no such lock
+    Failed,      // any other error
+};
+
 struct OpenMode {
     bool read = true;
     bool write = true;
@@ -54,6 +63,12 @@ public:
     virtual void cancel() = 0;
     // Drops input reports that are already waiting, without blocking.
     virtual void discardPendingInput() = 0;
+    // The keyboard's one exclusive lock, shared by every process of every user
+    // that can open the interface: programs that talk to the keyboard take
+    // turns with it, since a reply may reach every open connection. Waits up
+    // to timeoutMs (0: one try). Ends with the connection at the latest.
+    virtual LockResult lockExclusive(int /*timeoutMs*/) { return LockResult::Unsupported; }
+    virtual void unlockExclusive() {}
 };
 
 // Wakes a waiting thread when interfaces arrive or leave (udev events, changes

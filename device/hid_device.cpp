@@ -251,6 +251,24 @@ void HidDevice::discardPendingInput() {
     }
 }
 
+LockResult HidDevice::lockExclusive(int timeoutMs, ExclusiveHold& hold) {
+    std::shared_ptr<HidConnection> conn;
+    std::uint64_t generation = 0;
+    {
+        std::scoped_lock lock(mutex_);
+        conn = connection_;
+        generation = openGeneration_;
+    }
+    if (!conn) {
+        return LockResult::Failed;
+    }
+    const LockResult result = conn->lockExclusive(timeoutMs);
+    if (result == LockResult::Locked || result == LockResult::Unsupported) {
+        hold = ExclusiveHold(std::move(conn), generation, result == LockResult::Locked);
+    }
+    return result;
+}
+
 bool HidDevice::unpackReport(std::span<const std::uint8_t> report, ReportType type) {
     if (report.empty()) {
         return false;

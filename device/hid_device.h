@@ -45,6 +45,45 @@ struct HidDataItem {
     std::int32_t scaledValue = 0;
 };
 
+// The keyboard's exclusive lock as taken on one connection; let go of when
+// this ends, on that connection even if the device was opened anew since.
+class ExclusiveHold {
+public:
+    ExclusiveHold() = default;
+    ExclusiveHold(std::shared_ptr<HidConnection> connection, std::uint64_t generation, bool locked)
+        : connection_(std::move(connection)), generation_(generation), locked_(locked) {}
+    ~ExclusiveHold() { release(); }
+    ExclusiveHold(ExclusiveHold&& other) noexcept { *this = std::move(other); }
+    ExclusiveHold& operator=(ExclusiveHold&& other) noexcept {
+        if (this != &other) {
+            release();
+            connection_ = std::move(other.connection_);
+            generation_ = other.generation_;
+            locked_ = other.locked_;
+            other.connection_.reset();
+            other.locked_ = false;
+        }
+        return *this;
+    }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+    // The connection it was taken on (open generation), 0 for none.
+    std::uint64_t generation() const { return connection_ ? generation_ : 0; }
+    void release() {
+        if (connection_ && locked_) {
+            connection_->unlockExclusive();
+        }
+        connection_.reset();
+        locked_ = false;
+    }
+
+private:
+    std::shared_ptr<HidConnection> connection_;
+    std::uint64_t generation_ = 0;
+    bool locked_ = false; // false where the interface has no such lock
+};
+
 // Thread rules: the path list belongs to one thread (the one that enumerates).
 // Everything else is safe from any thread: read/write may run on one thread
 // while close() on another makes the waiting transfer return false at once; the
@@ -79,6 +118,10 @@ public:
     TransferResult writeReport(std::span<const std::uint8_t> report, int timeoutMs);
     // Drops input reports already waiting (replies that came after their timeout).
     void discardPendingInput();
+    // Takes the keyboard's exclusive lock on the connection now open (see
+    // HidConnection::lockExclusive). On Locked, and on Unsupported (an
+    // interface without such a lock), `hold` names the connection.
+    LockResult lockExclusive(int timeoutMs, ExclusiveHold& hold);
 
     bool unpackReport(std::span<const std::uint8_t> report, ReportType type);
     std::vector<HidDataItem> dataItems(ReportType type) const;

@@ -52,6 +52,9 @@ int ProfileSync::activeProfile() {
 bool ProfileSync::setActiveProfile(int index) {
     if (index < 0)
         return false;
+    // Read and write of the block are one turn: no other program's change
+    // in between is written over.
+    const device::CommandProtocol::Turn turn = protocol_.takeTurn();
     device::DeviceInfo info;
     if (protocol_.readDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
@@ -164,6 +167,13 @@ bool ProfileSync::ensureDefaultMatrix() {
     return true;
 }
 
+void ProfileSync::informBusy() {
+    inform(text_key::KEYBOARD_BUSY,
+           "Another program kept the keyboard busy, so nothing was written. The settings are not "
+           "applied yet: press Apply to try again when it is done.",
+           true);
+}
+
 void ProfileSync::informNoDefaultMatrix() {
     inform("MAIN_DEFAULT_MATRIX_PROMPT",
            "The keyboard's default key layout could not be read. Reconnect the keyboard and try "
@@ -177,6 +187,8 @@ bool ProfileSync::backupKeyboardToFile(const std::filesystem::path& path, std::s
 }
 
 std::optional<ProfileImage> ProfileSync::readKeyboardConfiguration(std::string* error) {
+    // Layers and macros of one moment: no other program writes in between.
+    const device::CommandProtocol::Turn turn = protocol_.takeTurn();
     if (!ensureDefaultMatrix()) {
         if (error != nullptr)
             *error = kNoDefaultMatrix;
@@ -225,11 +237,16 @@ int ProfileSync::syncFromKeyboard(bool keepApplyEnabled) {
         view_.dataFolderCreated(dataFolder_);
 
     std::optional<ProfileImage> loaded;
-    if (activeProfile() >= 0) {
-        // A re-read that finds what the file holds already writes nothing.
-        const std::optional<ProfileImage> read = readKeyboardConfiguration();
-        if (read && updateProfileFile(workingCopyPath(), *read))
-            loaded = loadProfileFile(workingCopyPath());
+    {
+        // The active profile and the configuration of one moment; the window
+        // is told afterwards, without the keyboard held. A re-read that finds
+        // what the file holds already writes nothing.
+        const device::CommandProtocol::Turn turn = protocol_.takeTurn();
+        if (activeProfile() >= 0) {
+            const std::optional<ProfileImage> read = readKeyboardConfiguration();
+            if (read && updateProfileFile(workingCopyPath(), *read))
+                loaded = loadProfileFile(workingCopyPath());
+        }
     }
     const bool wasLoaded = loaded.has_value();
     setApplied(loaded ? *loaded : emptyProfileImage());
@@ -397,6 +414,10 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         *saved = false;
     if (protocol_.state().deviceConnected == 0)
         return ApplyResult::NotConnected;
+    // The check, the write and the read back are one turn: no other program
+    // writes between what was checked and what is written, or between the
+    // write and its verification. The turn ends only for a question.
+    device::CommandProtocol::Turn turn = protocol_.takeTurn();
     if (!ensureDefaultMatrix()) {
         // Without it every key would be sent without its identity: all keys dead.
         informNoDefaultMatrix();
@@ -414,8 +435,11 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
             return ApplyResult::FixedMode;
         }
         profiles = {profile};
-        if (const ApplyResult check = checkNoOutsideChange(); check != ApplyResult::Ok)
+        if (const ApplyResult check = checkNoOutsideChange(turn); check != ApplyResult::Ok) {
+            if (check == ApplyResult::Busy)
+                informBusy();
             return check;
+        }
     }
     ApplyResult refusal = ApplyResult::MacrosTooLong;
     const std::optional<ApplyPlan> plan = takeSnapshotAndPlan(profiles, &refusal, !allProfiles);
@@ -428,6 +452,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
         lastWriteCheck_ = WriteCheck{};
     }
     ApplyResult result = send(*plan);
+    if (result == ApplyResult::WriteFailed && turn.status() == device::STATUS_BUSY)
+        result = ApplyResult::Busy; // nothing was sent
     // A failed write may have left a part half written: its content is not known.
     const bool sent = result == ApplyResult::Ok;
     held_.setMacroImage(sent ? std::optional(plan->macroImage) : std::nullopt);
@@ -443,6 +469,8 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
     }
     if (result == ApplyResult::Ok && saveAfter && saved != nullptr)
         *saved = saveSnapshotAsWorkingCopy();
+    if (result == ApplyResult::Busy)
+        informBusy();
     if (plan->namesDropped)
         inform("EXTRA_PROFILE_SPACE_TIGHT",
                "The keyboard's memory is nearly full: the macros were written without their names.",
@@ -450,25 +478,59 @@ ApplyResult ProfileSync::applyInternal(bool allProfiles, bool saveAfter, bool* s
     return result;
 }
 
-ApplyResult ProfileSync::checkNoOutsideChange() {
+ApplyResult ProfileSync::checkNoOutsideChange(device::CommandProtocol::Turn& turn) {
+    for (;;) {
+        const ApplyResult check = checkOnce(turn);
+        if (check != ApplyResult::KeyboardChanged)
+            return check;
+        // The user is asked without the keyboard held, or every other
+        // program would wait for the answer; after a Yes the keyboard is
+        // taken again and checked again, since it may have changed meanwhile.
+        turn.end();
+        const bool overwrite = askOverwriteOutsideChange();
+        turn = protocol_.takeTurn();
+        if (!overwrite)
+            return ApplyResult::KeyboardChanged;
+        const HeldKeyMemory::Contents answered = held_.contents();
+        const std::optional<ProfileImage> now = readKeyboardConfiguration();
+        if (!now)
+            return turn.status() == device::STATUS_BUSY ? ApplyResult::Busy
+                                                        : ApplyResult::WriteFailed;
+        if (!held_.changedSince(answered))
+            return ApplyResult::Ok;
+        adoptOutsideChange(*now);
+    }
+}
+
+// KeyboardChanged when another program changed the keys or macros since they
+// were read or written here; they are then adopted as the applied state.
+ApplyResult ProfileSync::checkOnce(const device::CommandProtocol::Turn& turn) {
     const HeldKeyMemory::Contents before = held_.contents();
     const std::optional<ProfileImage> now = readKeyboardConfiguration();
     if (!now)
-        return ApplyResult::WriteFailed;
+        return turn.status() == device::STATUS_BUSY ? ApplyResult::Busy : ApplyResult::WriteFailed;
     if (!held_.changedSince(before))
         return ApplyResult::Ok;
+    adoptOutsideChange(*now);
+    return ApplyResult::KeyboardChanged;
+}
+
+void ProfileSync::adoptOutsideChange(const ProfileImage& now) {
     // The working copy mirrors the keyboard, whoever wrote it.
-    setApplied(*now);
+    setApplied(now);
     std::error_code ec;
     if (std::filesystem::exists(workingCopyPath(), ec))
-        writeProfileFile(workingCopyPath(), *now);
+        writeProfileFile(workingCopyPath(), now);
+}
+
+bool ProfileSync::askOverwriteOutsideChange() {
     const UserMessage question{
         std::string(text_key::APPLY_KEYBOARD_CHANGED),
         textOr(texts_, text_key::APPLY_KEYBOARD_CHANGED,
                "Another program changed the keyboard's keys or macros since they were read here. "
                "Write your changes over what the keyboard holds now?"),
         false};
-    return prompt_.askYesNo(question) ? ApplyResult::Ok : ApplyResult::KeyboardChanged;
+    return prompt_.askYesNo(question);
 }
 
 ApplyResult ProfileSync::applyConfiguration(bool allProfiles) {

@@ -73,6 +73,7 @@ enum class ApplyResult {
                      // was written (or could not be read); see lastWriteCheck()
     KeyboardChanged, // another program changed the keys or macros since they were read, and
                      // the user chose not to write over that; nothing sent
+    Busy,            // another program kept the keyboard for the whole wait; nothing sent
 };
 
 // Device traffic of one Apply, for tests and benchmarks.
@@ -208,7 +209,10 @@ private:
     // the applied state and the working copy take what the keyboard holds
     // and "APPLY_KEYBOARD_CHANGED" asks whether to write over it. Ok to go on,
     // WriteFailed when the read failed, KeyboardChanged when the user said no.
-    ApplyResult checkNoOutsideChange();
+    ApplyResult checkNoOutsideChange(device::CommandProtocol::Turn& turn);
+    ApplyResult checkOnce(const device::CommandProtocol::Turn& turn);
+    void adoptOutsideChange(const ProfileImage& now);
+    bool askOverwriteOutsideChange();
     ApplyResult send(const ApplyPlan& plan);
     // After an acknowledged write: reads it back; on a mismatch says so and
     // reads the keyboard's real state as the applied state.
@@ -218,6 +222,7 @@ private:
     bool saveWorkingCopyLocked();     // caller holds assignmentLock_
     bool saveSnapshotAsWorkingCopy(); // what the last Apply wrote; takes applyLock_
     void informNoDefaultMatrix();
+    void informBusy();
     void inform(std::string_view key, std::string_view fallback, bool topmost);
     std::u16string newMacroNamePrefix() const;
 

@@ -13,13 +13,25 @@ packages=(
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
-    dbus-daemon libglib2.0-bin weston qt6-wayland
+    dbus-daemon dbus dbus-bin libglib2.0-bin weston qt6-wayland
     at-spi2-core python3-pyatspi
     nodejs npm
+    libwayland-dev
+    sway wayland-utils xwayland kwin-wayland gnome-shell mutter
+    gtk-3-examples gtk-4-examples
+    libxkbcommon-dev libxkbcommon-x11-dev xkb-data x11-xkb-utils qt6-translations-l10n
 )
+
+# Packages whose program may come from another source than Debian's package:
+# Node.js's own packages carry npm and conflict with Debian's npm, so the
+# program on PATH is enough.
+declare -A program_of=([nodejs]=node [npm]=npm)
 
 missing=()
 for p in "${packages[@]}"; do
+    if [ -n "${program_of[$p]:-}" ] && command -v "${program_of[$p]}" >/dev/null 2>&1; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi

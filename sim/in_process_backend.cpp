@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 using device::TransferResult;
 
 constexpr std::string_view kPathPrefix = "sim#";
+constexpr std::chrono::milliseconds kLockRetry{2};
 
 const char* interfaceName(SimInterface which) {
     return which == SimInterface::Command ? "command" : "notification";
@@ -37,6 +38,7 @@ public:
     }
 
     ~InProcessConnection() override {
+        keyboard_.unlockHosts(this); // the lock ends with the connection
         // After these return no listener runs or will run, so `this` may go.
         keyboard_.removeListener(plugListenerId_);
         if (notificationListenerId_ != 0) {
@@ -121,6 +123,30 @@ public:
         cancelled_ = true;
         changed_.notify_all();
     }
+
+    // Tries again every few milliseconds, as a flock() wait does.
+    device::LockResult lockExclusive(int timeoutMs) override {
+        if (which_ != SimInterface::Command || !keyboard_.hostLockOffered()) {
+            return device::LockResult::Unsupported;
+        }
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (cancelled_) {
+                return device::LockResult::Cancelled;
+            }
+            if (keyboard_.tryLockHosts(this)) {
+                return device::LockResult::Locked;
+            }
+            if (Clock::now() >= deadline) {
+                return device::LockResult::Busy;
+            }
+            changed_.wait_until(lock, std::min(deadline, Clock::now() + kLockRetry));
+        }
+    }
+
+    void unlockExclusive() override { keyboard_.unlockHosts(this); }
 
     void discardPendingInput() override {
         std::scoped_lock lock(mutex_);

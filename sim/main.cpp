@@ -48,7 +48,8 @@ public:
             return 1;
         }
         std::string error;
-        server_ = std::make_unique<VhidServer>(keyboard_, options_.folder, options_.name);
+        server_ = std::make_unique<VhidServer>(keyboard_, options_.folder, options_.name,
+                                               options_.replies);
         if (!server_->start(&error)) {
             std::cerr << "qv71t-sim: " << error << "\n";
             return 1;

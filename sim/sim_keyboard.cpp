@@ -253,6 +253,31 @@ std::uint64_t SimKeyboard::plugGeneration() const {
     return plugGeneration_;
 }
 
+void SimKeyboard::offerHostLock(bool offered) {
+    std::scoped_lock lock(hostLockMutex_);
+    hostLockOffered_ = offered;
+}
+
+bool SimKeyboard::hostLockOffered() const {
+    std::scoped_lock lock(hostLockMutex_);
+    return hostLockOffered_;
+}
+
+bool SimKeyboard::tryLockHosts(const void* holder) {
+    std::scoped_lock lock(hostLockMutex_);
+    if (hostLockHolder_ == nullptr) {
+        hostLockHolder_ = holder;
+    }
+    return hostLockHolder_ == holder;
+}
+
+void SimKeyboard::unlockHosts(const void* holder) {
+    std::scoped_lock lock(hostLockMutex_);
+    if (hostLockHolder_ == holder) {
+        hostLockHolder_ = nullptr;
+    }
+}
+
 void SimKeyboard::sendNotification(std::uint16_t code) {
     const std::array<std::uint8_t, kNotificationReportBytes> report{
         kNotificationReportId, static_cast<std::uint8_t>(code & 0xFF),

@@ -101,6 +101,15 @@ public:
     bool isPlugged() const;
     std::uint64_t plugGeneration() const;
 
+    // The exclusive lock that programs take on the keyboard (as flock() on a
+    // hidraw node), for in-process connections: off until offered, so that
+    // tests which do not ask for it see an interface without such a lock.
+    // One holder at a time; tryLockHosts is true when `holder` has it.
+    void offerHostLock(bool offered);
+    bool hostLockOffered() const;
+    bool tryLockHosts(const void* holder);
+    void unlockHosts(const void* holder); // only by its holder
+
     // Sends the consumer-control report 03 <code low> <code high> to every open
     // notification connection. Nothing happens while unplugged.
     void sendNotification(std::uint16_t code);
@@ -155,6 +164,9 @@ private:
     std::vector<TrafficEntry> traffic_;
 
     mutable std::mutex listenersMutex_;
+    mutable std::mutex hostLockMutex_; // leaf lock
+    bool hostLockOffered_ = false;     // under hostLockMutex_
+    const void* hostLockHolder_ = nullptr;
     Listeners listeners_;
     int nextListenerId_ = 1;
 };

@@ -209,6 +209,8 @@ ParseResult parseProgramOptions(const std::vector<std::string>& args) {
             options.faults.push_back(*fault);
         } else if (arg == "--unplugged") {
             options.startUnplugged = true;
+        } else if (arg == "--reply-to-all") {
+            options.replies = ReplyDelivery::ToAll;
         } else if (arg == "--log") {
             const auto v = value();
             if (!v || v->empty())
@@ -250,6 +252,9 @@ Keyboard:
   --no-notification        do not offer the notification interface
   --name NAME              socket file name prefix; default qv71t
   --unplugged              start unplugged (no socket files until "replug")
+  --reply-to-all           send each reply to every open connection of the command
+                           interface, as a hidraw node hands every input report to
+                           every reader (default: only to the connection that wrote)
 
 Faults (CMD is a command number such as 8 or 0x08, or "any"; NTH counts from 1):
   --silent                 never reply

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sim/sim_keyboard.h"
+#include "sim/vhid_server.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,12 +18,13 @@ struct ProgramOptions {
     std::string name = "qv71t";   // --name: prefix of the socket file names
     SimOptions keyboard; // --model, --macro-units, --active-profile, --modes, --vid, --pid, ...
     bool silent = false; // --silent
-    std::chrono::milliseconds replyDelay{0}; // --reply-delay
-    std::vector<SimFault> faults;            // --fail, --delay-frame, --mute
-    bool startUnplugged = false;             // --unplugged
-    std::filesystem::path logFile;           // --log
-    std::filesystem::path controlSocket;     // --control
-    bool help = false;                       // --help
+    std::chrono::milliseconds replyDelay{0};         // --reply-delay
+    std::vector<SimFault> faults;                    // --fail, --delay-frame, --mute
+    bool startUnplugged = false;                     // --unplugged
+    ReplyDelivery replies = ReplyDelivery::ToWriter; // --reply-to-all
+    std::filesystem::path logFile;                   // --log
+    std::filesystem::path controlSocket;             // --control
+    bool help = false;                               // --help
 };
 
 struct ParseResult {

@@ -9,8 +9,9 @@ namespace vhid = platform::vhid;
 
 class VhidServer::Impl {
 public:
-    Impl(SimKeyboard& keyboard, std::filesystem::path folder, const std::string& name)
-        : keyboard_(keyboard) {
+    Impl(SimKeyboard& keyboard, std::filesystem::path folder, const std::string& name,
+         ReplyDelivery delivery)
+        : keyboard_(keyboard), delivery_(delivery) {
         std::vector<vhid::InterfaceSpec> specs;
         if (keyboard.hasCommandInterface()) {
             commandIndex_ = specs.size();
@@ -65,7 +66,11 @@ private:
         const SimReply reply = keyboard_.handleOutputReport(report);
         if (reply.report) {
             const std::span<const std::uint8_t> bytes = reply.bytes();
-            server_->sendTo(from, {bytes.begin(), bytes.end()}, reply.delay);
+            if (delivery_ == ReplyDelivery::ToAll) {
+                server_->broadcast(index, {bytes.begin(), bytes.end()}, reply.delay);
+            } else {
+                server_->sendTo(from, {bytes.begin(), bytes.end()}, reply.delay);
+            }
         }
     }
 
@@ -81,6 +86,7 @@ private:
     }
 
     SimKeyboard& keyboard_;
+    const ReplyDelivery delivery_;
     std::optional<std::size_t> commandIndex_;
     std::optional<std::size_t> notificationIndex_;
     std::unique_ptr<vhid::DeviceServer> server_;
@@ -88,8 +94,9 @@ private:
     int notificationListener_ = 0;
 };
 
-VhidServer::VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std::string name)
-    : impl_(std::make_unique<Impl>(keyboard, std::move(folder), name)) {}
+VhidServer::VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std::string name,
+                       ReplyDelivery delivery)
+    : impl_(std::make_unique<Impl>(keyboard, std::move(folder), name, delivery)) {}
 
 VhidServer::~VhidServer() = default;
 

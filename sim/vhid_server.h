@@ -2,10 +2,11 @@
 // per interface in a folder ("qv71t-command.sock", "qv71t-notification.sock"),
 // each with any number of connections.
 //
-// Replies go to the connection that wrote the request (delayed replies are
-// held back by their delay); notifications go to every connection of the
-// notification interface. An unplug removes the socket files and closes every
-// connection; a replug creates the files again. A socket file only appears
+// Replies go to the connection that wrote the request, or, as the kernel's
+// hidraw hands every input report to every reader, to every connection of the
+// command interface (delayed replies are held back by their delay);
+// notifications go to every connection of the notification interface. An unplug removes the socket
+// files and closes every connection; a replug creates the files again. A socket file only appears
 // once it accepts connections (it is bound under a temporary name and renamed).
 //
 // One thread runs all socket I/O; it is started by start() and joined by stop()
@@ -21,10 +22,17 @@
 
 namespace qv71t::sim {
 
+// Who receives the reply to an output report.
+enum class ReplyDelivery {
+    ToWriter, // the connection that wrote the request
+    ToAll,    // every connection of the command interface open when it is sent
+};
+
 class VhidServer {
 public:
     // `name` prefixes the socket file names (several keyboards in one folder).
-    VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std::string name = "qv71t");
+    VhidServer(SimKeyboard& keyboard, std::filesystem::path folder, std::string name = "qv71t",
+               ReplyDelivery delivery = ReplyDelivery::ToWriter);
     ~VhidServer();
     VhidServer(const VhidServer&) = delete;
     VhidServer& operator=(const VhidServer&) = delete;

@@ -143,6 +143,8 @@ int runKeySet(const CommandContext& context) {
     case model::ApplyResult::VerifyFailed:
         return context.fail(verifyFailureLine(session.sync->lastWriteCheck()),
                             EXIT_FAILURE_DEVICE_OR_FILE);
+    case model::ApplyResult::Busy:
+        return context.fail(busyMessage(session.keyboard->protocol()), EXIT_FAILURE_DEVICE_OR_FILE);
     }
     if (std::string tight = session.message("EXTRA_PROFILE_SPACE_TIGHT"); !tight.empty()) {
         context.err << "qv71tctl: warning: " << tight << '\n';

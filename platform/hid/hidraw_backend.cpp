@@ -2,6 +2,7 @@
 
 #include "device/hid_descriptor.h"
 #include "device/hid_path.h"
+#include "platform/hid/exclusive_lock.h"
 #include "platform/hid/fd_wait.h"
 #include "platform/hid/hidraw_nodes.h"
 
@@ -163,6 +164,13 @@ public:
     }
 
     void cancel() override { cancel_.raise(); }
+
+    // flock() on the node's own descriptor: every program of every user that
+    // may open the node can take it, and it ends with the descriptor.
+    device::LockResult lockExclusive(int timeoutMs) override {
+        return lockDescriptor(fd_.get(), cancel_, timeoutMs);
+    }
+    void unlockExclusive() override { unlockDescriptor(fd_.get()); }
 
     void discardPendingInput() override {
         std::scoped_lock lock(readMutex_);

@@ -1,6 +1,7 @@
 #include "platform/hid/vhid_backend.h"
 
 #include "device/hid_path.h"
+#include "platform/hid/exclusive_lock.h"
 #include "platform/hid/fd_wait.h"
 #include "platform/unix_address.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
@@ -153,8 +155,9 @@ std::optional<Connected> connectAndGreet(const std::string& socketFile) {
 
 class VhidConnection final : public device::HidConnection {
 public:
-    explicit VhidConnection(Connected connected)
-        : fd_(std::move(connected.fd)), hello_(std::move(connected.hello)) {
+    VhidConnection(Connected connected, std::filesystem::path folder)
+        : fd_(std::move(connected.fd)), hello_(std::move(connected.hello)),
+          folder_(std::move(folder)) {
         decoder_.feed(connected.leftover);
     }
 
@@ -230,6 +233,33 @@ public:
 
     void cancel() override { cancel_.raise(); }
 
+    // The lock is the folder's: a socket cannot be opened as a file to lock
+    // it, a lock file beside the sockets could not be made by a user who may
+    // only read the folder, and every host that lists the interfaces can
+    // open the folder itself. Each lock opens the folder anew, so that two
+    // connections of one process exclude each other as two programs do.
+    device::LockResult lockExclusive(int timeoutMs) override {
+        std::scoped_lock lock(lockMutex_);
+        if (lockFd_.valid()) {
+            return device::LockResult::Locked;
+        }
+        UniqueFd folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.valid()) {
+            return device::LockResult::Failed;
+        }
+        const device::LockResult result = lockDescriptor(folder.get(), cancel_, timeoutMs);
+        if (result == device::LockResult::Locked) {
+            lockFd_ = std::move(folder);
+        }
+        return result;
+    }
+
+    void unlockExclusive() override {
+        std::scoped_lock lock(lockMutex_);
+        unlockDescriptor(lockFd_.get());
+        lockFd_ = UniqueFd();
+    }
+
     void discardPendingInput() override {
         std::scoped_lock lock(readMutex_);
         std::size_t received = 0;
@@ -275,7 +305,10 @@ private:
 
     UniqueFd fd_;
     const vhid::HelloInfo hello_;
+    const std::filesystem::path folder_;
     Signal cancel_;
+    std::mutex lockMutex_;
+    UniqueFd lockFd_; // the folder, locked; under lockMutex_
     std::mutex writeMutex_;
     std::mutex readMutex_; // guards the decoder and gone_
     vhid::FrameDecoder decoder_;
@@ -476,7 +509,8 @@ std::unique_ptr<device::HidConnection> VhidBackend::open(const std::string& path
     if (!connected || pathFor(connected->hello, file) != path) {
         return nullptr; // another interface took the file's place
     }
-    return std::make_unique<VhidConnection>(std::move(*connected));
+    return std::make_unique<VhidConnection>(std::move(*connected),
+                                            std::filesystem::path(file).parent_path());
 }
 
 bool VhidBackend::isPresent(const std::string& path) {

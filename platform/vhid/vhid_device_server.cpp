@@ -113,10 +113,16 @@ public:
                      .due = Clock::now() + delay});
     }
 
-    void broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report) {
+    void broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report,
+                   std::chrono::milliseconds delay) {
+        if (runningLoop == this && delay.count() <= 0) {
+            broadcastFrame(interfaceIndex, report);
+            return;
+        }
         post(Command{.kind = Command::Kind::Broadcast,
                      .interfaceIndex = interfaceIndex,
-                     .bytes = std::move(report)});
+                     .bytes = std::move(report),
+                     .due = Clock::now() + delay});
     }
 
     void flush() {
@@ -154,6 +160,14 @@ private:
         int fd = -1;
         dev_t device = 0;
         ino_t inode = 0;
+    };
+    // A report waiting for its time: to one connection, or to every
+    // connection of an interface that is open when it is due.
+    struct Timed {
+        bool toAll = false;
+        ConnectionId to = 0;
+        std::size_t interfaceIndex = 0;
+        std::vector<std::uint8_t> bytes;
     };
     struct Connection {
         int fd = -1;
@@ -343,6 +357,26 @@ private:
         }
     }
 
+    void broadcastFrame(std::size_t interfaceIndex, std::span<const std::uint8_t> report) {
+        std::vector<ConnectionId> targets;
+        for (const auto& [id, connection] : connections_) {
+            if (connection.interfaceIndex == interfaceIndex) {
+                targets.push_back(id);
+            }
+        }
+        for (ConnectionId id : targets) {
+            sendFrame(id, report);
+        }
+    }
+
+    void deliver(const Timed& timed) {
+        if (timed.toAll) {
+            broadcastFrame(timed.interfaceIndex, timed.bytes);
+        } else {
+            sendFrame(timed.to, timed.bytes);
+        }
+    }
+
     void acceptAll(std::size_t index) {
         while (listeners_[index].fd >= 0) {
             const int fd =
@@ -408,22 +442,13 @@ private:
                 setPresentNow(command.present);
                 break;
             case Command::Kind::Send:
-                if (command.due <= Clock::now()) {
-                    sendFrame(command.to, command.bytes);
-                } else {
-                    timers_.emplace(command.due,
-                                    std::make_pair(command.to, std::move(command.bytes)));
-                }
-                break;
             case Command::Kind::Broadcast: {
-                std::vector<ConnectionId> targets;
-                for (const auto& [id, connection] : connections_) {
-                    if (connection.interfaceIndex == command.interfaceIndex) {
-                        targets.push_back(id);
-                    }
-                }
-                for (ConnectionId id : targets) {
-                    sendFrame(id, command.bytes);
+                Timed timed{command.kind == Command::Kind::Broadcast, command.to,
+                            command.interfaceIndex, std::move(command.bytes)};
+                if (command.due <= Clock::now()) {
+                    deliver(timed);
+                } else {
+                    timers_.emplace(command.due, std::move(timed));
                 }
                 break;
             }
@@ -443,8 +468,10 @@ private:
     void deliverDueTimers() {
         const Clock::time_point now = Clock::now();
         while (!timers_.empty() && timers_.begin()->first <= now) {
-            auto node = timers_.extract(timers_.begin());
-            sendFrame(node.mapped().first, node.mapped().second);
+            const auto first = timers_.begin();
+            const Timed due = std::move(first->second);
+            timers_.erase(first);
+            deliver(due);
         }
     }
 
@@ -538,7 +565,7 @@ private:
     std::vector<Listener> listeners_;
     const int wakeFd_;
     std::map<ConnectionId, Connection> connections_;
-    std::multimap<Clock::time_point, std::pair<ConnectionId, std::vector<std::uint8_t>>> timers_;
+    std::multimap<Clock::time_point, Timed> timers_;
     ConnectionId nextConnectionId_ = 1;
     std::vector<std::uint8_t> readBuffer_;
 };
@@ -571,8 +598,9 @@ void DeviceServer::sendTo(ConnectionId to, std::vector<std::uint8_t> report,
     loop_->sendTo(to, std::move(report), delay);
 }
 
-void DeviceServer::broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report) {
-    loop_->broadcast(interfaceIndex, std::move(report));
+void DeviceServer::broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report,
+                             std::chrono::milliseconds delay) {
+    loop_->broadcast(interfaceIndex, std::move(report), delay);
 }
 
 void DeviceServer::flush() {

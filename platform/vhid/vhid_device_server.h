@@ -58,7 +58,9 @@ public:
     // The report reaches the connection `delay` later, if it is still open.
     void sendTo(ConnectionId to, std::vector<std::uint8_t> report,
                 std::chrono::milliseconds delay = std::chrono::milliseconds{0});
-    void broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report);
+    // The report reaches every connection of the interface that is open `delay` later.
+    void broadcast(std::size_t interfaceIndex, std::vector<std::uint8_t> report,
+                   std::chrono::milliseconds delay = std::chrono::milliseconds{0});
 
     // Waits until everything requested before the call has been carried out
     // (presence changes done, due reports written). Not from the I/O thread.

@@ -36,6 +36,47 @@ ProcessResult runProgram(const QString& program, const QStringList& args,
     return result;
 }
 
+std::vector<ProcessResult> runTogether(const std::vector<ProgramRun>& runs,
+                                       const QProcessEnvironment& environment, int timeoutMs) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<ProcessResult> results(runs.size());
+    for (const ProgramRun& run : runs) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(run.program, run.args);
+        processes.push_back(std::move(process));
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        ProcessResult& result = results[i];
+        if (!process.waitForStarted(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            result.crashed = true;
+            result.err = process.errorString().toStdString();
+            continue;
+        }
+        process.closeWriteChannel();
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        ProcessResult& result = results[i];
+        if (result.crashed)
+            continue;
+        if (!process.waitForFinished(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            result.timedOut = true;
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.exitCode = process.exitCode();
+    }
+    return results;
+}
+
 VirtualHidFolder::VirtualHidFolder() = default;
 
 VirtualHidFolder::~VirtualHidFolder() {
@@ -142,6 +183,18 @@ QProcessEnvironment VirtualHidFolder::environment() const {
 
 ProcessResult VirtualHidFolder::ctl(const QStringList& args) const {
     return runProgram(programPath("qv71tctl"), args, environment());
+}
+
+} // namespace qv71t::cli::test
+
+namespace qv71t::cli::test {
+
+std::vector<ProcessResult>
+VirtualHidFolder::ctlTogether(const std::vector<QStringList>& argLists) const {
+    std::vector<ProgramRun> runs;
+    for (const QStringList& args : argLists)
+        runs.push_back({programPath("qv71tctl"), args});
+    return runTogether(runs, environment());
 }
 
 } // namespace qv71t::cli::test

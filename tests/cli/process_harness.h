@@ -30,6 +30,16 @@ struct ProcessResult {
 ProcessResult runProgram(const QString& program, const QStringList& args,
                          const QProcessEnvironment& environment, int timeoutMs = 60000);
 
+// Starts every program at once and collects each one's result once all ended
+// (each killed after `timeoutMs`).
+struct ProgramRun {
+    QString program;
+    QStringList args;
+};
+std::vector<ProcessResult> runTogether(const std::vector<ProgramRun>& runs,
+                                       const QProcessEnvironment& environment,
+                                       int timeoutMs = 60000);
+
 // A temporary virtual HID folder plus, when started, a simulated keyboard serving it.
 class VirtualHidFolder {
 public:
@@ -59,6 +69,8 @@ public:
     QProcessEnvironment environment() const;
     // qv71tctl with that environment.
     ProcessResult ctl(const QStringList& args) const;
+    // Several qv71tctl at the same time, one per argument list.
+    std::vector<ProcessResult> ctlTogether(const std::vector<QStringList>& argLists) const;
 
 private:
     QTemporaryDir dir_;

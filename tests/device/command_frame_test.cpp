@@ -7,6 +7,50 @@
 namespace qv71t::device {
 namespace {
 
+// A reply in the frame's own form (its checksum fits) names its request by
+// command, length and address; one without that form names none.
+TEST(CommandFrame, ReplyAnswersOnlyTheRequestItNames) {
+    const Report request = buildCommandFrame(CMD_READ_KEY_MATRIX, 56, 112);
+    const auto framed = [](std::uint8_t command, std::uint8_t length, std::uint16_t address) {
+        Report reply = buildCommandFrame(command, length, address);
+        reply[7] = 0x01; // status
+        reply[20] = 0x5A;
+        const std::uint16_t sum = frameChecksum(reply);
+        reply[1] = static_cast<std::uint8_t>(sum & 0xFF);
+        reply[2] = static_cast<std::uint8_t>(sum >> 8);
+        return reply;
+    };
+    Report unframed{};
+    unframed[0] = 0x04;
+    unframed[7] = 0x01;
+    unframed[20] = 0x5A; // bytes 1..6 left 0: no checksum, no echo
+    Report otherId = framed(CMD_READ_KEY_MATRIX, 56, 112);
+    otherId[0] = 0x03;
+    Report badSum = framed(CMD_READ_MACRO_MEMORY, 56, 112);
+    badSum[1] ^= 0xFF;
+    Report allZero{};
+    allZero[0] = 0x04;
+    struct Case {
+        const char* what;
+        Report reply;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"its own echo", framed(CMD_READ_KEY_MATRIX, 56, 112), true},
+        {"another address", framed(CMD_READ_KEY_MATRIX, 56, 168), false},
+        {"another length", framed(CMD_READ_KEY_MATRIX, 42, 112), false},
+        {"another command", framed(CMD_READ_MACRO_MEMORY, 56, 112), false},
+        {"another report id", otherId, false},
+        {"no frame form", unframed, true},
+        {"a checksum that does not fit", badSum, true},
+        {"all zero after the id", allZero, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replyAnswers(request, c.reply), c.answers) << c.what;
+    }
+    EXPECT_FALSE(replyAnswers(request, std::span<const std::uint8_t>{})) << "empty";
+}
+
 TEST(CommandFrame, BeginTransferIsReportIdChecksumAndCommand) {
     const Report frame = buildCommandFrame(CMD_BEGIN_TRANSFER, 0, 0);
     Report expected{};

@@ -30,12 +30,25 @@ struct FakeFirmware {
     std::set<int> unanswered;
     std::set<int> cut;
     std::size_t cutLength = 20;
+    // Reports that arrive in front of every reply (another program's replies,
+    // notifications), and whether replies echo the frame with a checksum.
+    std::vector<Bytes> inFront;
+    bool framed = false;
 
     std::vector<Bytes> respond(const Bytes& frame) {
         ++frames;
         if (silent || unanswered.contains(frames)) {
             return {};
         }
+        if (!inFront.empty()) {
+            std::vector<Bytes> replies = inFront;
+            replies.push_back(answer(frame));
+            return replies;
+        }
+        return {answer(frame)};
+    }
+
+    Bytes answer(const Bytes& frame) {
         Bytes reply(64, 0);
         reply[0] = 0x04;
         reply[3] = frame[3];
@@ -51,10 +64,19 @@ struct FakeFirmware {
                 reply[8 + i] = memory[address + i];
             }
         }
+        if (framed) {
+            Report whole{};
+            std::copy(reply.begin(), reply.end(), whole.begin());
+            std::copy_n(frame.begin() + 4, 3, whole.begin() + 4);
+            const std::uint16_t sum = frameChecksum(whole);
+            whole[1] = static_cast<std::uint8_t>(sum & 0xFF);
+            whole[2] = static_cast<std::uint8_t>(sum >> 8);
+            reply.assign(whole.begin(), whole.end());
+        }
         if (cut.contains(frames)) {
             reply.resize(cutLength);
         }
-        return {reply};
+        return reply;
     }
 };
 
@@ -196,6 +218,26 @@ TEST_F(CommandProtocolTest, ReplyAlreadyWaitingIsNotTakenForTheNextRequest) {
     EXPECT_EQ(protocol.readDeviceInfo(info), STATUS_OK);
     EXPECT_EQ(info[0], 0);
     EXPECT_EQ(info[43], 43);
+}
+
+// As on a hidraw node that another program also has open: its replies and
+// the keyboard's other reports arrive in front of ours and must be dropped,
+// without sending the request again.
+TEST_F(CommandProtocolTest, RepliesToOtherRequestsAndOtherReportsAreNotTaken) {
+    Report foreign = buildCommandFrame(CMD_READ_DEVICE_INFO, kDeviceInfoBytes, 0);
+    foreign[7] = 0x01;
+    std::fill(foreign.begin() + 8, foreign.end(), std::uint8_t{0xEE});
+    const std::uint16_t sum = frameChecksum(foreign);
+    foreign[1] = static_cast<std::uint8_t>(sum & 0xFF);
+    foreign[2] = static_cast<std::uint8_t>(sum >> 8);
+    firmware.inFront = {Bytes(foreign.begin(), foreign.end()), Bytes{0x03, 0x01, 0x04}};
+    firmware.framed = true;
+    const std::size_t before = sent().size();
+    std::array<std::uint8_t, kPayloadBytes> record{};
+    EXPECT_EQ(protocol.readParameters(record, 56, 32), STATUS_OK);
+    EXPECT_EQ(record[0], 32); // the flat memory from address 32, not the other reply's 0xEE
+    EXPECT_EQ(record[55], 87);
+    EXPECT_EQ(sent().size() - before, 1u);
 }
 
 TEST_F(CommandProtocolTest, ReplyShorterThanAReportIsAFailedAttempt) {

@@ -25,15 +25,17 @@ dbus-run-session -- bash -c '
             org.qv71t.Keyboard1 "$1"
     }
     property_is() { [ "$(property "$1" 2>/dev/null)" = "$2" ]; }
-    keyboard_profile() { "$bin/qv71tctl" profile; }
+    keyboard_profile() { "$bin/qv71tctl" --direct profile; }
     keyboard_profile_is() { [ "$(keyboard_profile)" = "$1" ]; }
 
-    QT_LOGGING_RULES=qv71t.app.info=true "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
+    QT_LOGGING_RULES="qv71t.app.info=true;qv71t.bus.info=true" "$bin/qv71t-keyboard" >"$work/app.out" 2>&1 &
     app=$!
     trap "kill $app \$(jobs -p) 2>/dev/null || true" EXIT
     wait_for_read "$work/app.out" || fail "the configurator did not read the keyboard: $(tail -n 20 "$work/app.out")"
-    wait_for_line "$work/app.out" "on the session bus as org.qv71t.Keyboard" ||
-        fail "the configurator is not on the session bus: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "session bus name org.qv71t.Keyboard taken" ||
+        fail "the configurator did not take its name on the session bus: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "keyboard interface on the session bus at /org/qv71t/Keyboard" ||
+        fail "the configurator offers no keyboard interface: $(tail -n 20 "$work/app.out")"
 
     # The interface offered is the one documented and installed: the same
     # properties and methods with the same types.
@@ -75,6 +77,16 @@ dbus-run-session -- bash -c '
     fi
     keyboard_profile_is 2 || fail "a refused call switched the keyboard to $(keyboard_profile)"
 
+    # qv71tctl goes through the running configurator: the call reaches it over
+    # the bus, the window shows the switch, and the keyboard holds it.
+    [ "$("$bin/qv71tctl" profile 1 2>"$work/ctl.err")" = 1 ] || fail "qv71tctl profile 1: $(cat "$work/ctl.err")"
+    wait_for_line "$work/app.out" "SetActiveProfile(1) from" ||
+        fail "qv71tctl did not go through the configurator: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "main window shows profile 1" ||
+        fail "the window does not show the profile qv71tctl set"
+    keyboard_profile_is 1 || fail "the keyboard is on profile $(keyboard_profile) after qv71tctl profile 1"
+    [ "$("$bin/qv71tctl" profile)" = 1 ] || fail "qv71tctl profile reads $("$bin/qv71tctl" profile)"
+
     # Unplugged: the bus is told, and a switch is refused by name.
     echo unplug >&3
     wait_until grep -q ".Connected.: <false>" "$work/monitor.out" ||
@@ -84,6 +96,10 @@ dbus-run-session -- bash -c '
         fail "SetActiveProfile without a keyboard was answered as a success"
     fi
     grep -q "org.qv71t.Keyboard1.Error.NotConnected" "$work/gone.out" || fail "unplugged: $(cat "$work/gone.out")"
+    if "$bin/qv71tctl" profile 1 >"$work/ctl.out" 2>"$work/ctl.err"; then
+        fail "qv71tctl profile 1 without a keyboard succeeded through the configurator"
+    fi
+    grep -q "^qv71tctl: .*no keyboard is connected" "$work/ctl.err" || fail "qv71tctl unplugged: $(cat "$work/ctl.err")"
 
     # Plugged in again: connected once more.
     echo replug >&3

@@ -1,10 +1,10 @@
 #include "settings/app_profile_rules.h"
 #include "settings/settings_store.h"
+#include "tests/support/category_log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace qv71t::settings {
 namespace {
@@ -77,36 +77,10 @@ TEST(AppProfileRuleTest, MatchesEitherPartOfTheClassIgnoringCase) {
               kLeaveProfile);
 }
 
-// Collects the warnings of the "qv71t.appprofiles" category.
-class LogCapture {
+// The warnings of the "qv71t.appprofiles" category.
+class LogCapture : public test_support::CategoryLog {
 public:
-    LogCapture() {
-        const std::scoped_lock lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    std::vector<QString> taken() const {
-        const std::scoped_lock lock(mutex());
-        return lines();
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<QString>& lines() {
-        static std::vector<QString> l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        if (QLatin1String(context.category) == QLatin1String("qv71t.appprofiles")) {
-            const std::scoped_lock lock(mutex());
-            lines().push_back(message);
-        }
-    }
-    QtMessageHandler previous_;
+    LogCapture() : CategoryLog("qv71t.appprofiles") {}
 };
 
 class AppProfileStoreTest : public ::testing::Test {

@@ -1,11 +1,11 @@
 #include "settings/settings_store.h"
+#include "tests/support/category_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,36 +15,10 @@
 namespace qv71t::settings {
 namespace {
 
-// Collects the warnings of the "qv71t.settings.store" category.
-class StoreLog {
+// The warnings of the "qv71t.settings.store" category.
+class StoreLog : public test_support::CategoryLog {
 public:
-    StoreLog() {
-        const std::scoped_lock lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&StoreLog::handle);
-    }
-    ~StoreLog() { qInstallMessageHandler(previous_); }
-    std::vector<QString> taken() const {
-        const std::scoped_lock lock(mutex());
-        return lines();
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<QString>& lines() {
-        static std::vector<QString> l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        if (QLatin1String(context.category) == QLatin1String("qv71t.settings.store")) {
-            const std::scoped_lock lock(mutex());
-            lines().push_back(message);
-        }
-    }
-    QtMessageHandler previous_;
+    StoreLog() : CategoryLog("qv71t.settings.store") {}
 };
 
 // A named pipe (or folder, or socket) where the settings file belongs would

@@ -296,6 +296,11 @@ TEST(SimOptionsTest, ParsesAndRejects) {
     EXPECT_EQ(o.faults[1].delay, std::chrono::milliseconds(350));
     EXPECT_EQ(o.faults[2].count, 0);
     EXPECT_EQ(o.keyboard.vendorId, 0x320F);
+    EXPECT_EQ(o.replies, ReplyDelivery::ToWriter);
+    const auto toAll = parseProgramOptions({"--dir", "/tmp/x", "--reply-to-all"});
+    ASSERT_TRUE(toAll.options.has_value()) << toAll.error;
+    EXPECT_EQ(toAll.options->replies, ReplyDelivery::ToAll);
+    EXPECT_NE(programUsage().find("--reply-to-all"), std::string::npos);
 
     const std::vector<std::vector<std::string>> bad = {
         {},        // --dir missing

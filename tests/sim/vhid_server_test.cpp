@@ -99,6 +99,34 @@ TEST_F(VhidServerTest, RepliesGoToTheWriterOnly) {
     EXPECT_EQ(server.connectionCount(), 2u);
 }
 
+// As a hidraw node hands every input report to every reader, delayed replies
+// included; a connection opened after a reply was sent does not get it.
+TEST_F(VhidServerTest, RepliesToAllReachEveryCommandConnection) {
+    VhidServer server(keyboard, folder, "qv71t", ReplyDelivery::ToAll);
+    ASSERT_TRUE(server.start());
+    RawVhidClient a(server.commandSocketPath());
+    RawVhidClient b(server.commandSocketPath());
+    RawVhidClient notification(server.notificationSocketPath());
+    ASSERT_TRUE(a.readHello() && b.readHello() && notification.readHello());
+    keyboard.addFault(
+        {.action = SimFault::Action::Delay, .command = 0x0F, .nth = 1, .delay = 50ms});
+    ASSERT_TRUE(a.sendReport(bytesOf(commandFrame(0x03, 44, 0))));
+    for (RawVhidClient* c : {&a, &b})
+        EXPECT_EQ(c->readReport().value_or(Bytes(4))[3], 0x03);
+    ASSERT_TRUE(b.sendReport(bytesOf(commandFrame(0x0F, 56, 0))));
+    RawVhidClient late(server.commandSocketPath());
+    ASSERT_TRUE(late.readHello());
+    for (RawVhidClient* c : {&a, &b, &late})
+        EXPECT_EQ(c->readReport().value_or(Bytes(4))[3], 0x0F);
+    // Nothing on the notification interface, and nothing more on the others:
+    // the next report of each is the reply to the next frame.
+    ASSERT_TRUE(a.sendReport(bytesOf(commandFrame(0x01, 0, 0))));
+    for (RawVhidClient* c : {&a, &b, &late})
+        EXPECT_EQ(c->readReport().value_or(Bytes(4))[3], 0x01);
+    keyboard.sendNotification(0x0401);
+    EXPECT_EQ(notification.readReport().value_or(Bytes(4))[0], 0x03);
+}
+
 TEST_F(VhidServerTest, DelayedReplyArrivesLate) {
     VhidServer server(keyboard, folder);
     ASSERT_TRUE(server.start());

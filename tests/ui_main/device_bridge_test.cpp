@@ -41,10 +41,12 @@ public:
                                                                         : "request other");
             });
         QObject::connect(&bridge, &DeviceBridge::messageRequested,
-                         [note](const QString& text) { note("message " + text.toStdString()); });
+                         [note](const QString& key, const QString& text) {
+                             note("message " + key.toStdString() + " " + text.toStdString());
+                         });
         QObject::connect(&bridge, &DeviceBridge::questionRequested,
-                         [note, this](const QString& text, bool* yes) {
-                             note("question " + text.toStdString());
+                         [note, this](const QString& key, const QString& text, bool* yes) {
+                             note("question " + key.toStdString() + " " + text.toStdString());
                              *yes = answer.load();
                          });
     }
@@ -84,10 +86,10 @@ TEST(DeviceBridge, CallsFromAnotherThreadArriveOnTheUiThreadInTheOrderMade) {
     QCoreApplication::sendPostedEvents();
 
     std::vector<std::string> expected = {
-        "icon 142", "request lighting", "message first", "forget", "hide", "open"};
+        "icon 142", "request lighting", "message KEY first", "forget", "hide", "open"};
     for (int i = 0; i < 50; ++i)
         expected.push_back(i % 2 == 0 ? "icon 141" : "icon 128");
-    expected.push_back("message last");
+    expected.push_back("message KEY last");
     EXPECT_EQ(recorder.log(), expected);
 }
 
@@ -152,7 +154,7 @@ TEST(DeviceBridge, AQuestionGetsTheUiThreadsAnswer) {
         }));
         worker.join();
         EXPECT_EQ(result.load(), yes ? 1 : 0);
-        EXPECT_EQ(recorder.log(), (std::vector<std::string>{"question Reset?"}));
+        EXPECT_EQ(recorder.log(), (std::vector<std::string>{"question KEY Reset?"}));
     }
 }
 
@@ -195,7 +197,7 @@ TEST(DeviceBridge, CallsOnTheUiThreadItselfRunAtOnce) {
     recorder.answer = true;
     bridge.profileSync();
     EXPECT_TRUE(bridge.askYesNo(message("Reset?")));
-    EXPECT_EQ(recorder.log(), (std::vector<std::string>{"sync", "question Reset?"}));
+    EXPECT_EQ(recorder.log(), (std::vector<std::string>{"sync", "question KEY Reset?"}));
 }
 
 } // namespace

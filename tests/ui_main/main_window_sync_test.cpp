@@ -177,14 +177,15 @@ TEST(MainWindowSync, FailedReadKeepsApplyOffAndSaysWhy) {
     EXPECT_FALSE(rig.window().configurationLoaded());
     auto* notice = rig.window().findChild<QLabel*>(QStringLiteral("CONTROL_NOTICE"));
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->isVisible());
+    // Shown in the window, whether or not the window is on screen yet.
+    EXPECT_TRUE(notice->isVisibleTo(&rig.window()));
     // Whole, in either language, and in the language chosen later.
     for (const std::uint32_t language :
          {settings::kLanguageChineseSimplified, settings::kLanguageEnglish}) {
         rig.shell->appKey().setNumber(u"", u"dwLanguageId", language);
         rig.window().applyLanguage();
         EXPECT_EQ(notice->text(), rig.shell->texts().text(u"MAIN_NOT_LOADED_PROMPT")) << language;
-        EXPECT_TRUE(notice->isVisible()) << language;
+        EXPECT_TRUE(notice->isVisibleTo(&rig.window())) << language;
         EXPECT_TRUE(cutCaptions(rig.window()).isEmpty())
             << cutCaptions(rig.window()).join(u'\n').toStdString();
     }

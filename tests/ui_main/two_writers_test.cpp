@@ -16,6 +16,7 @@
 
 #include <QTest>
 #include <sstream>
+#include <thread>
 
 namespace qv71t::ui::test {
 namespace {
@@ -188,6 +189,62 @@ TEST(TwoWriters, ALightingFieldSetElsewhereIsKeptAndThenShown) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return brightness->value() == outside; }, 20000))
         << brightness->value();
     EXPECT_EQ(rig.window().lighting().state().colour, (model::Rgb{10, 20, 30}));
+}
+
+// The window's Apply and qv71tctl's restore at the same time, on a keyboard
+// that offers the programs' lock: each is one turn, so the keyboard ends as
+// the restore left it, never as a mixture. Whichever comes first: a restore
+// after the Apply writes over it; an Apply after the restore finds the change
+// and, told No, writes nothing.
+TEST(TwoWriters, ApplyBesideARestoreNeverLeavesAMixedConfiguration) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        MainWindowRig rig;
+        rig.keyboard.offerHostLock(true);
+        const std::vector<std::uint8_t> factoryLayers =
+            rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+        const std::vector<std::uint8_t> factoryMacros = rig.keyboard.macroMemory();
+        // The file the other program restores, made by it before the window starts.
+        const std::string file = rig.dir.filePath(QStringLiteral("a.kbp")).toStdString();
+        ASSERT_EQ(runOtherProgram(rig, {"key", "set", "--profile", "1", "Q", "media:7"}),
+                  cli::EXIT_OK);
+        ASSERT_EQ(runOtherProgram(rig, {"key", "set", "--profile", "2", "W", "disabled"}),
+                  cli::EXIT_OK);
+        ASSERT_EQ(runOtherProgram(rig, {"backup", file}), cli::EXIT_OK);
+        ASSERT_EQ(runOtherProgram(rig, {"restore", "--verify", file}), cli::EXIT_OK);
+        const std::vector<std::uint8_t> restoredLayers =
+            rig.keyboard.memory(sim::MemoryArea::KeyMatrix);
+        const std::vector<std::uint8_t> restoredMacros = rig.keyboard.macroMemory();
+        ASSERT_TRUE(rig.keyboard.writeMemory(sim::MemoryArea::KeyMatrix, 0, factoryLayers));
+        ASSERT_TRUE(rig.keyboard.writeMemory(sim::MemoryArea::MacroMemory, 0, factoryMacros));
+
+        rig.startAndWaitForSync();
+        rig.waitForWorker();
+        editKeyA(rig, 0);
+        rig.prompt.answer = false; // keep the other program's change
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(rig.button("CONTROL2_APPLY")->isEnabled());
+
+        QSignalSpy applied(&rig.window(), &CVantorDlg::applyFinished);
+        int restoreStatus = -1;
+        std::thread other([&] {
+            restoreStatus = runOtherProgram(rig, {"restore", "--verify", file});
+        });
+        QTest::mouseClick(rig.button("CONTROL2_APPLY"), Qt::LeftButton);
+        ASSERT_TRUE(applied.wait(20000));
+        other.join();
+        rig.waitForWorker();
+
+        EXPECT_EQ(restoreStatus, cli::EXIT_OK);
+        EXPECT_TRUE(rig.keyboard.memory(sim::MemoryArea::KeyMatrix) == restoredLayers)
+            << "the key layers are a mixture";
+        EXPECT_TRUE(rig.keyboard.macroMemory() == restoredMacros) << "the macros are a mixture";
+        if (!applied.takeFirst().at(0).toBool()) {
+            ASSERT_EQ(rig.prompt.questions.size(), 1u);
+            EXPECT_EQ(rig.prompt.questions[0].textKey, "APPLY_KEYBOARD_CHANGED");
+            EXPECT_TRUE(rig.window().applyEnabled()) << "the edit stays pending";
+        }
+    }
 }
 
 } // namespace

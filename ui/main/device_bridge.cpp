@@ -78,17 +78,19 @@ void DeviceBridge::keyboardRequest(device::KeyboardRequest request) {
 }
 
 void DeviceBridge::inform(const UserMessage& message) {
+    const QString key = QString::fromStdString(message.textKey);
     const QString text = QString::fromStdString(message.text);
-    post([this, text] { emit messageRequested(text); });
+    post([this, key, text] { emit messageRequested(key, text); });
 }
 
 bool DeviceBridge::askYesNo(const UserMessage& message) {
+    const QString key = QString::fromStdString(message.textKey);
     const QString text = QString::fromStdString(message.text);
     // Shared: when stopping, the wait ends before the question may have run.
     auto answer = std::make_shared<std::atomic<bool>>(false); // No: preselected, and when stopping
-    runAndWait([this, text, answer] {
+    runAndWait([this, key, text, answer] {
         bool yes = false;
-        emit questionRequested(text, &yes);
+        emit questionRequested(key, text, &yes);
         answer->store(yes);
     });
     return answer->load();

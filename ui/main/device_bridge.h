@@ -51,9 +51,11 @@ signals:
     void openWindowRequested();
     void trayIconChanged(int iconId);
     void keyboardRequested(device::KeyboardRequest request);
-    void messageRequested(const QString& text);
+    // The message's text key ("" when it has none) travels with its text, so
+    // that the owner's prompt can tell messages apart as the worker's caller does.
+    void messageRequested(const QString& textKey, const QString& text);
     // Connected with a direct connection by the owner; sets `answer`.
-    void questionRequested(const QString& text, bool* answer);
+    void questionRequested(const QString& textKey, const QString& text, bool* answer);
 
 private:
     // Queues `work` for the owner's thread.
