@@ -284,7 +284,6 @@ bool KeyView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-
 bool KeyView::movesWithShape(const Key& key) const {
     return std::find(std::begin(kIsoSlots), std::end(kIsoSlots), key.slot) != std::end(kIsoSlots);
 }
