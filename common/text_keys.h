@@ -183,6 +183,7 @@ inline constexpr std::string_view MACRO_EDITOR_TITLE = "MACRO_EDITOR_TITLE";
 inline constexpr std::string_view MACRO_EDITOR_SUBTITLE = "MACRO_EDITOR_SUBTITLE";
 inline constexpr std::string_view KEY_CAPTURE_NO_GRAB = "KEY_CAPTURE_NO_GRAB";
 inline constexpr std::string_view KEY_CAPTURE_ACTIVE = "KEY_CAPTURE_ACTIVE";
+inline constexpr std::string_view KEY_CAPTURE_PROMPT = "KEY_CAPTURE_PROMPT";
 inline constexpr std::string_view MACRO_ERR_COMMIT = "MACRO_ERR_COMMIT";
 // Profiles and profile files
 inline constexpr std::string_view RESTORE_WRITE_FAILED = "RESTORE_WRITE_FAILED";

@@ -14,6 +14,7 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
     dbus-daemon dbus dbus-bin libglib2.0-bin weston qt6-wayland
+    at-spi2-core python3-pyatspi
     nodejs npm
     libwayland-dev
     sway wayland-utils xwayland kwin-wayland gnome-shell mutter

@@ -52,11 +52,29 @@ TEST(CompositeDialog, EveryPageStoresItsAssignmentAndApplyTakesItToTheKeyboard) 
         std::uint32_t value;
     };
     const Case cases[] = {
-        {"keyboard key", [](DialogRig& r) { r.tap(kEvB); }, model::ASSIGN_KEY, 0x030},
-        {"extended key", [](DialogRig& r) { r.tap(kEvRightCtrl); }, model::ASSIGN_KEY, 0x11D},
-        {"Print Screen from its release alone", [](DialogRig& r) { r.key(kEvPrint, false); },
+        {"keyboard key",
+         [](DialogRig& r) {
+             r.clickKeyField();
+             r.tap(kEvB);
+         },
+         model::ASSIGN_KEY, 0x030},
+        {"extended key",
+         [](DialogRig& r) {
+             r.clickKeyField();
+             r.tap(kEvRightCtrl);
+         },
+         model::ASSIGN_KEY, 0x11D},
+        {"Print Screen from its release alone",
+         [](DialogRig& r) {
+             r.clickKeyField();
+             r.key(kEvPrint, false);
+         },
          model::ASSIGN_KEY, 0x137},
-        {"the key itself gives the default", [](DialogRig& r) { r.tap(kEvA); },
+        {"the key itself gives the default",
+         [](DialogRig& r) {
+             r.clickKeyField();
+             r.tap(kEvA);
+         },
          model::ASSIGN_DEFAULT, 0x01E},
         {"mouse wheel down",
          [](DialogRig& r) {
@@ -317,24 +335,26 @@ TEST(CompositeDialog, APageSwitchAloneChangesNothingOnlyAChoiceDoes) {
 TEST(CompositeDialog, CaptureTakesFreshPressesOnlyAndLeavesMediaKeysAlone) {
     DialogRig rig;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    rig.clickKeyField();
+    EXPECT_TRUE(rig.key(kEvC, true, true)); // an auto-repeat: swallowed, not taken
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
+    rig.key(kEvVolumeUp, true);
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
     EXPECT_TRUE(rig.key(kEvB, true));
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x030);
-    EXPECT_TRUE(rig.key(kEvC, true, true)); // an auto-repeat: swallowed, not taken
-    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x030);
-    rig.key(kEvVolumeUp, true);
-    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x030);
     rig.key(kEvB, false);
-    // Escape and Enter are keys like any other here.
+    // In the wait for a key, Escape and Enter are keys like any other.
+    rig.clickKeyField();
     rig.tap(kEvEsc);
     EXPECT_TRUE(rig.dialog.isVisible());
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x001);
     EXPECT_EQ(rig.child<QLineEdit>("FUNC_KEY_INPUT").text(), QStringLiteral("Esc"));
     // Mouse mode: letters are swallowed and not taken, the Windows key still is.
     rig.child<QCheckBox>("FUNC_KEY_RADIO_MOU").click();
+    rig.clickKeyField(); // the field is off in mouse mode: no wait either
+    EXPECT_FALSE(rig.dialog.waitingForKey());
     rig.tap(kEvC);
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x001);
-    rig.tap(kEvLeftMeta);
-    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x15B);
 }
 
 TEST(CompositeDialog, ShowingTheKeyPageAloneNeverHoldsTheKeyboard) {
@@ -346,9 +366,9 @@ TEST(CompositeDialog, ShowingTheKeyPageAloneNeverHoldsTheKeyboard) {
     EXPECT_FALSE(rig.grab.held());
     EXPECT_FALSE(rig.dialog.waitingForKey());
     EXPECT_FALSE(note.isVisible());
-    // Keys typed into the focused dialog are still taken.
+    // Keys typed outside the wait for a key work the dialog and are not taken.
     rig.tap(kEvB);
-    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x030);
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
     EXPECT_FALSE(rig.grab.held());
     // Switching pages back and forth takes nothing either.
     click(rig.child<CPngButton>("CONTROL_MEDIA"));
@@ -369,14 +389,15 @@ TEST(CompositeDialog, AClickOnTheKeyFieldHoldsTheKeyboardUntilTheKeyAndSaysSo) {
     rig.key(kEvC, false);
     rig.key(kEvC, true, true);
     EXPECT_TRUE(rig.grab.held());
-    // The captured key lets the keyboard go.
+    // The captured key lets the keyboard go once it is up again.
     rig.key(kEvLeftMeta, true);
     EXPECT_EQ(rig.dialog.capturedKeyId(), 0x15B);
+    EXPECT_TRUE(rig.dialog.waitingForKey());
+    rig.key(kEvLeftMeta, false);
     EXPECT_FALSE(rig.grab.held());
     EXPECT_EQ(rig.grab.releases, 1);
     EXPECT_FALSE(rig.dialog.waitingForKey());
     EXPECT_FALSE(note.isVisible());
-    rig.key(kEvLeftMeta, false);
     // In mouse mode the field is off and a click waits for nothing.
     rig.child<QCheckBox>("FUNC_KEY_RADIO_MOU").click();
     rig.clickKeyField();
@@ -498,14 +519,18 @@ TEST(CompositeDialog, WithoutAGrabOrAfterLosingItTheDialogSaysSo) {
     EXPECT_EQ(note.text(), rig.texts.text(u"KEY_CAPTURE_NO_GRAB"));
 }
 
-TEST(CompositeDialog, EnterAndEscapeDoNotCloseItAndF1OpensHelp) {
+TEST(CompositeDialog, EnterDoesNotCloseItEscapeCancelsItAndF1OpensHelp) {
     DialogRig rig;
     ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     click(rig.child<CPngButton>("CONTROL_MEDIA"));
-    rig.key(kEvEsc, true, false, 0, Qt::Key_Escape);
+    rig.dialog.setFocus(Qt::OtherFocusReason);
     rig.key(kEvEnter, true, false, 0, Qt::Key_Return);
     EXPECT_TRUE(rig.dialog.isVisible());
     EXPECT_EQ(rig.dialog.result(), 0);
+    rig.key(kEvEsc, true, false, 0, Qt::Key_Escape);
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(rig.dialog.result(), QDialog::Rejected);
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
     rig.key(kEvF1, true, false, 0, Qt::Key_F1);
     ASSERT_EQ(rig.desktop.urls.size(), 1u);
     EXPECT_TRUE(rig.desktop.urls[0].toLocalFile().endsWith(QStringLiteral("/Help/index.html")));
@@ -560,6 +585,7 @@ TEST(CompositeDialog, UnknownButtonsAndProfilesOpenNothing) {
     ASSERT_TRUE(rig.dialog.showForSlot(buttonOf(0x030), model::keyIdToRow(0x030), 2));
     EXPECT_TRUE(rig.dialog.isOpen());
     EXPECT_FALSE(rig.dialog.showForSlot(buttonOf(0x01E), kSlotA, 0)); // one at a time
+    rig.clickKeyField();
     rig.tap(kEvC);
     click(rig.child<CPngButton>("CONTROL_OK"));
     EXPECT_EQ(rig.slot(2, model::keyIdToRow(0x030)),
@@ -1168,6 +1194,86 @@ TEST(CompositeDialogPictures, EveryPageInBothLanguages) {
             rig.dialog.reject();
         }
     }
+}
+
+} // namespace
+} // namespace qv71t::ui
+
+namespace qv71t::ui {
+namespace {
+
+constexpr unsigned kEvTab = 15, kEvSpace = 57;
+
+// The wait for a key is a state of its own: entered by Enter or Space on the
+// key field (or a click), it takes the next key whatever it is, Escape and
+// Tab included, and ends; outside it the keys work the dialog.
+TEST(CompositeDialogCapture, EnterOnTheKeyFieldWaitsForAnyKeyThenTheKeysWorkTheDialogAgain) {
+    struct Case {
+        const char* name;
+        unsigned startEvdev;
+        int startKey;
+        unsigned capturedEvdev;
+        int capturedQtKey;
+        model::KeyId captured;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Enter, then Escape", kEvEnter, Qt::Key_Return, kEvEsc, Qt::Key_Escape, 0x001, "Esc"},
+        {"Space, then Tab", kEvSpace, Qt::Key_Space, kEvTab, Qt::Key_Tab, 0x00F, "Tab"},
+        {"Enter, then Enter", kEvEnter, Qt::Key_Return, kEvEnter, Qt::Key_Return, 0x01C, "Enter"},
+    };
+    for (const Case& c : cases) {
+        DialogRig rig;
+        ASSERT_TRUE(rig.open(buttonOf(0x01E))) << c.name;
+        auto& field = rig.child<QLineEdit>("FUNC_KEY_INPUT");
+        ASSERT_EQ(QApplication::focusWidget(), &field) << c.name;
+        EXPECT_FALSE(rig.dialog.waitingForKey());
+        rig.key(c.startEvdev, true, false, 0, c.startKey);
+        EXPECT_TRUE(rig.dialog.waitingForKey()) << c.name;
+        EXPECT_EQ(field.text(), rig.texts.text(u"KEY_CAPTURE_PROMPT")) << c.name;
+        rig.key(c.startEvdev, false, false, 1, c.startKey); // its release is no key
+        EXPECT_TRUE(rig.dialog.waitingForKey()) << c.name;
+        EXPECT_TRUE(rig.key(c.capturedEvdev, true, false, 2, c.capturedQtKey)) << c.name;
+        rig.key(c.capturedEvdev, false, false, 3, c.capturedQtKey);
+        EXPECT_EQ(rig.dialog.capturedKeyId(), c.captured) << c.name;
+        EXPECT_FALSE(rig.dialog.waitingForKey()) << c.name;
+        EXPECT_EQ(field.text(), c.shown) << c.name;
+        EXPECT_TRUE(rig.dialog.isVisible()) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), &field) << c.name << ": the captured key moved";
+        // The state is over: Tab moves the focus on, Escape cancels the dialog.
+        rig.key(kEvTab, true, false, 4, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), &field) << c.name;
+        EXPECT_EQ(rig.dialog.capturedKeyId(), c.captured) << c.name;
+        rig.key(kEvEsc, true, false, 5, Qt::Key_Escape);
+        EXPECT_FALSE(rig.dialog.isVisible()) << c.name;
+        EXPECT_EQ(rig.dialog.result(), QDialog::Rejected) << c.name;
+        // Cancelled: the key keeps what it had.
+        EXPECT_EQ(rig.slot(static_cast<std::size_t>(rig.host.profile), kSlotA).type,
+                  model::ASSIGN_DEFAULT)
+            << c.name;
+    }
+}
+
+TEST(CompositeDialogCapture, EscapeOutsideTheWaitClosesTheDialogWithoutReassigningTheKey) {
+    DialogRig rig;
+    ASSERT_TRUE(rig.open(buttonOf(0x01E)));
+    rig.key(kEvEsc, true, false, 0, Qt::Key_Escape);
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(rig.dialog.capturedKeyId(), 0x000);
+    EXPECT_EQ(rig.slot(static_cast<std::size_t>(rig.host.profile), kSlotA).type,
+              model::ASSIGN_DEFAULT);
+}
+
+TEST(CompositeDialogCapture, EscapeClosesTheMacroEditorWhileItsStepTableHasTheFocus) {
+    DialogRig rig;
+    ASSERT_TRUE(rig.open(kMacroEditorButton));
+    click(rig.child<CPngButton>("FUNC_MACRO_ADD"));
+    QWidget& steps = rig.child<QWidget>("FUNC_MACRO_LIST2");
+    steps.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &steps);
+    rig.key(kEvEsc, true, false, 0, Qt::Key_Escape);
+    EXPECT_FALSE(rig.dialog.isVisible());
+    EXPECT_EQ(rig.dialog.result(), QDialog::Rejected);
 }
 
 } // namespace

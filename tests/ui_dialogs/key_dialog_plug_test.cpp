@@ -54,7 +54,13 @@ TEST(KeyDialogPlug, AKeyClickOpensTheDialogAndItsApplyEnablesTheWindowsApply) {
     ASSERT_TRUE(keyDialog.isOpen());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.editedSlot(), static_cast<std::size_t>(slotA));
-    // Press B on the dialog (native scan code of evdev 48).
+    // Enter on the key field starts the wait for a key; then B (native scan
+    // code of evdev 48).
+    auto* field = dialog.findChild<QWidget*>(QStringLiteral("FUNC_KEY_INPUT"));
+    ASSERT_NE(field, nullptr);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 28 + 8, 0, 0);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_TRUE(dialog.waitingForKey());
     QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
     QApplication::sendEvent(&dialog, &press);
     EXPECT_EQ(dialog.capturedKeyId(), 0x030);

@@ -342,7 +342,9 @@ TEST_F(SideFunctionsTest, ASkinWithoutLinkShowsAndOpensTheMakersPage) {
     const QUrl fallback(skinWebLink(std::nullopt));
     EXPECT_EQ(button("MOLVEN_LINK")->text(), fallback.host());
     EXPECT_FALSE(button("MOLVEN_LINK")->text().isEmpty());
-    EXPECT_EQ(button("MOLVEN_LINK")->toolTip(), fallback.toString());
+    // The button's own tooltip, the one it shows (a widget tooltip never showed).
+    EXPECT_EQ(button("MOLVEN_LINK")->tooltipText(), fallback.toString());
+    EXPECT_TRUE(button("MOLVEN_LINK")->tooltipActive());
     button("MOLVEN_LINK")->click();
     button("CONTROL_Network")->click();
     ASSERT_EQ(urls.opened.size(), 2u);

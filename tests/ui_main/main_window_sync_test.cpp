@@ -429,6 +429,8 @@ TEST(MainWindowSync, ATrayThatAppearsLaterGetsTheIconAndTheWindowMayHideAgain) {
     EXPECT_TRUE(rig.prompt.questions.empty()); // hidden to the tray, no question
 }
 
+// Enter and Esc on the window itself neither press OK nor close it (Enter on
+// a focused button presses that button: keyboard_access_test.cpp).
 TEST(MainWindowSync, EnterAndEscChangeNothing) {
     MainWindowRig rig;
     rig.startAndWaitForSync();
@@ -437,8 +439,8 @@ TEST(MainWindowSync, EnterAndEscChangeNothing) {
     rig.keyboard.clearTraffic();
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(&rig.window(), key);
-        QTest::keyClick(rig.button("CONTROL_OK"), key);
     }
+    QTest::keyClick(rig.button("CONTROL_OK"), Qt::Key_Escape);
     rig.waitForWorker();
     EXPECT_TRUE(rig.window().isVisible());
     EXPECT_TRUE(rig.window().applyEnabled());

@@ -70,9 +70,16 @@ struct EditRig {
         QCoreApplication::processEvents(); // the window hears of the change through its queue
     }
     void pressKeyB() {
-        // B by its native scan code (evdev 48).
+        // Enter on the key field starts the wait for a key; then B by its
+        // native scan code (evdev 48), pressed and released.
+        QWidget* field = dialog().findChild<QWidget*>(QStringLiteral("FUNC_KEY_INPUT"));
+        ASSERT_NE(field, nullptr);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 28 + 8, 0, 0);
+        QApplication::sendEvent(field, &enter);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
         QApplication::sendEvent(&dialog(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, 48 + 8, 0, 0);
+        QApplication::sendEvent(&dialog(), &release);
     }
     // A shortcut as the user types it on the main window.
     void shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <vector>
@@ -102,6 +103,18 @@ TEST(HyperLink, ReasonTexts) {
             .errorCode,
         2);
     EXPECT_EQ(openUrlWithDesktop(QUrl()).errorCode, 2);
+}
+
+TEST(SkinColorBtn, EnterAndSpaceOpenThePaletteOfTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        CSkinColorBtn button;
+        button.resize(50, 22);
+        EXPECT_EQ(button.popup(), nullptr);
+        QTest::keyClick(&button, key);
+        ASSERT_NE(button.popup(), nullptr) << key;
+        EXPECT_TRUE(button.popup()->isVisible()) << key;
+        button.popup()->close();
+    }
 }
 
 TEST(SkinColorBtn, PaletteHasTenColumnsAndPicksAColour) {

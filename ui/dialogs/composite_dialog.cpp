@@ -99,6 +99,11 @@ CompositeDialog::CompositeDialog(CompositeServices services, CompositeHost& host
     // The wait for a key ends; a recording goes on (only Record, Apply, OK,
     // Cancel, a pause edit or another page end it).
     connect(hold_, &KeyboardHold::idleLimitReached, this, [this] { keyPage_->resetCapture(); });
+    // Tab reaches every button of the dialog; Enter or Space presses it.
+    for (CPngButton* b : findChildren<CPngButton*>()) {
+        if (b != mask_ && b != title_)
+            b->setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
 CompositeDialog::~CompositeDialog() {
@@ -426,9 +431,21 @@ bool CompositeDialog::eventFilter(QObject* watched, QEvent* event) {
     if (widget == nullptr || widget->window() != this || openCount_ == 0)
         return CBaseDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool active = macroPage_->isRecording() || capturePageShown();
-    if (!active)
+    // Keys are captured only in the wait for a key ("Press a key…") and while
+    // a macro records; otherwise they work the dialog (Tab, Esc, Enter).
+    const bool capturing = capturePageShown() && hold_->waiting();
+    const bool active = macroPage_->isRecording() || capturing;
+    if (!active) {
+        // Enter or Space on the key field starts the wait, as a click does.
+        const bool startKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Space;
+        if (type == QEvent::KeyPress && startKey && !key->isAutoRepeat() &&
+            keyPage_->isKeyField(watched) && keyPage_->keyFieldEnabled() && capturePageShown()) {
+            hold_->setWaiting(true);
+            return true;
+        }
         return CBaseDialog::eventFilter(watched, event);
+    }
     if (type == QEvent::ShortcutOverride) {
         // No shortcut or mnemonic acts while keys are captured; the key event follows.
         const KeyStroke stroke = keyStrokeOf(*key);
@@ -445,8 +462,13 @@ void CompositeDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        event->accept(); // Enter presses the focused button only, never OK
+        return;
     case Qt::Key_Escape:
-        event->accept(); // neither closes the dialog
+        // Outside the wait for a key and a recording (which take every key):
+        // Esc is Cancel.
+        event->accept();
+        reject();
         return;
     case Qt::Key_F1:
         event->accept();
@@ -491,6 +513,8 @@ void CompositeDialog::fillLists() {
 
 void CompositeDialog::applyLanguage() {
     titleText_->setText(text(macroEditorMode_ ? "MACRO_EDITOR_TITLE" : "COMPOSITE_TITLE"));
+    setAccessibleName(titleText_->text());
+    setWindowTitle(titleText_->text());
     // The key dialog names its key and what the key does now.
     const QString heading = macroEditorMode_ ? QString() : host_.keyHeading(keyButtonId_);
     subtitleText_->setText(!heading.isEmpty() ? heading
@@ -515,6 +539,9 @@ void CompositeDialog::applyLanguage() {
     cancel_->setText(text("MACRO_CANCLE"));
     apply_->setText(text("PROFILE_APPLY"));
     macroPage_->applyTexts();
+    // The title and page pictures are named by the captions drawn on them.
+    title_->setAccessibleName(titleText_->text());
+    mask_->setAccessibleName(keySettingCaption_->text());
     update();
 }
 

@@ -27,6 +27,10 @@ QCheckBox { background: transparent; }
 QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #59606d; border-radius: 4px;
                        background: #11141b; }
 QCheckBox::indicator:checked { background: #ff7a18; border-color: #ff7a18; }
+QLineEdit:focus, QComboBox:focus { border: 2px solid #ff8c1a; padding: 1px 7px; }
+QTreeWidget:focus { border: 2px solid #ff8c1a; }
+QCheckBox:focus { color: #ff8c1a; }
+QCheckBox::indicator:focus { border: 2px solid #ff8c1a; }
 )";
 
 } // namespace

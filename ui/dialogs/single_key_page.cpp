@@ -86,6 +86,10 @@ void SingleKeyPage::applyTexts() {
         mouse << text(key);
     setListTexts(*mouseList_, mouse);
     showCapturedKey();
+    keyboardRadio_->setAccessibleName(keyboardCaption_->text());
+    mouseRadio_->setAccessibleName(mouseCaption_->text());
+    mouseList_->setAccessibleName(mouseCaption_->text());
+    keyField_->setAccessibleName(text("ACC_KEY_FIELD"));
     clear_->setTooltip(text("COMPOSITE_PROMPT_CLEAR"), true);
     osk_->setTooltip(text("COMPOSITE_PROMPT_OSK"), true);
 }
@@ -142,16 +146,37 @@ void SingleKeyPage::showCaptureNote(bool waiting) {
     // or, where the window system offers no grab, that the desktop may keep some keys.
     grabNote_->setText(text(hold_.held() ? "KEY_CAPTURE_ACTIVE" : "KEY_CAPTURE_NO_GRAB"));
     grabNote_->setVisible(waiting);
+    // The field itself says that it waits ("Press a key…"); the key it held
+    // shows again when the wait ends without one.
+    if (waiting && !waitingShown_) {
+        heldInWait_.clear();
+        tookInWait_ = false;
+    }
+    waitingShown_ = waiting;
+    if (waiting)
+        keyField_->setText(text("KEY_CAPTURE_PROMPT"));
+    else
+        showCapturedKey();
+    keyField_->setAccessibleDescription(waiting ? text("KEY_CAPTURE_PROMPT") : QString());
 }
 
 bool SingleKeyPage::handleKey(const KeyStroke& stroke) {
     const CaptureOutcome outcome = capture_.handle(stroke, keyboardRadio_->isChecked());
     if (outcome.captured != 0) {
         capturedKeyId_ = outcome.captured;
-        showCapturedKey();
+        tookInWait_ = true;
+        if (stroke.press)
+            heldInWait_.insert(stroke.id);
         emit keyChosen();
-        hold_.setWaiting(false); // the key is there: the keyboard goes back to the desktop
+    } else if (!stroke.press) {
+        heldInWait_.erase(stroke.id);
     }
+    // The wait ends when the keys pressed in it are up again: the last one
+    // pressed is the key (a key sent together with a modifier, as some tools
+    // send Right Ctrl with Left Ctrl, is not cut short by the modifier). The
+    // keyboard then goes back to the desktop.
+    if (tookInWait_ && heldInWait_.empty())
+        hold_.setWaiting(false);
     return outcome.swallow;
 }
 
@@ -186,6 +211,8 @@ void SingleKeyPage::showMode(bool keyboard) {
 }
 
 void SingleKeyPage::showCapturedKey() {
+    if (waitingShown_)
+        return; // the field says "Press a key…" until the wait ends
     if (capturedKeyId_ == 0) {
         keyField_->clear();
         return;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <set>
 
 class QCheckBox;
 class QComboBox;
@@ -47,7 +48,8 @@ public:
     void clear();
     void setShown(bool shown, bool macroEditor);
     void focus();
-    // The note under the mouse list while the key field waits for a key.
+    // The note under the mouse list and the field's "Press a key…" while the
+    // key field waits for a key.
     void showCaptureNote(bool waiting);
 
     // A key event on the page; true when it is swallowed.
@@ -92,6 +94,10 @@ private:
 
     model::KeyId capturedKeyId_ = 0;
     KeyCapture capture_;
+    bool waitingShown_ = false; // the field shows "Press a key…"
+    // In the running wait: the keys taken and not yet released, and whether one was taken.
+    std::set<model::KeyId> heldInWait_;
+    bool tookInWait_ = false;
 };
 
 } // namespace qv71t::ui

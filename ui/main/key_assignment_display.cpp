@@ -2,6 +2,7 @@
 
 #include "model/key_table.h"
 #include "model/media_keys.h"
+#include "settings/text_table.h"
 
 namespace qv71t::ui {
 
@@ -9,6 +10,12 @@ namespace {
 
 QString text(const TextLookup& texts, std::string_view key) {
     return texts ? QString::fromStdString(texts(key)) : QString();
+}
+
+QString spokenAs(const TextLookup& texts, std::string_view key, const QString& name,
+                 const QString& what) {
+    const QString format = text(texts, key);
+    return format.isEmpty() ? name : settings::formatText(format, {name, what});
 }
 
 QString macroName(const model::MacroSet& macros, std::uint32_t id) {
@@ -27,20 +34,24 @@ KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                                            const model::MacroSet& macros, const TextLookup& texts) {
     KeyAssignmentDisplay display;
     display.tooltip = name;
+    display.spoken = name;
     if (assignment.type != model::ASSIGN_DEFAULT) {
         display.selected = true;
         display.tooltip += text(texts, "KEY_PROMPT_SET");
         switch (assignment.type) {
-        case model::ASSIGN_KEY:
-            display.tooltip += text(texts, "KEY_PROMPT_SINGLE") +
-                               QString::fromStdString(model::keyDisplayName(
-                                   static_cast<model::KeyId>(assignment.value), texts)) +
-                               QLatin1Char(')');
+        case model::ASSIGN_KEY: {
+            const QString key = QString::fromStdString(
+                model::keyDisplayName(static_cast<model::KeyId>(assignment.value), texts));
+            display.tooltip += text(texts, "KEY_PROMPT_SINGLE") + key + QLatin1Char(')');
+            display.spoken = spokenAs(texts, "ACC_KEY_ASSIGNED", name, key);
             break;
-        case model::ASSIGN_MACRO:
-            display.tooltip += text(texts, "KEY_PROMPT_MACRO") +
-                               macroName(macros, assignment.value) + QLatin1Char(')');
+        }
+        case model::ASSIGN_MACRO: {
+            const QString macro = macroName(macros, assignment.value);
+            display.tooltip += text(texts, "KEY_PROMPT_MACRO") + macro + QLatin1Char(')');
+            display.spoken = spokenAs(texts, "ACC_KEY_MACRO", name, macro);
             break;
+        }
         case model::ASSIGN_MEDIA: {
             // A media index outside the list names nothing rather than reading past it.
             QString media;
@@ -49,14 +60,19 @@ KeyAssignmentDisplay describeKeyAssignment(const QString& name,
                     model::keyDisplayName(model::kMediaKeys[assignment.value].keyId, texts));
             }
             display.tooltip += text(texts, "KEY_PROMPT_MEDIA") + media + QLatin1Char(')');
+            display.spoken = spokenAs(texts, "ACC_KEY_MEDIA", name, media);
             break;
         }
-        case model::ASSIGN_FUNCTION:
-            display.tooltip += text(texts, "KEY_PROMPT_FUNCTION") +
-                               text(texts, "FUNC_KEY_DESC" + std::to_string(assignment.value + 1)) +
-                               QLatin1Char(')');
+        case model::ASSIGN_FUNCTION: {
+            const QString function =
+                text(texts, "FUNC_KEY_DESC" + std::to_string(assignment.value + 1));
+            display.tooltip += text(texts, "KEY_PROMPT_FUNCTION") + function + QLatin1Char(')');
+            display.spoken = spokenAs(texts, "ACC_KEY_FUNCTION", name, function);
             break;
+        }
         default:
+            // Another stored type: the tooltip's words say it.
+            display.spoken = display.tooltip;
             break;
         }
     }

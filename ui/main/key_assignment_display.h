@@ -15,6 +15,9 @@ namespace qv71t::ui {
 struct KeyAssignmentDisplay {
     bool selected = false;
     QString tooltip;
+    // The key's accessible name: the key and what it does, in words a screen
+    // reader speaks ("Caps Lock, assigned to Esc", "A, macro Macro1").
+    QString spoken;
     friend bool operator==(const KeyAssignmentDisplay&, const KeyAssignmentDisplay&) = default;
 };
 

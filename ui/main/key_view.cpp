@@ -9,9 +9,11 @@
 #include "ui/main/key_assignment_display.h"
 #include "ui/toolkit/placement.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace qv71t::ui {
@@ -119,11 +121,17 @@ void KeyView::buildKeys() {
                     paintLegend(button, painter, controlId);
                 });
         }
-        key.button->installEventFilter(this); // drags across keys
+        // Clicks focus a key without putting every key in the Tab order; the
+        // filter moves the focus with the arrow keys and follows drags across keys.
+        key.button->setFocusPolicy(Qt::ClickFocus);
+        key.button->installEventFilter(this);
     }
     // The flip buttons choose which of the F- and D-keys show; FLIP_0 shows the choice.
     for (const char* flip : {"FLIP_0", "FLIP_1", "FLIP_2"}) {
         addButton(QString::fromLatin1(flip), pictures.buttons)->setTextStyle(style);
+    }
+    for (const char* flip : {"FLIP_1", "FLIP_2"}) {
+        buttons_.at(QString::fromLatin1(flip))->setFocusPolicy(Qt::StrongFocus);
     }
     for (const char* flip : {"FLIP_1", "FLIP_2"}) {
         connect(buttons_.at(QString::fromLatin1(flip)), &QAbstractButton::clicked, this,
@@ -139,6 +147,147 @@ void KeyView::buildKeys() {
     }
     applyFlip();
     applyShape();
+    makeCurrent(keys_.front().button);
+}
+
+// ---- keyboard focus --------------------------------------------------------------
+
+namespace {
+
+// Keys of one row overlap vertically; the picture's rows are a key apart.
+bool sameRow(const QRect& a, const QRect& b) {
+    const int centre = a.center().y();
+    return centre >= b.top() && centre <= b.bottom();
+}
+
+} // namespace
+
+bool KeyView::reachable(const CPngButton& key) const {
+    return !key.isHidden() && key.isEnabled();
+}
+
+std::vector<QWidget*> KeyView::keysInReadingOrder() const {
+    std::vector<QWidget*> order;
+    order.reserve(keys_.size());
+    for (const Key& key : keys_) {
+        order.push_back(key.button);
+    }
+    // Rows first (a row starts with a key below the previous row's first key),
+    // then left to right within each row.
+    std::stable_sort(order.begin(), order.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().center().y() < b->geometry().center().y();
+    });
+    std::vector<std::pair<int, QWidget*>> rows;
+    rows.reserve(order.size());
+    int row = 0;
+    const QWidget* rowStart = nullptr;
+    for (QWidget* key : order) {
+        if (rowStart != nullptr && !sameRow(key->geometry(), rowStart->geometry())) {
+            ++row;
+            rowStart = nullptr;
+        }
+        if (rowStart == nullptr) {
+            rowStart = key;
+        }
+        rows.emplace_back(row, key);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first
+                                  : a.second->geometry().x() < b.second->geometry().x();
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        order[i] = rows[i].second;
+    }
+    return order;
+}
+
+CPngButton* KeyView::neighbour(const CPngButton& from, int key) const {
+    const QRect here = from.geometry();
+    CPngButton* best = nullptr;
+    int bestScore = 0;
+    for (const Key& candidate : keys_) {
+        CPngButton* button = candidate.button;
+        if (button == &from || !reachable(*button)) {
+            continue;
+        }
+        const QRect there = button->geometry();
+        const bool inRow = sameRow(there, here) || sameRow(here, there);
+        const int dx = there.center().x() - here.center().x();
+        const int dy = there.center().y() - here.center().y();
+        int score = 0; // smaller is better
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!inRow || (key == Qt::Key_Left ? dx >= 0 : dx <= 0)) {
+                continue;
+            }
+            score = std::abs(dx);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (!inRow || (key == Qt::Key_Home ? dx >= 0 : dx <= 0)) {
+                continue;
+            }
+            score = -std::abs(dx);
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (inRow || (key == Qt::Key_Up ? dy >= 0 : dy <= 0)) {
+                continue;
+            }
+            // The nearest row first, then the key most nearly above or below.
+            score = std::abs(dy) * 1000 + std::abs(dx);
+            break;
+        default:
+            return nullptr;
+        }
+        // Of two keys as near, the left one (staggered rows).
+        if (best == nullptr || score < bestScore ||
+            (score == bestScore && there.x() < best->geometry().x())) {
+            best = button;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void KeyView::makeCurrent(CPngButton* key) {
+    if (key == currentKey_ || key == nullptr) {
+        return;
+    }
+    if (currentKey_ != nullptr) {
+        currentKey_->setFocusPolicy(Qt::ClickFocus);
+    }
+    currentKey_ = key;
+    currentKey_->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool KeyView::eventFilter(QObject* watched, QEvent* event) {
+    auto* key = qobject_cast<CPngButton*>(watched);
+    if (key == nullptr) {
+        return QWidget::eventFilter(watched, event);
+    }
+    followDrag(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        makeCurrent(key);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        switch (press->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (CPngButton* next = neighbour(*key, press->key())) {
+                next->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool KeyView::movesWithShape(const Key& key) const {
@@ -256,12 +405,12 @@ void KeyView::showKeyOpen(int controlId, bool open) {
     key->button->setStateImages(images, true);
 }
 
-bool KeyView::eventFilter(QObject* watched, QEvent* event) {
+void KeyView::followDrag(const QObject* watched, const QEvent* event) {
     // The pressed button holds the pointer for the whole drag: its moves say
     // which key the pointer is over.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
-        const auto* press = static_cast<QMouseEvent*>(event);
+        const auto* press = static_cast<const QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {
             const Key* key = keyAt(press->globalPosition().toPoint());
             dragPressed_ = key != nullptr && key->button == watched ? key->controlId : 0;
@@ -270,7 +419,7 @@ bool KeyView::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::MouseMove: {
-        const auto* move = static_cast<QMouseEvent*>(event);
+        const auto* move = static_cast<const QMouseEvent*>(event);
         if (dragPressed_ == 0 || !(move->buttons() & Qt::LeftButton)) {
             break;
         }
@@ -296,7 +445,6 @@ bool KeyView::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QObject::eventFilter(watched, event);
 }
 
 const KeyView::Key* KeyView::keyAt(const QPoint& globalPos) const {
@@ -368,7 +516,7 @@ void KeyView::showAssignment(const Key& key, const QString& name,
     const KeyAssignmentDisplay display = describeKeyAssignment(name, assignment, macros, texts);
     key.button->setSelected(display.selected, true);
     key.button->setTooltip(display.tooltip, true);
-    key.button->setAccessibleName(name);
+    key.button->setAccessibleName(display.spoken);
     key.button->setAccessibleDescription(display.tooltip);
 }
 
@@ -385,6 +533,7 @@ void KeyView::refreshTooltips() {
     for (const QString& arrow : {kLeftArrow, kRightArrow}) {
         buttons_.at(arrow)->setTooltip(words.text(text_key::MAIN_FLIP_ARROW_PROMPT), true);
     }
+    nameFlip();
     const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
     services_.sync.withWorkingConfig([&](const model::WorkingConfig& config) {
@@ -534,12 +683,28 @@ void KeyView::applyFlip() {
             key.button->setVisible(on || !sharesPlace);
         }
     }
+    if (currentKey_ != nullptr && !reachable(*currentKey_)) {
+        makeCurrent(keys_.front().button);
+    }
     buttons_.at(QStringLiteral("FLIP_0"))->setSelected(flipped, true);
+    nameFlip();
     for (const bool right : {false, true}) {
         const QImage& face = services_.pictures.arrows.face(right, flipped);
         // The face is the whole arrow picture: it is cut at (0, 0).
         buttons_.at(right ? kRightArrow : kLeftArrow)
             ->setImages(1, 1, ButtonImages{face, face, face, face, face}, true);
+    }
+}
+
+void KeyView::nameFlip() {
+    const bool flipped =
+        services_.profileStore.text(kProfilesSection, u"Flip").value_or(QStringLiteral("0")) ==
+        QLatin1String("1");
+    // The tooltips say what the controls do; their names say what is shown.
+    const QString shown =
+        services_.texts.text(flipped ? u"MAIN_FLIP_D_SHOWN" : u"MAIN_FLIP_F_SHOWN");
+    for (const QString& layoutKey : {QStringLiteral("FLIP_0"), kLeftArrow, kRightArrow}) {
+        buttons_.at(layoutKey)->setAccessibleName(shown);
     }
 }
 

@@ -5,6 +5,11 @@
 //
 // A click on a key is only reported (keyClicked); the window decides what it
 // means (lighting view, marking, the key dialog).
+//
+// From the keyboard the picture is one stop of the window's Tab order: the
+// key last focused takes it; the arrow keys move to the neighbouring key of
+// the row (Up and Down to the nearest key of the row above or below), Home
+// and End to the ends of the row, Enter or Space open the focused key.
 #pragma once
 
 #include "common/text_lookup.h"
@@ -76,6 +81,15 @@ public:
     // The key dialog has the key open: it shows its "being edited" faces.
     void showKeyOpen(int controlId, bool open);
 
+    // Keyboard focus: the keys in reading order (rows top to bottom, each left
+    // to right), for the window's Tab order; only the current key takes Tab.
+    [[nodiscard]] std::vector<QWidget*> keysInReadingOrder() const;
+    // The key that takes the focus when Tab reaches the picture.
+    [[nodiscard]] CPngButton* currentKey() const { return currentKey_; }
+    // The focus moves from `from` in the direction of `key` (an arrow, Home or
+    // End); null when there is no key that way.
+    [[nodiscard]] CPngButton* neighbour(const CPngButton& from, int key) const;
+
     // KeyColourView
     void clearKeyColours() override;
     void showKeyColour(int controlId, model::Rgb colour) override;
@@ -91,6 +105,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A press on a key and the moves of that drag (the pressed button holds
+    // the pointer): keyDraggedOver for each key entered.
+    void followDrag(const QObject* watched, const QEvent* event);
+    void makeCurrent(CPngButton* key);
+    [[nodiscard]] bool reachable(const CPngButton& key) const;
     struct Key {
         CPngButton* button;
         int controlId;
@@ -99,6 +118,8 @@ private:
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
     void buildKeys();
     void applyFlip();
+    // The F / D choice and its arrows say which keys the top row shows.
+    void nameFlip();
     void updateMarkingPictures();
     void showAssignment(const Key& key, const QString& name, const model::KeyAssignment& assignment,
                         const model::MacroSet& macros, const TextLookup& texts);
@@ -141,6 +162,7 @@ private:
     // (0 when no drag has begun).
     int dragPressed_ = 0;
     int dragOver_ = 0;
+    CPngButton* currentKey_ = nullptr;
 };
 
 } // namespace qv71t::ui

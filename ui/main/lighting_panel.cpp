@@ -201,6 +201,9 @@ void LightingPanel::placeControls() {
 
 void LightingPanel::connectControls() {
     connect(lightingCheck_, &QAbstractButton::clicked, this, &LightingPanel::toggleLightingView);
+    lightingCheck_->setSwitchState(false);
+    connect(this, &LightingPanel::lightingViewChanged, lightingCheck_,
+            &PictureControl::setSwitchState);
     connect(modeList_, &QComboBox::activated, this, &LightingPanel::onModeActivated);
     for (CBitmapSlider* slider : {brightnessSlider_, speedSlider_})
         connect(slider, &CBitmapSlider::sliderMoved, this, &LightingPanel::onSliderMoved);

@@ -4,6 +4,7 @@
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
 #include "ui/main/busy_indicator.h"
+#include "ui/main/control_names.h"
 #include "ui/main/edit_tracker.h"
 #include "ui/main/key_view.h"
 #include "ui/main/pending_marks.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
 #include <utility>
 
 namespace qv71t::ui {
@@ -193,17 +195,65 @@ void CVantorDlg::buildButtons() {
     notice_->setWordWrap(true);
     notice_->hide();
 
-    // Keyboard focus reaches the profile buttons, Apply, OK and Cancel in this order.
-    QWidget* previous = nullptr;
-    for (const QString& key : {profileButtonKey(0), profileButtonKey(1), profileButtonKey(2),
-                               QStringLiteral("CONTROL2_APPLY"), QStringLiteral("CONTROL_OK"),
-                               QStringLiteral("CONTROL_CANCEL")}) {
-        CPngButton* button = buttons_.at(key);
-        button->setFocusPolicy(Qt::StrongFocus);
-        if (previous != nullptr) {
-            setTabOrder(previous, button);
+    for (const auto& [layoutKey, button] : buttons_) {
+        if (button->focusPolicy() == Qt::NoFocus && button->isEnabled() &&
+            !button->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            button->setFocusPolicy(Qt::StrongFocus);
         }
-        previous = button;
+    }
+    orderFocus();
+}
+
+void CVantorDlg::orderFocus() {
+    std::vector<QWidget*> order;
+    auto named = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(key))) {
+                order.push_back(widget);
+            }
+        }
+    };
+    named({"FUNC_PROFILE1", "FUNC_PROFILE2", "FUNC_PROFILE3"});
+    const std::vector<QWidget*> keys = keyView_->keysInReadingOrder();
+    order.insert(order.end(), keys.begin(), keys.end());
+    named({"FLIP_1", "FLIP_2", "FUNC_SWITCH", "FUNC_DEFAULT", "FUNC_PROFILES", "FUNC_MACRO",
+           "FUNC_REPORT1", "FUNC_REPORT2", "FUNC_REPORT3", "FUNC_REPORT4", "CONTROL_DengStaPic"});
+    const std::size_t partsStart = order.size();
+    const std::vector<QWidget*> tail = [&] {
+        std::vector<QWidget*> last;
+        for (const char* key :
+             {"MOLVEN_LINK", "CONTROL_Network", "CONTROL_Facebook", "CONTROL_twitter",
+              "CONTROL2_APPLY", "CONTROL_OK", "CONTROL_CANCEL", "CONTROL_MENU", "CONTROL_HELP",
+              "CONTROL_MINIMIZE", "CONTROL_CLOSE"}) {
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(key))) {
+                last.push_back(widget);
+            }
+        }
+        return last;
+    }();
+    // The parts' controls (the lighting panel) in reading order of their places.
+    std::vector<QWidget*> rest;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) == 0 || widget->parentWidget() != this ||
+            std::find(order.begin(), order.end(), widget) != order.end() ||
+            std::find(tail.begin(), tail.end(), widget) != tail.end()) {
+            continue;
+        }
+        rest.push_back(widget);
+    }
+    std::stable_sort(rest.begin(), rest.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->geometry().topLeft(), pb = b->geometry().topLeft();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(partsStart), rest.begin(), rest.end());
+    order.insert(order.end(), tail.begin(), tail.end());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    // The window opens with the focus at the start of the order (the first
+    // profile), not wherever the controls' creation put it.
+    if (!order.empty() && (focusWidget() == nullptr || !isVisible())) {
+        order.front()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -211,6 +261,8 @@ void CVantorDlg::addPart(MainWindowPart& part) {
     parts_.push_back(&part);
     part.attach(*this);
     part.retranslate();
+    nameControls(*this, services_.texts);
+    orderFocus();
 }
 
 void CVantorDlg::forEachPart(const std::function<void(MainWindowPart&)>& work) {
@@ -272,6 +324,7 @@ void CVantorDlg::applyLanguage() {
     edits().retranslate();
     services_.keyDialog.retranslate();
     forEachPart([](MainWindowPart& part) { part.retranslate(); });
+    nameControls(*this, texts);
 }
 
 // ---- key view --------------------------------------------------------------------

@@ -221,6 +221,11 @@ private:
     void informNoDevice();
     bool loadSkin();
     void buildButtons();
+    // The Tab order, group by group: profiles, the key picture, the side
+    // buttons, the report rate, the lighting switch and panel, the links,
+    // Apply / OK / Cancel, the title-bar buttons. Controls of parts that are
+    // not named in it follow the lighting panel in their places' order.
+    void orderFocus();
     void connectKeyboard();
     CPngButton* addButton(const QString& layoutKey, const ButtonImages& images);
     // A key's click: the lighting view's, a mark (when `markingApplies` and

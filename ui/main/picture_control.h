@@ -4,6 +4,8 @@
 // the "picture" property so the window and its tests can tell which is shown.
 #pragma once
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QString>
@@ -21,10 +23,21 @@ public:
 
     QSize sizeHint() const override;
 
+    // The picture is a switch (the lighting check box): assistive technology
+    // is told it is a check box, on or off. The owner says which; a click
+    // changes nothing by itself.
+    void setSwitchState(bool on);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter presses the focused picture as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void nextCheckState() override {}
 
 private:
+    FocusRingState focusRing_;
     QString name_;
     QImage picture_;
 };

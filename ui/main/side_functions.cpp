@@ -84,7 +84,10 @@ SideFunctions::SideFunctions(QWidget& window, SideFunctionServices services, Rep
         // and tells the whole address in its tooltip.
         const std::optional<QUrl> address = acceptedWebAddress(link_);
         b->setText(address ? address->host() : QString());
-        b->setToolTip(address ? address->toString() : QString());
+        // The button shows its own tooltips (setTooltip), not the widget's.
+        b->setTooltip(address ? address->toString() : QString(), true);
+        b->setAccessibleName(b->text());
+        b->setAccessibleDescription(address ? address->toString() : QString());
     }
 
     // The menu is built once; its texts follow the language.

@@ -1,5 +1,9 @@
 #include "ui/toolkit/bitmap_slider.h"
 
+#include "ui/toolkit/skin_accessible.h"
+
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,8 +13,15 @@
 namespace qv71t::ui {
 
 CBitmapSlider::CBitmapSlider(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the slider; the arrow, page, Home and End keys move it.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    installSkinAccessibility();
+}
+
+void CBitmapSlider::moveBy(int steps) {
+    setValue(value_ + steps);
+    notify();
 }
 
 void CBitmapSlider::setPicture(const QImage& picture) {
@@ -33,7 +44,12 @@ void CBitmapSlider::setPage(int page) {
 void CBitmapSlider::setValue(int value) {
     const int low = std::min(minimum_, maximum_);
     const int high = std::max(minimum_, maximum_);
+    const int before = value_;
     value_ = std::clamp(value, low, high);
+    if (value_ != before && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 
@@ -195,6 +211,19 @@ void CBitmapSlider::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    if (focusRing_.shown(*this))
+        drawFocusRing(painter, rect(), 4.0);
+}
+
+void CBitmapSlider::focusInEvent(QFocusEvent* event) {
+    focusRing_.focusIn(*event);
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CBitmapSlider::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 } // namespace qv71t::ui

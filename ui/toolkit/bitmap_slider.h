@@ -2,6 +2,8 @@
 // lighting panel. The owner swaps the picture as the value changes.
 #pragma once
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -23,6 +25,9 @@ public:
     // Clamps to the range and repaints.
     void setValue(int value);
     void setVertical(bool vertical);
+    // Moves as the arrow keys do (and tells the owner): assistive technology
+    // sets the value through it.
+    void moveBy(int steps);
     // The owner's id of this control, passed along with every notification.
     void setControlId(int id) { controlId_ = id; }
 
@@ -32,6 +37,8 @@ public:
     int page() const { return page_; }
     int controlId() const { return controlId_; }
     bool focusShown() const { return focusShown_; }
+    // The keyboard focus ring shows (Tab brought the focus).
+    bool focusRingShown() const { return focusRing_.shown(*this); }
     // The mouse holds the slider: moves are steps of one drag, whose end is
     // announced by a last sliderMoved after `dragging` went false.
     bool dragging() const { return dragging_; }
@@ -57,6 +64,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void notify();
@@ -74,6 +83,7 @@ private:
     bool dragging_ = false;
     bool focusShown_ = false;
     int wheelRemainder_ = 0;
+    FocusRingState focusRing_;
 };
 
 } // namespace qv71t::ui

@@ -5,8 +5,10 @@
 #include "ui/toolkit/skin_picture_scale.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -143,6 +145,10 @@ void CPngButton::setTooltip(const QString& text, bool activate) {
         tooltipTimer_->setInterval(300);
         connect(tooltipTimer_, &QTimer::timeout, this, &CPngButton::showTooltipNow);
     }
+    // A button without a caption is named by its tooltip for assistive
+    // technology, unless its owner gave it a name of its own.
+    if (this->text().isEmpty() && (accessibleName().isEmpty() || accessibleName() == tooltipText_))
+        setAccessibleName(text);
     tooltipText_ = text;
     tooltipActive_ = activate;
     if (!activate)
@@ -214,6 +220,8 @@ void CPngButton::paintEvent(QPaintEvent*) {
         drawText(painter, choice.textColour);
     if (drawCallback_)
         drawCallback_(*this, painter, choice.face == Face::Normal);
+    if (focusRing_.shown(*this))
+        drawFocusRing(painter, rect());
 }
 
 void CPngButton::drawText(QPainter& painter, const QColor& colour) const {
@@ -268,6 +276,27 @@ void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
     // Fast clicking counts every click: the second press of a double click is
     // an ordinary press.
     mousePressEvent(event);
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CPngButton::focusInEvent(QFocusEvent* event) {
+    focusRing_.focusIn(*event);
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void CPngButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QAbstractButton::focusOutEvent(event);
 }
 
 bool CPngButton::event(QEvent* event) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ui/toolkit/colour_ref.h"
+#include "ui/toolkit/focus_ring.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -99,12 +100,18 @@ public:
     QString tooltipText() const { return tooltipText_; }
     bool tooltipActive() const { return tooltipActive_; }
     const ButtonTextStyle& textStyle() const { return textStyle_; }
+    // The keyboard focus ring shows (the focus came from the keyboard).
+    bool focusRingShown() const { return focusRing_.shown(*this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Enter presses the focused button as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -144,6 +151,8 @@ private:
     bool frameOn_ = false;
     QColor frameColour_;
     int framePercent_ = 0;
+
+    FocusRingState focusRing_;
 
     bool pngOn_ = false;
     QImage pngNormal_, pngOver_, pngDown_, pngOther_;

@@ -445,6 +445,12 @@ void CReportCtrl::keyPressEvent(QKeyEvent* event) {
         endEdit(false);
         return;
     }
+    // Without an edit, Esc belongs to the window (it closes a dialog); the
+    // list would take it as a letter to search for.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
 }
 

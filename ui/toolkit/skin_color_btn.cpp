@@ -1,7 +1,10 @@
 #include "ui/toolkit/skin_color_btn.h"
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QColorDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -165,6 +168,16 @@ void CSkinColorBtn::askOther() {
     update();
 }
 
+void CSkinColorBtn::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void CSkinColorBtn::focusOutEvent(QFocusEvent* event) {
     // Losing the focus drops any half-made press and highlight at once.
     setDown(false);
@@ -216,13 +229,8 @@ void CSkinColorBtn::paintEvent(QPaintEvent*) {
     painter.setBrush(isEnabled() ? QColor(220, 224, 232) : QColor(100, 104, 112));
     painter.drawPath(arrow);
 
-    if (hasFocus()) {
-        // Three pixels larger than a plain button's focus frame: it hugs the edge.
-        QPen pen(QColor(255, 255, 255, 150), 1, Qt::DotLine);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
+    if (hasFocus())
+        drawFocusRing(painter, rect(), 4.0);
 }
 
 } // namespace qv71t::ui
