@@ -1,6 +1,7 @@
 #include "bus/keyboard_bus.h"
 
 #include <QDBusMessage>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace qv71t::bus {
@@ -39,9 +40,22 @@ QString busErrorName(BusError error) {
 
 KeyboardBus::KeyboardBus(QDBusConnection connection, KeyboardBusOperations operations,
                          QObject* parent)
-    : QObject(parent), connection_(std::move(connection)), operations_(std::move(operations)) {}
+    : QObject(parent), connection_(std::move(connection)), operations_(std::move(operations)),
+      switchCalls_([this](int profile, std::function<void(BusResult)> done) {
+          if (!operations_.setActiveProfile) {
+              done({BusError::NotConnected, QStringLiteral("no keyboard is connected")});
+              return;
+          }
+          // The work may end after this object: its answer then goes nowhere.
+          operations_.setActiveProfile(profile, [self = QPointer<KeyboardBus>(this),
+                                                 done = std::move(done)](BusResult result) {
+              if (self)
+                  done(std::move(result));
+          });
+      }) {}
 
 KeyboardBus::~KeyboardBus() {
+    endCalls(QStringLiteral("the configurator is ending"));
     if (published_) {
         connection_.unregisterObject(QString::fromLatin1(kObjectPath));
         connection_.unregisterService(QString::fromLatin1(kServiceName));
@@ -90,6 +104,10 @@ void KeyboardBus::update(const KeyboardBusState& state) {
     connection_.send(signal);
 }
 
+void KeyboardBus::endCalls(const QString& why) {
+    switchCalls_.close({BusError::Failed, why});
+}
+
 void KeyboardBus::SetActiveProfile(int profile) {
     if (!calledFromDBus())
         return;
@@ -107,7 +125,7 @@ void KeyboardBus::SetActiveProfile(int profile) {
         return;
     }
     setDelayedReply(true);
-    operations_.setActiveProfile(profile, [connection = connection_, request](BusResult result) {
+    switchCalls_.take(profile, [connection = connection_, request](const BusResult& result) {
         reply(connection, request, result);
     });
 }
