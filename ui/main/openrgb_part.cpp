@@ -52,9 +52,12 @@ void OpenRgbPart::attach(CVantorDlg& window) {
                 refreshPanel_(window_->shownProfileIndex());
         }});
     server_ = std::make_unique<openrgb::SdkServer>(*target_);
-    connect(server_.get(), &openrgb::SdkServer::clientDropped, this, [](const QString& why) {
-        qCWarning(lcUi, "OpenRGB server: a client was disconnected for %s", qPrintable(why));
-    });
+    // A client that reconnects in a loop is refused each time: the log names
+    // the first few and counts the rest.
+    dropReport_ = std::make_unique<openrgb::DropReport>(
+        [](const QString& line) { qCWarning(lcUi, "OpenRGB server: %s", qPrintable(line)); });
+    connect(server_.get(), &openrgb::SdkServer::clientDropped, dropReport_.get(),
+            &openrgb::DropReport::dropped);
     connect(&window.lightingQueue(), &LightingQueue::lightingRead, this,
             &OpenRgbPart::followPresence);
     // Once the event loop runs: a taken port's notice then comes after the
