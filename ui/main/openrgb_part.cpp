@@ -1,5 +1,6 @@
 #include "ui/main/openrgb_part.h"
 
+#include "common/terminal_text.h"
 #include "common/text_format.h"
 #include "common/text_keys.h"
 #include "settings/openrgb_settings.h"
@@ -97,6 +98,11 @@ void OpenRgbPart::followPresence() {
 
 bool OpenRgbPart::start() {
     const settings::OpenRgbSettings wanted = settings::readOpenRgbSettings(appKey_);
+    if (!wanted.badPort.isEmpty() && !badPortNamed_) {
+        badPortNamed_ = true;
+        qCWarning(lcUi, "the OpenRGB port setting \"%s\" is no port from 1 to 65535: %u is used",
+                  terminalSafe(wanted.badPort.toStdString()).c_str(), unsigned{wanted.port});
+    }
     present_ = target_->present();
     if (server_->listen(wanted.port)) {
         qCInfo(lcUi, "OpenRGB server listening on %s",

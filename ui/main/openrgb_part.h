@@ -67,8 +67,9 @@ private:
     std::unique_ptr<OpenRgbLightingTarget> target_;
     std::unique_ptr<openrgb::SdkServer> server_;
     std::unique_ptr<openrgb::DropReport> dropReport_;
-    bool connected_ = false; // a keyboard is there, as the window last heard
-    bool present_ = false;   // what the clients were told
+    bool connected_ = false;    // a keyboard is there, as the window last heard
+    bool present_ = false;      // what the clients were told
+    bool badPortNamed_ = false; // a damaged port setting is named in the log once
 };
 
 } // namespace qv71t::ui
