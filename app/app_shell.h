@@ -52,6 +52,8 @@ public:
     // Language texts from the files beside the program, in the language kept
     // in `appKey`.
     [[nodiscard]] const settings::TextTable& texts() const { return texts_; }
+    // The same, to give the key names of the keyboard layout in use.
+    [[nodiscard]] settings::TextTable& texts() { return texts_; }
 
     // Runs the exit sequence (tray "Exit", the close button, "kill").
     void requestExit() { exit_.requestExit(); }

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "device/command_protocol.h"
 #include "device/keyboard_models.h"
+#include "focus/desktop_session.h"
 #include "settings/setting_names.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ Configurator::Configurator(AppShell& shell, std::unique_ptr<device::HidBackend> 
           [this] { return session_.interfaceRefusal(); }, std::move(explainAccess)}),
       tray_(QDir::cleanPath(shell.paths().mainSkinDir), shell.texts()),
       bus_(
-          QDBusConnection::sessionBus(),
+          focus::sessionBusIfAdvertised(),
           bus::KeyboardBusOperations{[this](int profile, std::function<void(bus::BusResult)> done) {
               setActiveProfileForBus(profile, std::move(done));
           }}) {
@@ -125,15 +126,13 @@ void Configurator::connectDeviceEvents() {
 }
 
 void Configurator::connectKeyboardBus() {
-    QString why;
-    if (!QDBusConnection::sessionBus().isConnected()) {
-        // Usual without a desktop session (SSH, a service): nothing to warn about.
-        qCInfo(lcApp, "no session bus: other programs reach the keyboard only directly");
-    } else if (!bus_.publish(why)) {
-        // The program works as before; only other programs cannot reach it.
-        qCWarning(lcApp, "not on the session bus: %s", qUtf8Printable(why));
+    // Without a session bus (SSH, a service) other programs reach the keyboard
+    // only directly: nothing to warn about. The name itself is the program's
+    // (SessionBusName); this is its keyboard object.
+    if (QString why; !bus_.publish(why)) {
+        qCInfo(lcApp, "no keyboard interface on the session bus: %s", qUtf8Printable(why));
     } else {
-        qCInfo(lcApp, "on the session bus as %s", bus::kServiceName);
+        qCInfo(lcApp, "keyboard interface on the session bus at %s", bus::kObjectPath);
     }
     DeviceBridge& bridge = session_.bridge();
     connect(&bridge, &DeviceBridge::profileSyncRequested, this, [this] { showStateOnBus(); });

@@ -1,12 +1,15 @@
 // qv71t-keyboard: the desktop configurator.
 #include "app/app_shell.h"
 #include "app/configurator.h"
+#include "app/desktop_keyboard_layout.h"
+#include "app/session_bus_name.h"
 #include "app/termination_signal.h"
 #include "cli/doctor.h"
 #include "cli/doctor_system_findings.h"
+#include "focus/bus_focus_reports.h"
 #include "focus/desktop_session.h"
+#include "focus/focus_source_choice.h"
 #include "focus/switch_clock.h"
-#include "focus/x11_focus_source.h"
 #include "focus/x11_window_picker.h"
 #include "platform/hid/hid_backend_factory.h"
 #include "settings/autostart.h"
@@ -16,6 +19,8 @@
 #include "ui/main/app_profiles_part.h"
 #include "ui/main/autostart_part.h"
 #include "ui/main/composite_key_dialog.h"
+#include "ui/main/language_part.h"
+#include "ui/main/legends_part.h"
 #include "ui/main/lighting_part.h"
 #include "ui/main/message_box_prompt.h"
 #include "ui/main/openrgb_part.h"
@@ -66,6 +71,7 @@ qv71t::ui::AccessExplanation explainAccessHere(const qv71t::settings::AppPaths& 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV71T RurarIZE Keyboard"));
+    QApplication::setApplicationVersion(QStringLiteral(QV71T_VERSION)); // shown by the about box
 
     qv71t::app::AppShell shell(QCoreApplication::applicationFilePath(),
                                qv71t::app::instanceRuntimeDir(), qv71t::app::AppShell::openAppKey(),
@@ -93,20 +99,31 @@ int main(int argc, char** argv) {
     qv71t::ui::SideFunctionsPart sideFunctionsPart(shell.paths());
     qv71t::ui::AutostartPart autostartPart(shell.texts(), qv71t::settings::userConfigHome(),
                                            shell.paths().exePath);
+    qv71t::ui::QtTranslations qtTranslations;
+    qv71t::ui::LanguagePart languagePart(shell.texts(), shell.appKey(), qtTranslations);
+    qv71t::ui::LegendsPart legendsPart(shell.texts(), shell.appKey(),
+                                       qv71t::app::desktopKeyboardLayout);
     // The OpenRGB server; a client's changes show on the lighting panel.
     qv71t::ui::OpenRgbPart openRgbPart(shell.texts(), shell.appKey(), [&lightingPart](int shown) {
         if (lightingPart.panel())
             lightingPart.panel()->refresh(shown);
     });
     // Profiles by application: the focused window as far as the desktop tells it.
-    const qv71t::focus::FocusSupport focusSupport =
-        qv71t::focus::focusSupportOf(qv71t::focus::currentSessionEnvironment());
-    qv71t::focus::X11FocusSource focusSource(focusSupport);
-    qv71t::focus::X11WindowPicker windowPicker(focusSupport);
+    // KWin's script and GNOME Shell's extension report to the program's bus name.
+    qv71t::app::SessionBusName busName;
+    qv71t::focus::BusFocusReports focusReports(
+        busName.connection(), QString::fromLatin1(qv71t::app::SessionBusName::kName),
+        QString::fromLatin1(qv71t::app::SessionBusName::kRootPath) + QStringLiteral("/Focus"));
+    const bool focusReportsOffered = busName.addObject(QStringLiteral("/Focus"), &focusReports);
+    const qv71t::focus::SessionEnvironment session = qv71t::focus::currentSessionEnvironment();
+    qv71t::focus::SteadySwitchClock focusReportClock;
+    const std::unique_ptr<qv71t::focus::FocusSource> focusSource = qv71t::focus::chooseFocusSource(
+        session, focusReportClock, focusReportsOffered ? &focusReports : nullptr);
+    qv71t::focus::X11WindowPicker windowPicker(qv71t::focus::focusSupportOf(session));
     qv71t::focus::SteadySwitchClock switchClock;
     qv71t::ui::AppProfilesPart appProfilesPart(
         {shell.appKey(), shell.texts(), prompt, shell.paths().dataDir + QStringLiteral("Skins/"),
-         focusSource, windowPicker, switchClock,
+         *focusSource, windowPicker, switchClock,
          QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
     // The "no access" note offers the doctor's explanation; one window at a time.
     qv71t::ui::DesktopClipboard clipboard;
@@ -137,6 +154,9 @@ int main(int argc, char** argv) {
     configurator.window().addPart(sideFunctionsPart);
     autostartPart.addToTray(configurator.tray());
     configurator.window().addPart(autostartPart); // after the side functions, whose menu it joins
+    configurator.window().addPart(legendsPart);
+    languagePart.addToTray(configurator.tray());
+    configurator.window().addPart(languagePart);
     openRgbPart.addToTray(configurator.tray());
     configurator.window().addPart(openRgbPart);
     appProfilesPart.addToTray(configurator.tray());

@@ -56,10 +56,8 @@ KeyboardBus::KeyboardBus(QDBusConnection connection, KeyboardBusOperations opera
 
 KeyboardBus::~KeyboardBus() {
     endCalls(QStringLiteral("the configurator is ending"));
-    if (published_) {
+    if (published_)
         connection_.unregisterObject(QString::fromLatin1(kObjectPath));
-        connection_.unregisterService(QString::fromLatin1(kServiceName));
-    }
 }
 
 bool KeyboardBus::publish(QString& why) {
@@ -72,12 +70,6 @@ bool KeyboardBus::publish(QString& why) {
                                         QDBusConnection::ExportAllProperties)) {
         why = QStringLiteral("the object %1 is taken on the session bus")
                   .arg(QString::fromLatin1(kObjectPath));
-        return false;
-    }
-    if (!connection_.registerService(QString::fromLatin1(kServiceName))) {
-        connection_.unregisterObject(QString::fromLatin1(kObjectPath));
-        why = QStringLiteral("the name %1 is held by another program")
-                  .arg(QString::fromLatin1(kServiceName));
         return false;
     }
     published_ = true;

@@ -1,7 +1,8 @@
 // The configurator's keyboard on the user's session bus: other programs read
 // whether a keyboard is there, which profile is active and whether the window
 // holds unapplied edits, and switch the active profile, through the same
-// keyboard work as the window's. Registered under kServiceName at kObjectPath.
+// keyboard work as the window's. The object at kObjectPath; the name
+// (kServiceName) is the program's, taken once by the running copy.
 #pragma once
 
 #include "bus/keyboard_bus_state.h"
@@ -35,8 +36,8 @@ public:
                 QObject* parent = nullptr);
     ~KeyboardBus() override;
 
-    // Puts the object on the bus and takes the name; false with the reason
-    // in `why` (no session bus, or the name held by another program).
+    // Puts the object on the bus at kObjectPath; false with the reason in
+    // `why` (no session bus, or the path taken).
     bool publish(QString& why);
 
     // The keyboard's state changed: the properties that differ are sent in

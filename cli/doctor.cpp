@@ -51,6 +51,52 @@ RuleOwner ruleOwner(const DoctorFindings& findings) {
 
 } // namespace
 
+namespace {
+
+const DoctorPhrase& focusSourcePhrase(const std::string& source) {
+    static constexpr std::pair<std::string_view, const DoctorPhrase*> kSources[] = {
+        {"KWin script", &doctor_phrase::FOCUS_SOURCE_KWIN},
+        {"GNOME Shell extension", &doctor_phrase::FOCUS_SOURCE_GNOME},
+        {"wlroots foreign toplevels", &doctor_phrase::FOCUS_SOURCE_WLR},
+        {"X11", &doctor_phrase::FOCUS_SOURCE_X11},
+        {"XWayland windows only", &doctor_phrase::FOCUS_SOURCE_XWAYLAND},
+    };
+    for (const auto& [name, phrase] : kSources) {
+        if (name == source) {
+            return *phrase;
+        }
+    }
+    return doctor_phrase::FOCUS_SOURCE_NONE;
+}
+
+// The focus source and what it lacks; the command that enables the GNOME
+// Shell extension is the user's own (no root), so it is no access fix.
+void appendFocusFindings(const FocusFindings& focus, const TextLookup& texts,
+                         DoctorReport& report) {
+    if (focus.source.empty()) {
+        return;
+    }
+    std::string& out = report.text;
+    out += "\n" + say(texts, doctor_phrase::FOCUS, {say(texts, focusSourcePhrase(focus.source))}) +
+           "\n";
+    if (focus.missing == "no-display") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_NO_DISPLAY) + "\n";
+    } else if (focus.missing == "compositor-tells-nothing") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_COMPOSITOR) + "\n";
+    } else if (focus.missing == "gnome-extension-missing") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_GNOME_MISSING, {focus.gnomeExtension}) + "\n";
+    } else if (focus.missing == "gnome-extension-off") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_GNOME_OFF) + "\n";
+        out += "    gnome-extensions enable " + shellWord(focus.gnomeExtension) + "\n";
+    } else if (focus.missing == "gnome-extension-needs-login") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_GNOME_LOGIN, {focus.gnomeExtension}) + "\n";
+    } else if (focus.missing == "gnome-extension-failed") {
+        out += "  " + say(texts, doctor_phrase::FOCUS_GNOME_FAILED, {focus.gnomeExtension}) + "\n";
+    }
+}
+
+} // namespace
+
 DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
     DoctorReport report;
     std::string& out = report.text;
@@ -157,6 +203,7 @@ DoctorReport diagnose(const DoctorFindings& findings, const TextLookup& texts) {
     }
     appendLateRuleAdvice(findings, texts, report);
     appendSessionAdvice(findings, texts, report);
+    appendFocusFindings(findings.focus, texts, report);
     return report;
 }
 

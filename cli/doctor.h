@@ -22,6 +22,16 @@ struct FileOwnership {
     std::uint32_t mode = 0;
 };
 
+// Profiles by application: the focus source the configurator uses in this
+// session and what it lacks, by the names the JSON gives ("KWin script",
+// "gnome-extension-off"). Empty when not looked at.
+struct FocusFindings {
+    std::string source; // "KWin script", "GNOME Shell extension", ..., "none"
+    std::string
+        missing; // "none", "no-display", "compositor-tells-nothing", "gnome-extension-off", ...
+    std::string gnomeExtension; // the Shell extension's UUID, under GNOME Shell
+};
+
 struct DoctorFindings {
     std::vector<platform::HidrawNode> nodes; // every hidraw node shown, the keyboard's or not
     // The installed udev rule that gives access to the keyboard, if any.
@@ -41,6 +51,7 @@ struct DoctorFindings {
     // The configurator's OpenRGB server as its settings have it.
     bool openRgbEnabled = false;
     std::uint16_t openRgbPort = 6742;
+    FocusFindings focus;
 };
 
 struct DoctorReport {

@@ -98,6 +98,11 @@ QJsonObject doctorJson(const DoctorFindings& findings, const DoctorReport& repor
     json["ruleFiles"] = ruleFiles;
     json["lateRuleFiles"] = lateRuleFiles;
     json["commands"] = commands;
+    QJsonObject focus;
+    focus["source"] = text(findings.focus.source.empty() ? "none" : findings.focus.source);
+    focus["missing"] = text(findings.focus.missing.empty() ? "none" : findings.focus.missing);
+    focus["gnomeExtension"] = text(findings.focus.gnomeExtension);
+    json["focus"] = focus;
     json["explanation"] = text(report.text);
     return json;
 }

@@ -129,6 +129,40 @@ inline constexpr DoctorPhrase SESSION_CONTAINER{
 inline constexpr DoctorPhrase SESSION_NO_LOGIND{
     "DOCTOR_SESSION_NO_LOGIND",
     "no seat manager (systemd-logind) runs here: the \"uaccess\" tag does not apply"};
+// Profiles by application: which way the focused window is learnt ("%s" is
+// one of the FOCUS_SOURCE_ names), and what it lacks.
+inline constexpr DoctorPhrase FOCUS{"DOCTOR_FOCUS", "Profiles by application: focus from %s"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_KWIN{"DOCTOR_FOCUS_SOURCE_KWIN", "KWin script"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_GNOME{"DOCTOR_FOCUS_SOURCE_GNOME",
+                                                 "GNOME Shell extension"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_WLR{"DOCTOR_FOCUS_SOURCE_WLR",
+                                               "wlroots foreign toplevels"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_X11{"DOCTOR_FOCUS_SOURCE_X11", "X11"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_XWAYLAND{"DOCTOR_FOCUS_SOURCE_XWAYLAND",
+                                                    "XWayland windows only"};
+inline constexpr DoctorPhrase FOCUS_SOURCE_NONE{"DOCTOR_FOCUS_SOURCE_NONE", "none"};
+inline constexpr DoctorPhrase FOCUS_NO_DISPLAY{
+    "DOCTOR_FOCUS_NO_DISPLAY",
+    "No display: run this check in the desktop session to see how the focus is followed."};
+inline constexpr DoctorPhrase FOCUS_COMPOSITOR{
+    "DOCTOR_FOCUS_COMPOSITOR",
+    "This Wayland compositor tells no other program which window has the focus: only X11 "
+    "programs' windows are followed. KDE Plasma, GNOME Shell (with the program's extension) and "
+    "wlroots compositors tell every window."};
+inline constexpr DoctorPhrase FOCUS_GNOME_MISSING{
+    "DOCTOR_FOCUS_GNOME_MISSING",
+    "The program's GNOME Shell extension %s is not installed: reinstall the package."};
+inline constexpr DoctorPhrase FOCUS_GNOME_OFF{
+    "DOCTOR_FOCUS_GNOME_OFF",
+    "The program's GNOME Shell extension is installed but off; enable it (or in the "
+    "program's Profiles by application window):"};
+inline constexpr DoctorPhrase FOCUS_GNOME_LOGIN{
+    "DOCTOR_FOCUS_GNOME_LOGIN",
+    "The program's GNOME Shell extension %s was installed after this login: log out and in "
+    "again, then enable it."};
+inline constexpr DoctorPhrase FOCUS_GNOME_FAILED{
+    "DOCTOR_FOCUS_GNOME_FAILED",
+    "The program's GNOME Shell extension %s is in error or does not fit this Shell version."};
 } // namespace doctor_phrase
 
 // Every phrase above, for the check that the language files carry them all.

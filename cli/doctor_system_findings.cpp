@@ -1,6 +1,7 @@
 #include "cli/doctor_system_findings.h"
 
 #include "cli/doctor_system.h"
+#include "focus/focus_probe.h"
 #include "platform/hid/hidraw_nodes.h"
 #include "settings/openrgb_settings.h"
 #include "settings/settings_store.h"
@@ -40,6 +41,10 @@ DoctorFindings readDoctorFindings(const std::filesystem::path& shippedRule) {
         settings::readOpenRgbSettings(*settings::SettingsStore::openAppKey());
     findings.openRgbEnabled = openRgb.enabled;
     findings.openRgbPort = openRgb.port;
+    const focus::FocusProbe probe = focus::probeFocusSource(focus::currentSessionEnvironment(),
+                                                            focus::sessionBusIfAdvertised());
+    findings.focus = {focus::focusSourceName(probe.kind), focus::focusGapName(probe.gap),
+                      probe.gnomeExtension.toStdString()};
     return findings;
 }
 

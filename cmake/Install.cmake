@@ -20,7 +20,7 @@ endforeach()
 file(GLOB _qv71t_language_files ${PROJECT_SOURCE_DIR}/data/lang/Lang*.ini)
 install(FILES ${_qv71t_language_files} ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-keyboard.rules
         DESTINATION ${QV71T_DATA_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/help/index.html DESTINATION ${QV71T_DATA_INSTALL_DIR}/Help)
+install(FILES ${PROJECT_SOURCE_DIR}/data/help/index.html ${PROJECT_SOURCE_DIR}/data/help/index-zh_CN.html DESTINATION ${QV71T_DATA_INSTALL_DIR}/Help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/70-qv71t-keyboard.rules DESTINATION ${QV71T_UDEV_RULES_DIR})
 # Manual pages, compressed as Debian wants them.
 set(_qv71t_man_pages)
@@ -63,4 +63,8 @@ if(QV71T_BUILD_GUI AND TARGET qv71t-keyboard)
                                  \"\${_qv71t_bindir}\")
         file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\"
              TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service\")")
+    # GNOME Shell's extension that tells the focused window (off until the
+    # user enables it): one for Shell 43-44, one for 45 and later.
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/gnome-shell/
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 endif()

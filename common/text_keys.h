@@ -189,6 +189,10 @@ inline constexpr std::string_view MAIN_FIXED_MODE_NOTE = "MAIN_FIXED_MODE_NOTE";
 inline constexpr std::string_view MAIN_WORK_MODE = "MAIN_WORK_MODE";
 inline constexpr std::string_view MENU_UPDATE = "MENU_UPDATE";
 inline constexpr std::string_view MENU_AUTOSTART = "MENU_AUTOSTART";
+// The language menu: its title, and each file's own language name
+inline constexpr std::string_view MENU_LANGUAGE = "MENU_LANGUAGE";
+inline constexpr std::string_view ABOUT_VERSION = "ABOUT_VERSION";
+inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 // The OpenRGB server
 inline constexpr std::string_view MENU_OPENRGB = "MENU_OPENRGB";
 inline constexpr std::string_view OPENRGB_PORT_TAKEN = "OPENRGB_PORT_TAKEN";
@@ -224,6 +228,9 @@ inline constexpr std::string_view UPDATE_BACKUP = "UPDATE_BACKUP";
 inline constexpr std::string_view UPDATE_UPDATE = "UPDATE_UPDATE";
 inline constexpr std::string_view UPDATE_CANCEL = "UPDATE_CANCEL";
 inline constexpr std::string_view UPDATE_PROMPT_NO_FILE = "UPDATE_PROMPT_NO_FILE";
+inline constexpr std::string_view UPDATE_FILE_FILTER = "UPDATE_FILE_FILTER";
+inline constexpr std::string_view UPDATE_PROMPT_NEEDS_WINE = "UPDATE_PROMPT_NEEDS_WINE";
+inline constexpr std::string_view UPDATE_PROMPT_RUN_WITH_WINE = "UPDATE_PROMPT_RUN_WITH_WINE";
 inline constexpr std::string_view UPDATE_PROMPT_NO_BOOT = "UPDATE_PROMPT_NO_BOOT";
 inline constexpr std::string_view UPDATE_PROMPT_RUN_FAILED = "UPDATE_PROMPT_RUN_FAILED";
 inline constexpr std::string_view UPDATE_PROMPT_BACKUP_OK = "UPDATE_PROMPT_BACKUP_OK";

@@ -29,13 +29,33 @@ void AppProfileSwitcher::setRules(settings::AppProfileRules rules) {
     }
 }
 
+bool AppProfileSwitcher::isOwnWindow(const settings::WindowClass& window) const {
+    for (const QString& own : ownClasses_) {
+        if (!own.isEmpty() && (window.instance.compare(own, Qt::CaseInsensitive) == 0 ||
+                               window.className.compare(own, Qt::CaseInsensitive) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppProfileSwitcher::focusChanged(const std::optional<settings::WindowClass>& window) {
-    if (window && !ownClass_.isEmpty() &&
-        (window->instance.compare(ownClass_, Qt::CaseInsensitive) == 0 ||
-         window->className.compare(ownClass_, Qt::CaseInsensitive) == 0)) {
+    if (window && isOwnWindow(*window)) {
+        // Passing through another window on the way to ours switches nothing.
+        qCDebug(lcSwitch, "the configurator's own window has the focus");
+        if (state_ == State::Settling) {
+            qCInfo(lcSwitch, "a focus change still settling is dropped");
+            clock_.cancelWake();
+            focus_ = settledFocus_;
+            state_ = switching_ ? State::Switching : State::Idle;
+            act();
+        }
         return;
     }
     focus_ = window;
+    // The class comes from another program: its bytes reach the log escaped.
+    qCDebug(lcSwitch, "focus on %s",
+            window ? terminalSafe(window->className.toStdString()).c_str() : "an unknown window");
     if (!rules_.enabled) {
         return;
     }
@@ -53,6 +73,7 @@ void AppProfileSwitcher::focusChanged(const std::optional<settings::WindowClass>
 }
 
 void AppProfileSwitcher::settle() {
+    settledFocus_ = focus_;
     const std::optional<settings::WindowClass>& window = *focus_;
     target_ = window ? settings::wantedProfile(rules_, *window) : settings::kLeaveProfile;
     pending_ = true;

@@ -18,6 +18,7 @@
 #include "settings/app_profile_rules.h"
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -56,9 +57,11 @@ public:
     // New rules count from now on, for the window that has the focus now.
     void setRules(settings::AppProfileRules rules);
     [[nodiscard]] const settings::AppProfileRules& rules() const { return rules_; }
-    // Focus changes to windows of this class (the configurator's own) are
-    // passed over, so that opening the configurator changes nothing.
-    void setOwnWindowClass(QString windowClass) { ownClass_ = std::move(windowClass); }
+    // Focus changes to windows of these classes (the configurator's own: its
+    // X11 class and its Wayland application id) are passed over, so that
+    // opening the configurator changes nothing; a change still settling when
+    // one of them takes the focus is dropped.
+    void setOwnWindowClasses(QStringList windowClasses) { ownClasses_ = std::move(windowClasses); }
 
     // The focused window; nothing when it cannot be known (then the profile
     // is left as it is).
@@ -87,8 +90,12 @@ private:
     SwitchClock& clock_;
     std::function<void(int)> requestSwitch_;
     settings::AppProfileRules rules_;
-    QString ownClass_;
+    QStringList ownClasses_;
+    bool isOwnWindow(const settings::WindowClass& window) const;
+
     std::optional<std::optional<settings::WindowClass>> focus_; // outer: reported at all
+    // The focus of the last change that settled (or was set by rules).
+    std::optional<std::optional<settings::WindowClass>> settledFocus_;
     int keyboard_ = -1;
     std::function<bool()> editsPending_;
     bool switching_ = false;

@@ -16,19 +16,20 @@ platform/hid: common platform device
 settings: common platform
 focus: common settings
 model: common device platform settings
+keylegends: common model
 openrgb: common model
 sim: common device model platform
 ui/jobs:
 ui/toolkit: common platform settings
 ui/dialogs: common device model settings focus ui/jobs ui/toolkit
-ui/main: common device model settings focus openrgb ui/jobs ui/toolkit ui/dialogs
-app: common device model openrgb platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli bus
-cli: common device model platform platform/hid settings
+ui/main: common device model keylegends settings focus openrgb ui/jobs ui/toolkit ui/dialogs
+app: common device model keylegends openrgb platform platform/hid settings focus ui/jobs ui/toolkit ui/dialogs ui/main cli bus
+cli: common device model platform platform/hid settings focus
 bus: common
-tools: common model platform settings ui/toolkit
-fuzz: common device model openrgb platform settings sim cli
-bench: common device model openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests bus
-tests: common device model openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app cli tools fuzz bus
+tools: common model keylegends platform settings ui/toolkit
+fuzz: common device model keylegends openrgb platform settings sim cli
+bench: common device model keylegends openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app tests bus
+tests: common device model keylegends openrgb platform platform/hid settings focus sim ui/jobs ui/toolkit ui/dialogs ui/main app cli tools fuzz bus
 '
 
 git ls-files -z -- '*.cpp' '*.h' |

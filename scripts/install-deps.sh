@@ -13,8 +13,12 @@ packages=(
     xvfb xauth x11-apps x11-utils imagemagick xdotool openbox trayer
     fonts-dejavu-core fonts-wqy-microhei
     lintian desktop-file-utils appstream man-db dpkg-dev util-linux
-    dbus-daemon libglib2.0-bin weston qt6-wayland
+    dbus-daemon dbus dbus-bin libglib2.0-bin weston qt6-wayland
     nodejs npm
+    libwayland-dev
+    sway wayland-utils xwayland kwin-wayland gnome-shell mutter
+    gtk-3-examples gtk-4-examples
+    libxkbcommon-dev libxkbcommon-x11-dev xkb-data x11-xkb-utils qt6-translations-l10n
 )
 
 # Packages whose program may come from another source than Debian's package:

@@ -131,4 +131,14 @@ UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome) {
     return UserDataResult::Created;
 }
 
+QString helpPagePath(const QString& helpDir, int languageIndex) {
+    const QDir dir(helpDir);
+    if (languageIndex == 1) {
+        const QString chinese = dir.absoluteFilePath(QStringLiteral("index-zh_CN.html"));
+        if (QFileInfo::exists(chinese))
+            return chinese;
+    }
+    return dir.absoluteFilePath(QStringLiteral("index.html"));
+}
+
 } // namespace qv71t::settings

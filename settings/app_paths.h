@@ -21,7 +21,7 @@ struct AppPaths {
     QString exeFileName; // file name of the program, no folder
     QString programDir;  // folder of the program, ending with '/'
     QString dataDir; // folder of the shipped data (skins, language files, help), ending with '/'
-    QString helpDir; // "Help/"
+    QString helpDir; // "Help/": index.html, and index-zh_CN.html in Simplified Chinese
     QString mainIni, mainSkinDir;
     QString profileIni, profileSkinDir;
     QString updateIni, updateSkinDir;
@@ -65,5 +65,9 @@ enum class UserDataResult {
 // lighting file 3 (empty copies when that file is missing). The folder appears
 // complete or not at all: it is built under a temporary name and renamed.
 UserDataResult initUserDataPaths(AppPaths& paths, const QString& dataHome);
+
+// The help page of the language `languageIndex` in `helpDir`: the Chinese
+// page for 1 where it exists, the English "index.html" otherwise.
+QString helpPagePath(const QString& helpDir, int languageIndex);
 
 } // namespace qv71t::settings

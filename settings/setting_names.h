@@ -29,6 +29,7 @@ enum class SettingId {
     VerifyAfterWrite, // read back and compare what Apply, restore and reset wrote, "0" or "1"
     OpenRgbEnabled,   // serve the lighting to OpenRGB clients, "0" or "1"
     OpenRgbPort,      // the OpenRGB server's TCP port, 1-65535
+    KeyLegends,       // the layout the key legends follow: "auto" or a layout name ("de")
 };
 
 struct SettingSpec {
@@ -42,7 +43,7 @@ struct SettingSpec {
     bool isSwitch; // only "0" and "1" are valid; anything else reads as the default
 };
 
-inline constexpr std::array<SettingSpec, 9> kSettings{{
+inline constexpr std::array<SettingSpec, 10> kSettings{{
     {SettingId::LanguageId, SettingPlace::AppKey, "", "dwLanguageId", "0", false},
     {SettingId::Flip, SettingPlace::ProfileStore, "PROFILES", "Flip", "0", true},
     {SettingId::ProfileCount, SettingPlace::ProfileStore, "PROFILES", "PROFILE%02d", "0", false},
@@ -53,6 +54,7 @@ inline constexpr std::array<SettingSpec, 9> kSettings{{
      true},
     {SettingId::OpenRgbEnabled, SettingPlace::AppKey, "OpenRGB", "enabled", "0", true},
     {SettingId::OpenRgbPort, SettingPlace::AppKey, "OpenRGB", "port", "6742", false},
+    {SettingId::KeyLegends, SettingPlace::AppKey, "", "KeyLegends", "auto", false},
 }};
 
 const SettingSpec& settingSpec(SettingId id);

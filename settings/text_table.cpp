@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <array>
+#include <mutex>
 #include <vector>
 
 namespace qv71t::settings {
@@ -148,7 +149,19 @@ QString TextTable::lookup(QStringView section, QStringView key, int index) const
 }
 
 QString TextTable::text(QStringView key, int index) const {
+    {
+        const std::shared_lock lock(keyNamesLock_);
+        if (!keyNames_.empty()) {
+            if (const auto it = keyNames_.find(key.toString()); it != keyNames_.end())
+                return it->second;
+        }
+    }
     return lookup(QString::fromLatin1(kTextSection), key, index);
+}
+
+void TextTable::setKeyNames(std::map<QString, QString> names) {
+    const std::unique_lock lock(keyNamesLock_);
+    keyNames_ = std::move(names);
 }
 
 QString TextTable::lightText(QStringView key, int index) const {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <shared_mutex>
 #include <string_view>
 #include <variant>
 
@@ -80,6 +83,12 @@ public:
         };
     }
 
+    // Key names as the keyboard layout in use prints them ("IDS_KEYBOARD_Z"
+    // -> "Y" under German legends): they stand in for the language files'
+    // names of those keys in section "TEXT", in every language. The
+    // command-line tool never sets any, so its key names stay the same.
+    void setKeyNames(std::map<QString, QString> names);
+
     [[nodiscard]] QString languageFilePath(int index) const;
     [[nodiscard]] const QString& programDir() const { return programDir_; }
 
@@ -92,6 +101,9 @@ private:
     QString programDir_;
     SettingsStore* appKey_;
     std::function<std::uint32_t()> systemLanguageId_;
+    // Read from any thread that names keys; set on the user-interface thread.
+    mutable std::shared_mutex keyNamesLock_;
+    std::map<QString, QString> keyNames_;
 };
 
 // The language-text formatter of common/text_format.h for Qt strings: the

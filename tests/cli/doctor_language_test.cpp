@@ -74,9 +74,22 @@ TEST(DoctorLanguage, AChineseExplanationKeepsEveryCommandPathAndRuleLineAsTheEng
     inactive.active = false;
     DoctorFindings noKeyboard;
     noKeyboard.shippedRule = "/opt/qv71t/70-qv71t-keyboard.rules";
+    DoctorFindings gnomeOff = denied(remote);
+    gnomeOff.focus = {"GNOME Shell extension", "gnome-extension-off",
+                      "qv71t-keyboard-focus-gnome43@qv71t.org"};
+    DoctorFindings xwaylandOnly = denied(inactive);
+    xwaylandOnly.focus = {"XWayland windows only", "compositor-tells-nothing", ""};
+    DoctorFindings needsLogin = noKeyboard;
+    needsLogin.focus = {"GNOME Shell extension", "gnome-extension-needs-login",
+                        "qv71t-keyboard-focus@qv71t.org"};
     const Case cases[] = {
-        {"remote login", denied(remote)}, {"container", denied(container)},
-        {"service", denied(service)},     {"inactive seat", denied(inactive)},
+        {"GNOME Shell extension off", gnomeOff},
+        {"XWayland windows only", xwaylandOnly},
+        {"GNOME Shell extension after the login", needsLogin},
+        {"remote login", denied(remote)},
+        {"container", denied(container)},
+        {"service", denied(service)},
+        {"inactive seat", denied(inactive)},
         {"no keyboard", noKeyboard},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "tests/focus/fake_switch_clock.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST(AppProfileSwitcherTest, WaitingStatesAreTold) {
 TEST(AppProfileSwitcherTest, TheConfiguratorsOwnWindowsAreSkipped) {
     const Scenario scenario{"", {}, {}};
     Rig rig(scenario);
-    rig.switcher.setOwnWindowClass(QStringLiteral("qv71t-keyboard"));
+    rig.switcher.setOwnWindowClasses({QStringLiteral("qv71t-keyboard")});
     rig.switcher.focusChanged(window("xcalc"));
     rig.clock.advanceTo(milliseconds(1000));
     rig.switcher.focusChanged(settings::WindowClass{QStringLiteral("qv71t-keyboard"),
@@ -309,15 +310,42 @@ TEST(AppProfileSwitcherTest, WindowClassesReachTheLogEscaped) {
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
-    ASSERT_FALSE(switchLog().empty());
-    const QString& settled = switchLog().front();
-    EXPECT_EQ(settled,
+    const auto settled =
+        std::find_if(switchLog().begin(), switchLog().end(), [](const QString& line) {
+            return line.startsWith(QLatin1String("focus settled on "));
+        });
+    ASSERT_NE(settled, switchLog().end());
+    EXPECT_EQ(*settled,
               QStringLiteral("focus settled on \\x1b]0;owned\\x07/evil\\u202egpj: profile 0"));
     for (const QString& line : switchLog()) {
         EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(QChar(0x07)) ||
                      line.contains(QChar(0x202E)))
             << line.toStdString();
     }
+}
+
+TEST(AppProfileSwitcherTest, OurWindowTakingTheFocusDropsASwitchStillSettling) {
+    const Scenario scenario{"", {}, {}};
+    Rig rig(scenario);
+    rig.switcher.setOwnWindowClasses(
+        {QStringLiteral("qv71t-keyboard"), QStringLiteral("org.qv71t.Keyboard")});
+    rig.switcher.focusChanged(window("xterm"));
+    rig.clock.advanceTo(milliseconds(2000));
+    ASSERT_EQ(rig.requests, (std::vector<Request>{{300, 1}}));
+    // On the way to the configurator (its Wayland app id) through xcalc.
+    rig.switcher.focusChanged(window("xcalc"));
+    rig.clock.advanceTo(milliseconds(2250));
+    rig.switcher.focusChanged(settings::WindowClass{QStringLiteral("org.qv71t.Keyboard"),
+                                                    QStringLiteral("org.qv71t.Keyboard")});
+    EXPECT_EQ(rig.switcher.state(), State::Idle);
+    rig.clock.advanceTo(milliseconds(6000));
+    EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 1}}));
+    // New rules look at the window that settled (xterm), not at the one passed through.
+    settings::AppProfileRules changed = rules(0);
+    changed.rules.back().profile = 0;
+    rig.switcher.setRules(changed);
+    rig.clock.advanceTo(milliseconds(7000));
+    EXPECT_EQ(rig.requests, (std::vector<Request>{{300, 1}, {6300, 0}}));
 }
 
 } // namespace

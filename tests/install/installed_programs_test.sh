@@ -17,10 +17,14 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1
 usr="$root/usr"
 for file in bin/qv71t-keyboard bin/qv71tctl bin/qv71t-sim \
     share/qv71t-keyboard/Skins/Main.ini share/qv71t-keyboard/Lang0409.ini share/qv71t-keyboard/Lang0804.ini \
-    share/qv71t-keyboard/Help/index.html share/qv71t-keyboard/70-qv71t-keyboard.rules \
+    share/qv71t-keyboard/Help/index.html share/qv71t-keyboard/Help/index-zh_CN.html share/qv71t-keyboard/70-qv71t-keyboard.rules \
     share/applications/org.qv71t.Keyboard.desktop share/metainfo/org.qv71t.Keyboard.metainfo.xml \
     share/icons/hicolor/16x16/apps/qv71t-keyboard.png share/icons/hicolor/256x256/apps/qv71t-keyboard.png \
-    share/man/man1/qv71tctl.1.gz share/man/man1/qv71t-keyboard.1.gz share/man/man1/qv71t-sim.1.gz share/bash-completion/completions/qv71tctl; do
+    share/man/man1/qv71tctl.1.gz share/man/man1/qv71t-keyboard.1.gz share/man/man1/qv71t-sim.1.gz share/bash-completion/completions/qv71tctl \
+    share/gnome-shell/extensions/qv71t-keyboard-focus-gnome43@qv71t.org/metadata.json \
+    share/gnome-shell/extensions/qv71t-keyboard-focus-gnome43@qv71t.org/extension.js \
+    share/gnome-shell/extensions/qv71t-keyboard-focus@qv71t.org/metadata.json \
+    share/gnome-shell/extensions/qv71t-keyboard-focus@qv71t.org/extension.js; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
 [ -f "$root/usr/lib/udev/rules.d/70-qv71t-keyboard.rules" ] || fail "the udev rule is not in lib/udev/rules.d"

@@ -34,8 +34,10 @@ dbus-run-session -- bash -c '
     app=$!
     trap "kill $app \$(jobs -p) 2>/dev/null || true" EXIT
     wait_for_read "$work/app.out" || fail "the configurator did not read the keyboard: $(tail -n 20 "$work/app.out")"
-    wait_for_line "$work/app.out" "on the session bus as org.qv71t.Keyboard" ||
-        fail "the configurator is not on the session bus: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "session bus name org.qv71t.Keyboard taken" ||
+        fail "the configurator did not take its name on the session bus: $(tail -n 20 "$work/app.out")"
+    wait_for_line "$work/app.out" "keyboard interface on the session bus at /org/qv71t/Keyboard" ||
+        fail "the configurator offers no keyboard interface: $(tail -n 20 "$work/app.out")"
 
     # The interface offered is the one documented and installed: the same
     # properties and methods with the same types.

@@ -1,4 +1,6 @@
 // The shipped language files, as the programs find them beside themselves.
+#include "keylegends/keycap_names.h"
+#include "keylegends/legend_choice.h"
 #include "model/key_table.h"
 #include "model/lighting/mode_catalogue.h"
 #include "model/media_keys.h"
@@ -30,6 +32,13 @@ struct AllKeys {
         }
         for (const model::MediaKey& media : model::kMediaKeys) {
             refs.push_back({TextSection::Text, media.textKey});
+        }
+        refs.push_back({TextSection::Text, keylegends::kLegendsMenuKey});
+        for (const keylegends::LegendChoice& choice : keylegends::legendChoices()) {
+            refs.push_back({TextSection::Text, choice.textKey});
+        }
+        for (const keylegends::KeycapName& name : keylegends::keycapNames()) {
+            refs.push_back({TextSection::Text, name.textKey});
         }
         const auto catalogue = model::modeCatalogue();
         modeNames.reserve(catalogue.size()); // the refs below point into these strings

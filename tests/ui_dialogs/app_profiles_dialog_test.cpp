@@ -58,11 +58,15 @@ protected:
     }
 
     std::unique_ptr<CAppProfilesDlg> open(focus::FocusSupport support = focus::FocusSupport::Full,
-                                          settings::SettingsStore* into = nullptr) {
+                                          settings::SettingsStore* into = nullptr,
+                                          std::optional<focus::FocusSourceKind> source = {},
+                                          focus::FocusGap gap = focus::FocusGap::None,
+                                          std::function<bool()> enableSource = nullptr) {
         auto dialog = std::make_unique<CAppProfilesDlg>(
             AppProfilesDialogServices{
                 into != nullptr ? *into : *store, texts.table, prompt, picker, support,
-                [this](const AppProfileRules& rules) { saved.push_back(rules); }},
+                [this](const AppProfileRules& rules) { saved.push_back(rules); }, source, gap,
+                std::move(enableSource)},
             testing::skinFile("AppProfiles.ini"), testing::skinDir());
         EXPECT_TRUE(dialog->prepare()) << dialog->skinError().toStdString();
         dialog->show();
@@ -151,7 +155,8 @@ TEST_F(AppProfilesDialogTest, APickedWindowGivesItsClass) {
     picker.answer(settings::WindowClass{QStringLiteral("Navigator"), QStringLiteral("firefox")});
     EXPECT_EQ(child<QLineEdit>(*dialog, "APP_CLASS_EDIT").text(), QStringLiteral("firefox"));
     EXPECT_TRUE(pick.isEnabled());
-    EXPECT_EQ(note.text(), texts.text("APP_PROFILES_NOTE_X11", 0));
+    EXPECT_EQ(note.text(), texts.text("APP_PROFILES_NOTE_X11", 0) + QLatin1Char(' ') +
+                               texts.text("APP_PROFILES_SOURCE", 0).arg(QStringLiteral("X11")));
 
     // A window without a class part gives its instance name.
     click(*dialog, "FUNC_PICK");
@@ -191,11 +196,79 @@ TEST_F(AppProfilesDialogTest, EachDesktopGetsItsNote) {
         picker.usable = c.pickable;
         const auto dialog = open(c.support);
         const QString note = child<QLabel>(*dialog, "APP_NOTE").text();
-        EXPECT_EQ(note, texts.text(c.note, 0)) << c.note;
+        EXPECT_TRUE(note.startsWith(texts.text(c.note, 0))) << c.note;
         EXPECT_EQ(note.contains(QLatin1String("qv71tctl profile N")),
                   c.support != focus::FocusSupport::Full)
             << c.note;
         EXPECT_EQ(child<CPngButton>(*dialog, "FUNC_PICK").isEnabled(), c.pickable) << c.note;
+    }
+}
+
+TEST_F(AppProfilesDialogTest, TheNoteNamesTheFocusSourceInUse) {
+    using Kind = focus::FocusSourceKind;
+    struct Case {
+        focus::FocusSupport support;
+        std::optional<Kind> source;
+        const char* name;
+    };
+    const Case cases[] = {
+        {focus::FocusSupport::Full, Kind::KWinScript, "KWin script"},
+        {focus::FocusSupport::Full, Kind::GnomeShellExtension, "GNOME Shell extension"},
+        {focus::FocusSupport::Full, Kind::WlrForeignToplevel, "wlroots foreign toplevels"},
+        {focus::FocusSupport::Full, std::nullopt, "X11"},
+        {focus::FocusSupport::XWaylandOnly, std::nullopt, "XWayland windows only"},
+        {focus::FocusSupport::None, std::nullopt, "none"},
+    };
+    for (const Case& c : cases) {
+        const auto dialog = open(c.support, nullptr, c.source);
+        const QString note = child<QLabel>(*dialog, "APP_NOTE").text();
+        EXPECT_TRUE(
+            note.endsWith(texts.text("APP_PROFILES_SOURCE", 0).arg(QString::fromLatin1(c.name))))
+            << c.name << ": " << note.toStdString();
+        dialog->applyLanguage(1);
+        EXPECT_FALSE(child<QLabel>(*dialog, "APP_NOTE").text().contains(QLatin1String("source")))
+            << c.name;
+    }
+}
+
+TEST_F(AppProfilesDialogTest, WhatTheGnomeShellExtensionLacksIsSaid) {
+    struct Case {
+        focus::FocusGap gap;
+        const char* note;
+    };
+    const Case cases[] = {
+        {focus::FocusGap::GnomeExtensionNeedsLogin, "APP_PROFILES_GNOME_LOGIN"},
+        {focus::FocusGap::GnomeExtensionMissing, "APP_PROFILES_GNOME_MISSING"},
+        {focus::FocusGap::GnomeExtensionFailed, "APP_PROFILES_GNOME_FAILED"},
+    };
+    for (const Case& c : cases) {
+        const auto dialog = open(focus::FocusSupport::None, nullptr,
+                                 focus::FocusSourceKind::GnomeShellExtension, c.gap);
+        EXPECT_EQ(child<QLabel>(*dialog, "APP_NOTE").text(), texts.text(c.note, 0)) << c.note;
+    }
+}
+
+TEST_F(AppProfilesDialogTest, AnExtensionThatIsOffIsOfferedForEnabling) {
+    for (const bool shellAgrees : {true, false}) {
+        int enables = 0;
+        const auto dialog =
+            open(focus::FocusSupport::None, nullptr, focus::FocusSourceKind::GnomeShellExtension,
+                 focus::FocusGap::GnomeExtensionOff, [&enables, shellAgrees] {
+                     ++enables;
+                     return shellAgrees;
+                 });
+        QLabel& note = child<QLabel>(*dialog, "APP_NOTE");
+        EXPECT_TRUE(
+            note.text().startsWith(texts.text("APP_PROFILES_GNOME_OFF", 0).toHtmlEscaped()));
+        EXPECT_TRUE(note.text().contains(QStringLiteral("<a href=\"enable\"")));
+        EXPECT_TRUE(note.text().contains(texts.text("APP_PROFILES_GNOME_ENABLE", 0) +
+                                         QStringLiteral("</a>")));
+        testing::saveScreenshot(*dialog, QStringLiteral("appProfilesDialog_gnome_off"));
+        emit note.linkActivated(QStringLiteral("enable"));
+        EXPECT_EQ(enables, 1);
+        EXPECT_EQ(note.text(), texts.text(shellAgrees ? "APP_PROFILES_GNOME_ENABLED"
+                                                      : "APP_PROFILES_GNOME_ENABLE_FAILED",
+                                          0));
     }
 }
 

@@ -56,8 +56,17 @@ public:
             onStart();
         return result;
     }
+    bool canRunWindowsPrograms() const override { return wine; }
+    bool startWindowsProgram(const QString& absolutePath) override {
+        startedWithWine.push_back(absolutePath);
+        if (onStart)
+            onStart();
+        return result;
+    }
     bool result = true;
+    bool wine = false; // Wine is installed
     std::vector<QString> started;
+    std::vector<QString> startedWithWine;
     std::function<void()> onStart;
 };
 

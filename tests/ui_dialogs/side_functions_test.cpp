@@ -381,6 +381,22 @@ TEST_F(SideFunctionsTest, TheSwitchCaptionIsAlwaysALanguageText) {
     EXPECT_EQ(markingCalls, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(SideFunctionsTest, TheAboutBoxShowsTheProgramsVersion) {
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    side->showAbout();
+    for (int language : {1, 0}) {
+        side->applyLanguage(language);
+        const auto* version = side->aboutBox()->findChild<QLabel*>(QStringLiteral("ABOUT_VERSION"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->text(), settings::formatText(texts.text("ABOUT_VERSION", language),
+                                                        {QStringLiteral("9.8.7")}));
+        EXPECT_TRUE(version->text().contains(QStringLiteral("9.8.7")));
+    }
+    side->closeAbout();
+    QCoreApplication::setApplicationVersion(before);
+}
+
 TEST_F(SideFunctionsTest, ALanguageSwitchChangesEveryCaptionTooltipAndMenuText) {
     side->showAbout();
     for (int language : {1, 0}) {

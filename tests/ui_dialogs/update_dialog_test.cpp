@@ -152,6 +152,43 @@ TEST_F(UpdateDialogTest, OnlyRegularExecutableFilesAreStarted) {
     EXPECT_TRUE(rig.keyboard.traffic().empty());
 }
 
+TEST_F(UpdateDialogTest, AWindowsProgramRunsWithWineAfterTheUserIsToldSo) {
+    // A Windows program needs no execute permission; without Wine it is not started.
+    const QString windows =
+        testing::writeFile(work.filePath(QStringLiteral("Package/FwUpdate.exe")),
+                           "MZ\x90\0 a Windows program", kPlain);
+    choose(windows);
+    dialog->onUpdate();
+    EXPECT_EQ(rig.prompt.keys().back(), "UPDATE_PROMPT_NEEDS_WINE");
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(launcher.startedWithWine.empty());
+
+    launcher.wine = true;
+    rig.prompt.answer = false;
+    dialog->onUpdate();
+    ASSERT_EQ(rig.prompt.questions.size(), 1u);
+    EXPECT_EQ(rig.prompt.questions[0].textKey, "UPDATE_PROMPT_RUN_WITH_WINE");
+    EXPECT_NE(QString::fromStdString(rig.prompt.questions[0].text)
+                  .indexOf(QStringLiteral("FwUpdate.exe")),
+              -1);
+    EXPECT_TRUE(launcher.startedWithWine.empty());
+    EXPECT_FALSE(rig.keyboard.inUpdateMode());
+
+    rig.prompt.answer = true;
+    finish(*dialog, [this] { dialog->onUpdate(); });
+    EXPECT_EQ(launcher.startedWithWine,
+              std::vector<QString>{QFileInfo(windows).canonicalFilePath()});
+    EXPECT_TRUE(launcher.started.empty());
+    EXPECT_TRUE(rig.keyboard.inUpdateMode());
+}
+
+TEST_F(UpdateDialogTest, TheFileChoiceOffersAnyProgramAndWindowsProgramsForWine) {
+    choose(QString());
+    ASSERT_FALSE(files.opens.empty());
+    EXPECT_EQ(files.opens.back().filter, texts.table.text(u"UPDATE_FILE_FILTER"));
+    EXPECT_TRUE(files.opens.back().filter.startsWith(QLatin1String("Update programs (*)")));
+}
+
 TEST_F(UpdateDialogTest, AProgramOutsideThePackageFolderIsStartedOnlyWhenTheUserAgrees) {
     const QString outside = program(QStringLiteral("Downloads/fw.exe"));
     choose(outside);

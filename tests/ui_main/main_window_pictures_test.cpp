@@ -3,6 +3,7 @@
 // keeps its pictures, every face must stay exactly what the skin draws.
 #include "settings/layout_entry.h"
 #include "tests/ui_main/main_window_rig.h"
+#include "ui/toolkit/keycap_legend.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -41,6 +42,31 @@ int differingPixels(const QImage& shown, const QImage& expected) {
         for (int x = 0; x < shown.width(); ++x)
             count += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
     return count;
+}
+
+// The keys print their legend on the face of the picture's blank cap: the
+// pixels there are the legend's, every other pixel is the picture's.
+bool isKey(const char* layoutKey) {
+    const QString key = QString::fromLatin1(layoutKey);
+    return key.startsWith(QLatin1String("KEY_")) || key.startsWith(QLatin1String("FUNC_G"));
+}
+
+QRect capFace(const CPngButton& button) {
+    return keycapFace(QRectF(1, 1, button.width() - 1, button.height() - 1), button.isDown())
+        .toAlignedRect();
+}
+
+// Pixels that differ outside `face` and inside it.
+std::pair<int, int> differingPixelsBesideAndOn(const QImage& shown, const QImage& expected,
+                                               const QRect& face) {
+    if (shown.size() != expected.size())
+        return {shown.width() * shown.height() + 1, 0};
+    int beside = 0, on = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != expected.pixel(x, y))
+                ++(face.contains(x, y) ? on : beside);
+    return {beside, on};
 }
 
 void hover(CPngButton& button, bool on) {
@@ -94,8 +120,16 @@ TEST(MainWindowPictures, EveryButtonStateShowsItsSkinPictureExactly) {
         ASSERT_NE(button, nullptr) << c.layoutKey;
         putInState(*button, c.state);
         const QImage expected = expectedFace(skinPicture(c.picture), button->pos(), button->size());
-        EXPECT_EQ(differingPixels(shownFace(*button), expected), 0)
-            << c.layoutKey << " state " << static_cast<int>(c.state) << " from " << c.picture;
+        if (isKey(c.layoutKey)) {
+            const auto [beside, on] =
+                differingPixelsBesideAndOn(shownFace(*button), expected, capFace(*button));
+            EXPECT_EQ(beside, 0) << c.layoutKey << " state " << static_cast<int>(c.state)
+                                 << " from " << c.picture;
+            EXPECT_GT(on, 20) << c.layoutKey << " prints no legend";
+        } else {
+            EXPECT_EQ(differingPixels(shownFace(*button), expected), 0)
+                << c.layoutKey << " state " << static_cast<int>(c.state) << " from " << c.picture;
+        }
         putInState(*button, State::Normal);
     }
 }
@@ -112,17 +146,20 @@ TEST(MainWindowPictures, MarkingModeShowsUnmarkedAndMarkedKeysFromTheirPictures)
             [](const model::WorkingConfig& config) { return config.slot(0, 0x1E).mark != 0; });
     };
 
+    auto besideCap = [key](const QImage& expected) {
+        return differingPixelsBesideAndOn(shownFace(*key), expected, capFace(*key)).first;
+    };
     rig.window().setKeyMarkingMode(true);
     const bool markedAtFirst = isMarked();
-    EXPECT_EQ(differingPixels(shownFace(*key), markedAtFirst ? marked : unmarked), 0);
+    EXPECT_EQ(besideCap(markedAtFirst ? marked : unmarked), 0);
     QTest::mouseClick(key, Qt::LeftButton);
     ASSERT_NE(isMarked(), markedAtFirst);
-    EXPECT_EQ(differingPixels(shownFace(*key), markedAtFirst ? unmarked : marked), 0);
+    EXPECT_EQ(besideCap(markedAtFirst ? unmarked : marked), 0);
     QTest::mouseClick(key, Qt::LeftButton);
-    EXPECT_EQ(differingPixels(shownFace(*key), markedAtFirst ? marked : unmarked), 0);
+    EXPECT_EQ(besideCap(markedAtFirst ? marked : unmarked), 0);
 
     rig.window().setKeyMarkingMode(false);
-    EXPECT_EQ(differingPixels(shownFace(*key), normal), 0);
+    EXPECT_EQ(besideCap(normal), 0);
 }
 
 TEST(MainWindowPictures, ArrowsShowTheirPartOfTheArrowPictureAndFollowFlip) {

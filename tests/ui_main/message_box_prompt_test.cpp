@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -21,6 +22,7 @@ struct SeenBox {
     QString text;
     QString title;
     QStringList buttons;
+    int width = 0;
 };
 
 // Answers the next message box with `button` once it is up, noting how it shows its text.
@@ -36,6 +38,7 @@ void answerNextBox(SeenBox& box, QMessageBox::StandardButton button) {
         box.format = label != nullptr ? label->textFormat() : shown->textFormat();
         box.text = label != nullptr ? label->text() : shown->text();
         box.title = shown->windowTitle();
+        box.width = shown->width();
         for (const QAbstractButton* each : shown->buttons())
             box.buttons << each->text();
         box.buttons.sort();
@@ -118,6 +121,18 @@ TEST(MessageBoxPrompt, ThreeWayQuestionsAnswerByTheButtonPressed) {
         EXPECT_EQ(prompt.askThreeWay(question), answer) << caption;
         EXPECT_TRUE(seen);
     }
+}
+
+TEST(MessageBoxPrompt, AShortMessageLeavesRoomForTheWholeTitle) {
+    Language language;
+    MessageBoxPrompt prompt([&language](std::string_view key) { return language.text(key); });
+    SeenBox seen;
+    answerNextBox(seen, QMessageBox::Ok);
+    prompt.inform({"SHORT", "OK.", false});
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.title, QStringLiteral("QV71T RurarIZE 键盘"));
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(seen.width, title.horizontalAdvance(seen.title) + 120);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/main/lighting_part.h"
 #include "ui/main/picture_control.h"
 #include "ui/toolkit/bitmap_slider.h"
+#include "ui/toolkit/keycap_legend.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -60,8 +61,9 @@ QImage devicePart(const QImage& picture, const QRect& area, QPoint shift = {}) {
     return part;
 }
 
-// Mean difference per colour channel (0-255) over the pixels both pictures have.
-double meanDifference(const QImage& shown, const QImage& expected) {
+// Mean difference per colour channel (0-255) over the pixels both pictures
+// have, leaving out those in `skip` (device pixels: a key's legend).
+double meanDifference(const QImage& shown, const QImage& expected, const QRect& skip = {}) {
     const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = std::min(a.width(), b.width());
@@ -69,20 +71,30 @@ double meanDifference(const QImage& shown, const QImage& expected) {
     if (width <= 0 || height <= 0)
         return 255.0;
     double sum = 0;
+    int counted = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
+            if (skip.contains(x, y))
+                continue;
+            ++counted;
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
                    std::abs(qBlue(p) - qBlue(q));
         }
-    return sum / (3.0 * width * height);
+    return counted == 0 ? 255.0 : sum / (3.0 * counted);
 }
 
 // `shown` (a grab of a control at `area`, in logical pixels) is the sharp
 // picture: exactly at 200 %; at 150 %, where the cut falls between device
 // pixels, nearly so and much nearer than the 1x picture blown up.
+// `legend`: the logical part of the control where a key prints its legend,
+// left out of the comparison.
 void expectSharp(const QImage& shown, const QString& picture, const QRect& area,
-                 const std::string& what) {
+                 const std::string& what, const QRectF& legend = {}) {
+    const QRect skip = legend.isEmpty() ? QRect()
+                                        : QRectF(legend.topLeft() * kScale, legend.size() * kScale)
+                                              .toAlignedRect()
+                                              .adjusted(-1, -1, 1, 1);
     EXPECT_EQ(shown.size(), (QSizeF(area.size()) * kScale).toSize()) << what;
     // At 150 % a place in logical pixels may fall between device pixels: the
     // nearest of the cuts one device pixel around is compared.
@@ -91,7 +103,8 @@ void expectSharp(const QImage& shown, const QString& picture, const QRect& area,
         double best = 255.0;
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx)
-                best = std::min(best, meanDifference(shown, devicePart(whole, area, {dx, dy})));
+                best =
+                    std::min(best, meanDifference(shown, devicePart(whole, area, {dx, dy}), skip));
         return best;
     };
     const double sharp = nearest(sharpSkinPicture(picture));
@@ -142,7 +155,13 @@ TEST(ScaledWindow, EveryButtonStateIsCutFromTheSharpPicture) {
         button->setSelected(c.selected, true);
         // Buttons cut their face one pixel up and left of their place.
         const QRect area(button->pos() - QPoint(1, 1), button->size());
-        expectSharp(button->grab().toImage(), QString::fromLatin1(c.picture), area, c.layoutKey);
+        const bool key = QString::fromLatin1(c.layoutKey).startsWith(QLatin1String("KEY_")) ||
+                         QString::fromLatin1(c.layoutKey).startsWith(QLatin1String("FUNC_G"));
+        const QRectF legend =
+            key ? keycapFace(QRectF(1, 1, button->width() - 1, button->height() - 1), c.down)
+                : QRectF();
+        expectSharp(button->grab().toImage(), QString::fromLatin1(c.picture), area, c.layoutKey,
+                    legend);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(button, &leave);
         button->setDown(false);
@@ -187,9 +206,9 @@ TEST(ScaledWindow, TheMarkingPicturesAreSharpToo) {
     const QRect area(key->pos() - QPoint(1, 1), key->size());
     const bool marked = rig.window().sync().withWorkingConfig(
         [](const model::WorkingConfig& config) { return config.slot(0, 0x1E).mark != 0; });
-    expectSharp(shown,
-                marked ? QStringLiteral("main_color1.jpg") : QStringLiteral("main_color0.jpg"),
-                area, "KEY_01E marked");
+    expectSharp(
+        shown, marked ? QStringLiteral("main_color1.jpg") : QStringLiteral("main_color0.jpg"), area,
+        "KEY_01E marked", keycapFace(QRectF(1, 1, key->width() - 1, key->height() - 1), false));
     rig.window().setKeyMarkingMode(false);
 }
 

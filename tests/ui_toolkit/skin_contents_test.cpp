@@ -110,20 +110,47 @@ TEST(ShippedSkin, MainIniHasEveryLayoutEntry) {
                     .startsWith(QLatin1String("https://")));
 }
 
-TEST(ShippedSkin, KeyboardKeysDoNotOverlap) {
-    std::vector<std::pair<QString, QRect>> keys;
-    for (const QString& key : mainButtonKeys()) {
-        if (!key.startsWith(QLatin1String("KEY_")) && !key.startsWith(QLatin1String("FUNC_G")))
-            continue;
-        const settings::LayoutEntry e =
-            settings::readLayoutEntry(skinPath(QStringLiteral("Main.ini")), u"BUTTONINFO", key);
-        keys.emplace_back(key, QRect(e.x, e.y, e.w, e.h));
+TEST(ShippedSkin, KeyboardKeysDoNotOverlapInEitherShape) {
+    const QString ini = skinPath(QStringLiteral("Main.ini"));
+    auto place = [&ini](QStringView section, const QString& key) {
+        const settings::LayoutEntry e = settings::readLayoutEntry(ini, section, key);
+        return QRect(e.x, e.y, e.w, e.h);
+    };
+    // The keys the ISO shape moves; the ANSI board has no extra key beside Shift.
+    const QStringList moved = words("KEY_02A KEY_056 KEY_02B KEY_01C");
+    for (const bool iso : {false, true}) {
+        std::vector<std::pair<QString, QRect>> keys;
+        for (const QString& key : mainButtonKeys()) {
+            if (!key.startsWith(QLatin1String("KEY_")) && !key.startsWith(QLatin1String("FUNC_G")))
+                continue;
+            if (!moved.contains(key)) {
+                keys.emplace_back(key, place(u"BUTTONINFO", key));
+            } else if (!iso && key != QLatin1String("KEY_056")) {
+                keys.emplace_back(key, place(u"BUTTONINFO", key));
+            } else if (iso && key == QLatin1String("KEY_01C")) {
+                // The tall Enter: its upper row and its narrow lower part.
+                const QRect whole = place(u"BUTTONINFO_ISO", key);
+                keys.emplace_back(key,
+                                  QRect(whole.x(), whole.y(), whole.width(), whole.height() / 2));
+                keys.emplace_back(key + QStringLiteral(" lower"),
+                                  place(u"BUTTONINFO_ISO", QStringLiteral("ISO_ENTER_LOWER")));
+            } else if (iso) {
+                keys.emplace_back(key, place(u"BUTTONINFO_ISO", key));
+            }
+        }
+        ASSERT_EQ(keys.size(), 105u + 1 + 9 + (iso ? 1u : 0u) - (iso ? 0u : 1u));
+        const QRect area = place(u"BUTTONINFO_ISO", QStringLiteral("ISO_AREA"));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (iso && moved.contains(keys[i].first.left(7))) {
+                EXPECT_TRUE(area.contains(keys[i].second)) << keys[i].first.toStdString();
+            }
+            for (std::size_t j = i + 1; j < keys.size(); ++j) {
+                EXPECT_FALSE(keys[i].second.intersects(keys[j].second))
+                    << keys[i].first.toStdString() << " overlaps " << keys[j].first.toStdString()
+                    << (iso ? " (ISO)" : " (ANSI)");
+            }
+        }
     }
-    ASSERT_EQ(keys.size(), 105u + 1 + 9);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        for (std::size_t j = i + 1; j < keys.size(); ++j)
-            EXPECT_FALSE(keys[i].second.intersects(keys[j].second))
-                << keys[i].first.toStdString() << " overlaps " << keys[j].first.toStdString();
 }
 
 TEST(ShippedSkin, DialogIniFilesHaveEveryLayoutEntry) {
@@ -246,12 +273,16 @@ TEST(ShippedSkin, LightingTemplateHasTenSchemesForEveryKey) {
     }
 }
 
-TEST(ShippedSkin, HelpPageIsBesideThePrograms) {
-    QFile help(QDir(kOutputDir).filePath(QStringLiteral("Help/index.html")));
-    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
-    const QByteArray page = help.readAll();
-    EXPECT_TRUE(page.contains("<html"));
-    EXPECT_TRUE(page.contains("Lighting"));
+TEST(ShippedSkin, HelpPageIsBesideTheProgramsInBothLanguages) {
+    for (const auto& [file, heading] :
+         {std::pair{"Help/index.html", "Lighting"}, std::pair{"Help/index-zh_CN.html", "灯光"}}) {
+        QFile help(QDir(kOutputDir).filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << file;
+        const QByteArray page = help.readAll();
+        EXPECT_TRUE(page.contains("<html")) << file;
+        EXPECT_TRUE(page.contains(heading)) << file;
+        EXPECT_TRUE(page.contains("Wine")) << file; // the update dialog's Windows programs
+    }
 }
 
 } // namespace

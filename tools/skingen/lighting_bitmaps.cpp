@@ -342,6 +342,22 @@ void addMainSkin(SkinFiles& files) {
                              {State::Marked0, State::Normal, State::Normal});
     addPictureWithDoubleSize(files, QStringLiteral("main_color1.jpg"), skin,
                              {State::Marked1, State::Normal, State::Normal});
+    // The keys that the ISO shape moves, cut from the same pictures drawn in that shape.
+    const DialogSkin iso = mainSkinPicturedIso();
+    const QRect area = findControl(skin, kIsoAreaName)->rect;
+    const std::pair<const char*, PictureRecipe> isoPictures[] = {
+        {"main_normal.jpg", {State::Normal, State::Normal, State::Normal}},
+        {"main_over.jpg", {State::Over, State::Over, State::Over}},
+        {"main_down.jpg", {State::Down, State::Down, State::Down}},
+        {"main_disable.jpg", {State::Selected, State::Disabled, State::Selected}},
+        {"main_color0.jpg", {State::Marked0, State::Normal, State::Normal}},
+        {"main_color1.jpg", {State::Marked1, State::Normal, State::Normal}}};
+    for (const auto& [window, recipe] : isoPictures) {
+        const QString name = ui::isoPictureName(QString::fromLatin1(window));
+        files.pictures[name] = renderPicture(iso, recipe).copy(area);
+        files.pictures[doubleSizeName(name)] =
+            renderPicture(iso, recipe, 2).copy(QRect(area.topLeft() * 2, area.size() * 2));
+    }
     files.pictures[QStringLiteral("Arrow.jpg")] = mainArrowPicture(skin);
     files.pictures[doubleSizeName(QStringLiteral("Arrow.jpg"))] = mainArrowPicture(skin, 2);
 }

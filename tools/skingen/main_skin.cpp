@@ -30,13 +30,17 @@ qreal rowTop(int row) {
 }
 
 // Keys of the main block wider than one unit, by grid row and column; all
-// other keys are one unit wide and follow each other in column order.
-qreal mainBlockWidth(int row, int column) {
+// other keys are one unit wide and follow each other in column order. The
+// ANSI shape has a wide left Shift; the ISO shape shares its place with the
+// extra key and gives Enter two rows (placed apart, below).
+qreal mainBlockWidth(int row, int column, bool iso) {
     static const std::map<std::pair<int, int>, qreal> wide{
         {{1, 13}, 2.0},  {{2, 0}, 1.5},  {{2, 13}, 1.5},  {{3, 0}, 1.75},
-        {{3, 13}, 2.25}, {{4, 0}, 1.25}, {{4, 13}, 2.75}, {{5, 0}, 1.25},
+        {{3, 13}, 2.25}, {{4, 0}, 2.25}, {{4, 13}, 2.75}, {{5, 0}, 1.25},
         {{5, 1}, 1.25},  {{5, 2}, 1.25}, {{5, 3}, 6.25},
     };
+    if (iso && row == 4 && column == 0)
+        return 1.25;
     const auto it = wide.find({row, column});
     return it == wide.end() ? 1.0 : it->second;
 }
@@ -68,32 +72,51 @@ struct KeySpot {
     int column;
     QString legend;
     QString layoutName;
+    int slot;
 };
 
-// Rectangles of the keyboard keys, from the key position table.
-std::vector<Control> keyboardControls() {
+// The keys whose place depends on the shape: left Shift, the extra key beside
+// it, the key above (ANSI) or left of (ISO) Enter, and Enter.
+constexpr int kLeftShiftSlot = 0x02A;
+constexpr int kExtraIsoSlot = 0x056;
+constexpr int kBackslashSlot = 0x02B;
+constexpr int kEnterSlot = 0x01C;
+
+QRect unitRect(qreal xUnits, qreal yUnits, qreal wUnits, qreal hUnits) {
+    // Round the edges, not the sizes, so neighbours never overlap.
+    const int left = qRound(kKeyLeft + xUnits * kUnit), top = qRound(kKeyTop + yUnits * kUnit);
+    const int right = qRound(kKeyLeft + (xUnits + wUnits) * kUnit);
+    const int bottom = qRound(kKeyTop + (yUnits + hUnits) * kUnit);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// Rectangles of the keyboard keys in one shape, from the key position table.
+std::vector<Control> keyboardControls(bool iso) {
     std::vector<KeySpot> spots;
-    for (const KeyPosition& key : model::keyPositionTable())
-        spots.push_back({key.row, key.column, displayLegend(key.legend),
-                         QString::fromStdString(model::keyLayoutName(key.slot))});
+    for (const KeyPosition& key : model::keyPositionTable()) {
+        KeySpot spot{key.row, key.column, displayLegend(key.legend),
+                     QString::fromStdString(model::keyLayoutName(key.slot)), key.slot};
+        if (iso && key.slot == kBackslashSlot) { // moves down, left of the tall Enter
+            spot.row = 3;
+            spot.column = 12;
+        }
+        spots.push_back(spot);
+    }
     const auto extras = model::extraKeyTable();
     const model::ExtraKey& fn = extras.front(); // Fn sits in the bottom row at its lighting cell
     spots.push_back(
         {fn.position / model::kGridColumns, fn.position % model::kGridColumns,
          displayLegend(fn.legend),
-         QString::fromUtf8(fn.layoutName.data(), static_cast<qsizetype>(fn.layoutName.size()))});
+         QString::fromUtf8(fn.layoutName.data(), static_cast<qsizetype>(fn.layoutName.size())),
+         -1});
     std::sort(spots.begin(), spots.end(), [](const KeySpot& a, const KeySpot& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
 
     std::vector<Control> controls;
     auto add = [&](const KeySpot& spot, qreal xUnits, qreal yUnits, qreal wUnits, qreal hUnits) {
-        // Round the edges, not the sizes, so neighbours never overlap.
-        const int left = qRound(kKeyLeft + xUnits * kUnit), top = qRound(kKeyTop + yUnits * kUnit);
-        const int right = qRound(kKeyLeft + (xUnits + wUnits) * kUnit);
-        const int bottom = qRound(kKeyTop + (yUnits + hUnits) * kUnit);
-        const QRect r(left, top, right - left, bottom - top);
-        controls.push_back({spot.layoutName, r, Kind::Key, spot.legend});
+        controls.push_back(
+            {spot.layoutName, unitRect(xUnits, yUnits, wUnits, hUnits), Kind::Key, spot.legend});
     };
     std::map<int, qreal> cursor; // main block cursor per row, in units
     for (const KeySpot& spot : spots) {
@@ -112,8 +135,21 @@ std::vector<Control> keyboardControls() {
             add(spot, kNavBlock + (spot.column - kFirstNavColumn), top, 1.0, 1.0);
         } else if (spot.row == 0) {
             add(spot, kMainBlock + functionRowOffset(spot.column), top, 1.0, 1.0);
+        } else if (iso && spot.slot == kEnterSlot) {
+            // The wide part ends row 2, the narrow part row 3.
+            const qreal upperLeft = cursor[2], lowerLeft = cursor[3];
+            Control enter{spot.layoutName,
+                          unitRect(kMainBlock + upperLeft, rowTop(2), 15.0 - upperLeft, 2.0),
+                          Kind::IsoEnter, spot.legend};
+            enter.part = unitRect(kMainBlock + lowerLeft, rowTop(3), 15.0 - lowerLeft, 1.0);
+            controls.push_back(enter);
+            cursor[3] = 15.0;
+        } else if (!iso && spot.slot == kExtraIsoSlot) {
+            // No such key on ANSI boards: a place for the button, not drawn.
+            controls.push_back({spot.layoutName, unitRect(kMainBlock + 1.25, top, 1.0, 1.0),
+                                Kind::Plain, spot.legend});
         } else {
-            const qreal w = mainBlockWidth(spot.row, spot.column);
+            const qreal w = mainBlockWidth(spot.row, spot.column, iso);
             add(spot, kMainBlock + cursor[spot.row], top, w, 1.0);
             cursor[spot.row] += w;
         }
@@ -123,7 +159,8 @@ std::vector<Control> keyboardControls() {
         const model::ExtraKey& g = extras[i];
         const KeySpot spot{
             0, 0, displayLegend(g.legend),
-            QString::fromUtf8(g.layoutName.data(), static_cast<qsizetype>(g.layoutName.size()))};
+            QString::fromUtf8(g.layoutName.data(), static_cast<qsizetype>(g.layoutName.size())),
+            g.slot};
         const int n = static_cast<int>(i) - 1;
         if (n < 5)
             add(spot, 0.0, rowTop(n + 1), 1.0, 1.0);
@@ -131,6 +168,13 @@ std::vector<Control> keyboardControls() {
             add(spot, kPadBlock + (n - 5), rowTop(0), 1.0, 1.0);
     }
     return controls;
+}
+
+bool shapeDependent(const Control& c) {
+    for (int slot : {kLeftShiftSlot, kExtraIsoSlot, kBackslashSlot, kEnterSlot})
+        if (c.name == QString::fromStdString(model::keyLayoutName(slot)))
+            return true;
+    return false;
 }
 
 void drawKeyboardCase(QPainter& p) {
@@ -217,13 +261,28 @@ QRect R(int x, int y, int w, int h) {
 
 } // namespace
 
+DialogSkin mainSkinPicturedIso() {
+    DialogSkin skin = mainSkin();
+    std::erase_if(skin.controls, [](const Control& c) {
+        return c.section == kIsoSection ||
+               (c.section == QLatin1String("BUTTONINFO") &&
+                (c.kind == Kind::Key || c.kind == Kind::Plain) && shapeDependent(c));
+    });
+    for (Control& key : keyboardControls(true))
+        if (shapeDependent(key))
+            skin.controls.push_back(std::move(key));
+    return skin;
+}
+
 DialogSkin mainSkin() {
     DialogSkin skin;
     skin.size = QSize(kMainWidth, kMainHeight);
     skin.screen = {
         {QStringLiteral("Main"), QStringLiteral("main_normal.jpg")},
         {QStringLiteral("Mask"), QStringLiteral("main_mask.bmp")},
-        {QStringLiteral("Link"), QStringLiteral("https://www.example.com/qv71t-keyboard")}};
+        {QStringLiteral("Link"), QStringLiteral("https://www.example.com/qv71t-keyboard")},
+        // The font the program prints the key legends in.
+        {QStringLiteral("KeyFont"), ui::kDefaultKeyFont}};
 
     std::vector<Control>& c = skin.controls;
     // Header: profiles and window buttons.
@@ -313,9 +372,23 @@ DialogSkin mainSkin() {
     c.push_back({QStringLiteral("CONTROL_USERgjStaPic2"), R(1096, 178, 40, 30)});
     c.push_back({QStringLiteral("CONTROL_umCombo"), R(920, 220, 280, 30), Kind::Plain});
 
-    // Keyboard.
-    for (Control& key : keyboardControls())
+    // Keyboard, in the ANSI shape; the places of the keys that the ISO shape
+    // moves follow in their own section, with the area of the ISO pictures.
+    for (Control& key : keyboardControls(false))
         c.push_back(std::move(key));
+    QRect isoArea;
+    for (const Control& key : keyboardControls(true)) {
+        if (!shapeDependent(key))
+            continue;
+        Control place{key.name, key.rect, Kind::Plain, key.label, kIsoSection};
+        c.push_back(place);
+        isoArea |= key.rect;
+    }
+    c.push_back({kIsoAreaName, isoArea.adjusted(-2, -2, 2, 2), Kind::Plain, {}, kIsoSection});
+    // Where Enter's narrow lower part begins in the ISO shape.
+    for (const Control& key : keyboardControls(true))
+        if (key.kind == Kind::IsoEnter)
+            c.push_back({kIsoEnterLowerName, key.part, Kind::Plain, {}, kIsoSection});
     c.push_back({QStringLiteral("LOCK_CAPS"), R(990, 282, 44, 16), Kind::Indicator,
                  QStringLiteral("CAPS")});
     c.push_back(

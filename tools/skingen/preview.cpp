@@ -5,6 +5,7 @@
 #include "ui/toolkit/bitmap_slider.h"
 #include "ui/toolkit/color_static.h"
 #include "ui/toolkit/colour_ref.h"
+#include "ui/toolkit/keycap_legend.h"
 #include "ui/toolkit/placement.h"
 #include "ui/toolkit/png_button.h"
 #include "ui/toolkit/skin_color_btn.h"
@@ -20,6 +21,7 @@ namespace {
 
 using ui::ButtonImages;
 using ui::CPngButton;
+using ui::KeycapText;
 
 QImage load(const QString& dir, const char* name) {
     return ui::loadPictureFile(ui::joinSkinPath(dir, QString::fromLatin1(name)));
@@ -71,6 +73,16 @@ void buildWindow(ui::CBaseDialog& dialog, const QString& skinDir, Variant varian
         auto* button = new CPngButton(&dialog);
         const bool key = control.kind == Kind::Key;
         ui::placeButton(*button, ini, u"BUTTONINFO", control.name, key ? keys : buttons);
+        if (key) {
+            // The program prints each key's legend on its blank cap; the
+            // preview prints the key position table's (US) legends.
+            const KeycapText legend{control.label, {}, {}};
+            button->setDrawCallback([legend](CPngButton& b, QPainter& painter, bool) {
+                const bool pressed = b.currentFace() == CPngButton::Face::Down;
+                ui::drawKeycapText(painter, QRectF(1, 1, b.width() - 1, b.height() - 1), legend,
+                                   QColor(214, 218, 226), ui::kDefaultKeyFont, pressed);
+            });
+        }
         if (const auto it = captions().find(control.name); it != captions().end()) {
             button->setText(it->second);
             button->setTextStyle(style);

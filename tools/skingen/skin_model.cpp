@@ -49,8 +49,13 @@ QImage renderPicture(const DialogSkin& skin, const PictureRecipe& recipe, int sc
         const QRectF r = QRectF(c.rect).adjusted(0, 0, button ? -1 : 0, button ? -1 : 0);
         switch (c.kind) {
         case Kind::Key:
-            drawKeycap(p, r, c.label, recipe.keys);
+            drawKeycap(p, r, recipe.keys);
             break;
+        case Kind::IsoEnter: {
+            const QRectF upper(c.rect.x(), c.rect.y(), c.rect.width() - 1, c.rect.height() / 2 - 1);
+            drawIsoEnterCap(p, upper, QRectF(c.part).adjusted(0, 0, -1, -1), recipe.keys);
+            break;
+        }
         case Kind::Push:
             drawButton(p, r, recipe.buttons);
             break;

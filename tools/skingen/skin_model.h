@@ -17,7 +17,8 @@
 namespace qv71t::skingen {
 
 enum class Kind {
-    Key,        // keyboard key: legend drawn in every picture
+    Key,        // keyboard key: a blank cap in every picture (the program prints the legend)
+    IsoEnter,   // the tall ISO Enter: its rect spans two rows, `part` is its lower row
     Push,       // push button; the program draws its caption
     Toggle,     // check-type button (profiles, report rate): its selected look is in the
                 // "disable" picture of the main window
@@ -39,6 +40,7 @@ struct Control {
     Kind kind;
     QString label; // legend, label or icon name
     QString section;
+    QRect part; // IsoEnter: the narrow lower part
 };
 
 // How each kind of control looks in one state picture.

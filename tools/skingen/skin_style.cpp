@@ -1,5 +1,7 @@
 #include "skin_style.h"
 
+#include "ui/toolkit/keycap_legend.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -86,22 +88,14 @@ QRectF inset(const QRectF& r, qreal d) {
     return r.adjusted(d, d, -d, -d);
 }
 
-int legendSize(const QString& legend) {
-    if (legend.size() <= 1)
-        return 15;
-    if (legend.size() <= 3)
-        return 12;
-    return legend.size() == 4 ? 11 : 10;
-}
-
 } // namespace
 
-void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State state) {
+namespace {
+
+// A keycap of any outline: `outer` is the skirt, `face` the top it is pressed on.
+void drawCap(QPainter& p, const QPainterPath& outer, const QPainterPath& face, State state) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer = inset(cell, 2.5);
-    const qreal shift = state == State::Down ? 1.5 : 0.0;
-
     QColor skirtTop(38, 43, 53), skirtBottom(24, 27, 34), topA(47, 53, 65), topB(36, 41, 51);
     QColor rim(12, 14, 18);
     switch (state) {
@@ -139,26 +133,27 @@ void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State st
     case State::Disabled:
         break;
     }
+    const QRectF bounds = outer.boundingRect();
+    const QRectF top = face.boundingRect();
 
     // Soft shadow under the cap.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 90));
-    p.drawRoundedRect(outer.translated(0, 2), 6, 6);
+    p.drawPath(outer.translated(0, 2));
 
-    QLinearGradient skirt(outer.topLeft(), outer.bottomLeft());
+    QLinearGradient skirt(bounds.topLeft(), bounds.bottomLeft());
     skirt.setColorAt(0, skirtTop);
     skirt.setColorAt(1, skirtBottom);
     p.setPen(QPen(rim, 1));
     p.setBrush(skirt);
-    p.drawRoundedRect(outer, 6, 6);
+    p.drawPath(outer);
 
-    const QRectF top = outer.adjusted(4, 3 + shift, -4, -7 + shift);
-    QLinearGradient face(top.topLeft(), top.bottomLeft());
-    face.setColorAt(0, topA);
-    face.setColorAt(1, topB);
+    QLinearGradient faceFill(top.topLeft(), top.bottomLeft());
+    faceFill.setColorAt(0, topA);
+    faceFill.setColorAt(1, topB);
     p.setPen(QPen(QColor(255, 255, 255, state == State::Marked1 ? 60 : 16), 1));
-    p.setBrush(face);
-    p.drawRoundedRect(top, 4.5, 4.5);
+    p.setBrush(faceFill);
+    p.drawPath(face);
 
     // State accents: a glowing rim on hover and press, a blue rim and dot when
     // the key carries an assignment.
@@ -170,26 +165,47 @@ void drawKeycap(QPainter& p, const QRectF& cell, const QString& legend, State st
         glow.setAlpha(70);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(glow, 3));
-        p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.drawPath(outer);
         p.setPen(QPen(c, 1.3));
-        p.drawRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        p.drawPath(outer);
         if (state == State::Selected) {
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawEllipse(QPointF(top.right() - 5, top.top() + 5), 2.6, 2.6);
         }
     }
-
-    // Shrink long legends until they fit the cap with a little air.
-    int size = legendSize(legend);
-    QFont font = uiFont(size, true);
-    while (size > 8 && QFontMetricsF(font).horizontalAdvance(legend) > top.width() - 7) {
-        font = uiFont(--size, true);
-    }
-    p.setFont(font);
-    p.setPen(stateTextColour(state));
-    p.drawText(top.adjusted(2, 0, -2, -1), Qt::AlignCenter, legend);
     p.restore();
+}
+
+QPainterPath rounded(const QRectF& r, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+} // namespace
+
+void drawKeycap(QPainter& p, const QRectF& cell, State state) {
+    const QRectF outer = inset(cell, 2.5);
+    drawCap(p, rounded(outer.adjusted(0.5, 0.5, -0.5, -0.5), 6),
+            rounded(ui::keycapFace(cell, state == State::Down), 4.5), state);
+}
+
+void drawIsoEnterCap(QPainter& p, const QRectF& upperCell, const QRectF& lowerCell, State state) {
+    // Two caps joined: the upper row's wide part and the lower row's narrow one.
+    const bool down = state == State::Down;
+    const QRectF upper = inset(upperCell, 2.5).adjusted(0.5, 0.5, -0.5, 0);
+    // The lower part reaches well into the upper one, so that its rounded top
+    // corners vanish inside it and the right edge runs straight down.
+    const QRectF lower(inset(lowerCell, 2.5).left() + 0.5, upper.top() + 12,
+                       inset(lowerCell, 2.5).width() - 1,
+                       inset(lowerCell, 2.5).bottom() - 0.5 - (upper.top() + 12));
+    const QRectF upperFace = ui::keycapFace(upperCell, down);
+    const QRectF lowerFace = ui::keycapFace(lowerCell, down);
+    const QRectF joinedLower(lowerFace.left(), upperFace.top(), lowerFace.width(),
+                             lowerFace.bottom() - upperFace.top());
+    drawCap(p, rounded(upper, 6).united(rounded(lower, 6)),
+            rounded(upperFace, 4.5).united(rounded(joinedLower, 4.5)), state);
 }
 
 void drawIndicator(QPainter& p, const QRectF& r, const QString& label) {

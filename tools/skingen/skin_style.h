@@ -43,8 +43,11 @@ void drawWell(QPainter& p, const QRectF& r, int radius = 6);
 // heading's words from its language texts beside it.
 void drawHeadingMark(QPainter& p, QPointF at);
 
-// Keycap of the keyboard picture with its legend.
-void drawKeycap(QPainter& p, const QRectF& r, const QString& legend, State state);
+// Blank keycap of the keyboard picture: the key view prints the legend of the
+// user's layout on it (ui/toolkit/keycap_legend.h).
+void drawKeycap(QPainter& p, const QRectF& r, State state);
+// The tall ISO Enter: its wide part in `upperCell`, its narrow one in `lowerCell`.
+void drawIsoEnterCap(QPainter& p, const QRectF& upperCell, const QRectF& lowerCell, State state);
 // Push button face (captions are drawn by the program unless `label` is given).
 void drawButton(QPainter& p, const QRectF& r, State state, const QString& label = QString(),
                 int radius = 7);

@@ -52,6 +52,9 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
     about_ = new QLabel(this);
     about_->setObjectName(QStringLiteral("ABOUT_TEXT"));
     about_->setWordWrap(true);
+    version_ = new QLabel(this);
+    version_->setObjectName(QStringLiteral("ABOUT_VERSION"));
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse); // for bug reports
     copyright_ = new QLabel(this);
     copyright_->setObjectName(QStringLiteral("ABOUT_COPYRIGHT"));
     copyright_->setWordWrap(true);
@@ -77,10 +80,11 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setHorizontalSpacing(16);
-    layout->addWidget(icon_, 0, 0, 3, 1);
+    layout->addWidget(icon_, 0, 0, 4, 1);
     layout->addWidget(about_, 0, 1);
-    layout->addWidget(copyright_, 1, 1);
-    layout->addWidget(link_, 2, 1);
+    layout->addWidget(version_, 1, 1);
+    layout->addWidget(copyright_, 2, 1);
+    layout->addWidget(link_, 3, 1);
     layout->addWidget(ok_, 0, 2, Qt::AlignTop);
     layout->setColumnStretch(1, 1);
     setMinimumWidth(460);
@@ -92,6 +96,12 @@ void CAboutDlg::applyLanguage(int index) {
     const int language = index == 1 ? 1 : 0; // any other index is English
     setWindowTitle(texts_.text(u"LANG_ABOUT_TITLE", language));
     about_->setText(texts_.text(u"GUANYU_JIESHAO", language));
+    // The program's version, as the application states it (set at start).
+    const QString version = QCoreApplication::applicationVersion();
+    version_->setText(version.isEmpty() ? QString()
+                                        : settings::formatText(
+                                              texts_.text(u"ABOUT_VERSION", language), {version}));
+    version_->setVisible(!version.isEmpty());
     copyright_->setText(texts_.text(u"GUANYU_BANQUAN", language));
     ok_->setText(texts_.text(u"LANG_ABOUT_OK", language));
     fitToCaptions();

@@ -42,6 +42,7 @@ private:
     std::function<void()> help_;
     QLabel* icon_;
     QLabel* about_;
+    QLabel* version_ = nullptr;
     QLabel* copyright_;
     CHyperLink* link_;
     QPushButton* ok_;

@@ -75,7 +75,10 @@ CAppProfilesDlg::CAppProfilesDlg(AppProfilesDialogServices services, QString ski
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("APP_NOTE"));
     styleDialogNote(*note_, true);
-    note_->setTextInteractionFlags(Qt::TextSelectableByMouse); // the command can be copied
+    // The command can be copied; an "enable" link can be followed.
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                   Qt::LinksAccessibleByKeyboard);
+    connect(note_, &QLabel::linkActivated, this, [this] { onEnableSource(); });
 
     add_ = makeButton(QStringLiteral("FUNC_ADD"));
     remove_ = makeButton(QStringLiteral("FUNC_DELETE"));
@@ -178,16 +181,83 @@ void CAppProfilesDlg::fillProfileChoices() {
     fallback_->setCurrentIndex(std::max(fallbackChosen, 0));
 }
 
+QString CAppProfilesDlg::sourceLine() const {
+    const focus::FocusSourceKind source =
+        services_.source.value_or(focus::x11SourceKind(services_.support));
+    const char* name = "APP_PROFILES_SOURCE_NONE";
+    switch (source) {
+    case focus::FocusSourceKind::KWinScript:
+        name = "APP_PROFILES_SOURCE_KWIN";
+        break;
+    case focus::FocusSourceKind::GnomeShellExtension:
+        name = "APP_PROFILES_SOURCE_GNOME";
+        break;
+    case focus::FocusSourceKind::WlrForeignToplevel:
+        name = "APP_PROFILES_SOURCE_WLR";
+        break;
+    case focus::FocusSourceKind::X11:
+        name = "APP_PROFILES_SOURCE_X11";
+        break;
+    case focus::FocusSourceKind::XWaylandOnly:
+        name = "APP_PROFILES_SOURCE_XWAYLAND";
+        break;
+    case focus::FocusSourceKind::None:
+        break;
+    }
+    return text("APP_PROFILES_SOURCE").arg(text(name));
+}
+
+void CAppProfilesDlg::onEnableSource() {
+    if (!services_.enableSource) {
+        return;
+    }
+    const bool enabled = services_.enableSource();
+    note_->setTextFormat(Qt::PlainText);
+    note_->setText(
+        text(enabled ? "APP_PROFILES_GNOME_ENABLED" : "APP_PROFILES_GNOME_ENABLE_FAILED"));
+    if (enabled) {
+        services_.enableSource = nullptr;
+        services_.gap = focus::FocusGap::None;
+    }
+}
+
 void CAppProfilesDlg::showNote() {
+    // What the GNOME Shell extension lacks comes first: it is what the user can mend.
+    note_->setTextFormat(Qt::PlainText);
+    switch (services_.gap) {
+    case focus::FocusGap::GnomeExtensionOff:
+        if (services_.enableSource) {
+            note_->setTextFormat(Qt::RichText);
+            note_->setText(text("APP_PROFILES_GNOME_OFF").toHtmlEscaped() +
+                           QStringLiteral(" <a href=\"enable\" style=\"color: #ff9b2f;\">%1</a>")
+                               .arg(text("APP_PROFILES_GNOME_ENABLE").toHtmlEscaped()));
+        } else {
+            note_->setText(text("APP_PROFILES_GNOME_OFF"));
+        }
+        return;
+    case focus::FocusGap::GnomeExtensionNeedsLogin:
+        note_->setText(text("APP_PROFILES_GNOME_LOGIN"));
+        return;
+    case focus::FocusGap::GnomeExtensionMissing:
+        note_->setText(text("APP_PROFILES_GNOME_MISSING"));
+        return;
+    case focus::FocusGap::GnomeExtensionFailed:
+        note_->setText(text("APP_PROFILES_GNOME_FAILED"));
+        return;
+    case focus::FocusGap::None:
+    case focus::FocusGap::NoDisplay:
+    case focus::FocusGap::CompositorTellsNothing:
+        break;
+    }
     switch (services_.support) {
     case focus::FocusSupport::Full:
-        note_->setText(text("APP_PROFILES_NOTE_X11"));
+        note_->setText(text("APP_PROFILES_NOTE_X11") + QLatin1Char(' ') + sourceLine());
         break;
     case focus::FocusSupport::XWaylandOnly:
-        note_->setText(text("APP_PROFILES_NOTE_XWAYLAND"));
+        note_->setText(text("APP_PROFILES_NOTE_XWAYLAND") + QLatin1Char(' ') + sourceLine());
         break;
     case focus::FocusSupport::None:
-        note_->setText(text("APP_PROFILES_NOTE_NONE"));
+        note_->setText(text("APP_PROFILES_NOTE_NONE") + QLatin1Char(' ') + sourceLine());
         break;
     }
 }

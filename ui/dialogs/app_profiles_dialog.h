@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
+#include <optional>
 
 namespace qv71t {
 class UserPrompt;
@@ -37,6 +38,13 @@ struct AppProfilesDialogServices {
     focus::FocusSupport support;
     // The stored rules, after OK.
     std::function<void(const settings::AppProfileRules&)> rulesSaved;
+    // The focus source in use (by default what an X11 connection gives for
+    // `support`) and what it lacks.
+    std::optional<focus::FocusSourceKind> source = std::nullopt;
+    focus::FocusGap gap = focus::FocusGap::None;
+    // Turns on the part of the source that needs the user's consent (the
+    // GNOME Shell extension); empty when there is none to turn on.
+    std::function<bool()> enableSource = nullptr;
 };
 
 class CAppProfilesDlg final : public CBaseDialog {
@@ -72,6 +80,8 @@ private:
     void addRule(const settings::AppProfileRule& rule);
     void fillProfileChoices();
     void showNote();
+    QString sourceLine() const;
+    void onEnableSource();
     void picked(const focus::FocusReport& window);
     void finish(int result);
     QString profileName(int profile) const;

@@ -3,6 +3,7 @@
 #include "model/lighting/key_positions.h"
 #include "model/media_keys.h"
 #include "model/scan_codes.h"
+#include "settings/app_paths.h"
 #include "settings/text_keys.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/composite_look.h"
@@ -366,8 +367,8 @@ void CompositeDialog::setModified(bool modified) {
 void CompositeDialog::openHelp() {
     if (macroPage_->isRecording())
         return;
-    services_.desktop.openUrl(
-        QUrl::fromLocalFile(QDir(services_.helpDir).filePath(QStringLiteral("index.html"))));
+    services_.desktop.openUrl(QUrl::fromLocalFile(
+        settings::helpPagePath(services_.helpDir, services_.texts.languageIndex())));
 }
 
 // --- keys ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace qv71t::ui {
 
@@ -63,6 +64,17 @@ std::optional<QString> QtFileChooser::saveFile(QWidget* parent, const FileChoice
 
 bool DesktopUrlOpener::open(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool DetachedProgramLauncher::canRunWindowsPrograms() const {
+    return !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty();
+}
+
+bool DetachedProgramLauncher::startWindowsProgram(const QString& absolutePath) {
+    const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+    if (wine.isEmpty() || !QFileInfo(absolutePath).isAbsolute())
+        return false;
+    return QProcess::startDetached(wine, {absolutePath}, QFileInfo(absolutePath).absolutePath());
 }
 
 bool DetachedProgramLauncher::startDetached(const QString& absolutePath) {

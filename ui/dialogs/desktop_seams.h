@@ -72,12 +72,18 @@ public:
     // Starts `absolutePath` without arguments and without a shell, detached
     // from this process. True when it started.
     virtual bool startDetached(const QString& absolutePath) = 0;
+    // Windows programs run with Wine where it is installed.
+    [[nodiscard]] virtual bool canRunWindowsPrograms() const { return false; }
+    virtual bool startWindowsProgram(const QString& /*absolutePath*/) { return false; }
 };
 
 // QProcess::startDetached with the program's absolute path and no arguments.
 class DetachedProgramLauncher final : public ProgramLauncher {
 public:
     bool startDetached(const QString& absolutePath) override;
+    // "wine" from the PATH, given the program's path as its one argument.
+    [[nodiscard]] bool canRunWindowsPrograms() const override;
+    bool startWindowsProgram(const QString& absolutePath) override;
 };
 
 } // namespace qv71t::ui

@@ -123,7 +123,9 @@ void CVantor_DlgUpdate::onOpen() {
     FileChoice choice;
     choice.title = text("UPDATE_OPEN");
     choice.folder = services_.packageDir;
-    choice.filter = QStringLiteral("(*.exe);;(*)");
+    // Programs of any name (Linux programs seldom have an ending), and
+    // Windows programs, which run with Wine.
+    choice.filter = text("UPDATE_FILE_FILTER");
     const std::optional<QString> path = services_.files.openFile(this, choice);
     updateFilePath_ = path.value_or(QString());
     showPath();
@@ -139,6 +141,18 @@ void CVantor_DlgUpdate::onUpdate() {
         tell("UPDATE_PROMPT_NO_FILE");
         return;
     }
+    if (program.windowsProgram) {
+        if (!services_.launcher.canRunWindowsPrograms()) {
+            tell("UPDATE_PROMPT_NEEDS_WINE");
+            return;
+        }
+        const QString question = settings::formatText(text("UPDATE_PROMPT_RUN_WITH_WINE"),
+                                                      {QDir::toNativeSeparators(program.resolved)});
+        if (!services_.prompt.askYesNo(
+                {"UPDATE_PROMPT_RUN_WITH_WINE", question.toStdString(), false})) {
+            return;
+        }
+    }
     if (program.check == UpdateProgramCheck::OutsidePackage) {
         const QString question = settings::formatText(text("UPDATE_PROMPT_OUTSIDE_PACKAGE"),
                                                       {QDir::toNativeSeparators(program.resolved)});
@@ -147,10 +161,10 @@ void CVantor_DlgUpdate::onUpdate() {
             return;
         }
     }
-    backUpThenStart(program.resolved);
+    backUpThenStart(program.resolved, program.windowsProgram);
 }
 
-void CVantor_DlgUpdate::backUpThenStart(const QString& program) {
+void CVantor_DlgUpdate::backUpThenStart(const QString& program, bool windowsProgram) {
     // An update may leave the keyboard's memory empty: its key configuration
     // is saved first, to a dated file that the user is told of.
     struct Backup {
@@ -170,7 +184,7 @@ void CVantor_DlgUpdate::backUpThenStart(const QString& program) {
             backup.saved = sync.backupKeyboardToFile(target, &backup.error);
             return backup;
         },
-        [this, program, target](const Backup& backup) {
+        [this, program, windowsProgram, target](const Backup& backup) {
             setBusy(false);
             const QString file = QDir::toNativeSeparators(QString::fromStdString(target.string()));
             if (backup.saved) {
@@ -185,16 +199,18 @@ void CVantor_DlgUpdate::backUpThenStart(const QString& program) {
                     return;
                 }
             }
-            startThenEnterUpdateMode(program);
+            startThenEnterUpdateMode(program, windowsProgram);
         });
 }
 
-void CVantor_DlgUpdate::startThenEnterUpdateMode(const QString& program) {
+void CVantor_DlgUpdate::startThenEnterUpdateMode(const QString& program, bool windowsProgram) {
     // The program is started first: when it cannot start, the keyboard is
     // left as it is instead of waiting in its update mode for nothing.
     updateFilePath_.clear();
     showPath();
-    if (!services_.launcher.startDetached(program)) {
+    const bool started = windowsProgram ? services_.launcher.startWindowsProgram(program)
+                                        : services_.launcher.startDetached(program);
+    if (!started) {
         tell("UPDATE_PROMPT_RUN_FAILED");
         emit workFinished();
         return;

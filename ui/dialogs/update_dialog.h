@@ -75,8 +75,9 @@ private:
     QString text(const char* key) const;
     // Update's steps after the checks: the backup (asks when it fails), then
     // the program, then the keyboard's update mode.
-    void backUpThenStart(const QString& program);
-    void startThenEnterUpdateMode(const QString& program);
+    // `windowsProgram`: Wine starts it.
+    void backUpThenStart(const QString& program, bool windowsProgram);
+    void startThenEnterUpdateMode(const QString& program, bool windowsProgram);
     void finish();
 
     UpdateDialogServices services_;

@@ -37,9 +37,13 @@ UpdateProgram resolveUpdateProgram(const QString& path, const QString& packageDi
         program.resolved.clear();
         return program;
     }
+    if (S_ISREG(info.st_mode)) {
+        QFile file(program.resolved);
+        program.windowsProgram = file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+    }
     if (!S_ISREG(info.st_mode)) {
         program.check = UpdateProgramCheck::NotRegularFile;
-    } else if (!QFileInfo(program.resolved).isExecutable()) {
+    } else if (!program.windowsProgram && !QFileInfo(program.resolved).isExecutable()) {
         program.check = UpdateProgramCheck::NotExecutable;
     } else {
         program.check = liesInside(program.resolved, packageDir)

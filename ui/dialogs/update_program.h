@@ -19,6 +19,9 @@ enum class UpdateProgramCheck {
 struct UpdateProgram {
     UpdateProgramCheck check = UpdateProgramCheck::Missing;
     QString resolved; // empty when Missing
+    // A Windows program ("MZ" header, usually a .exe): Wine runs it, and the
+    // user is told so first. It needs no execute permission.
+    bool windowsProgram = false;
     bool startable() const {
         return check == UpdateProgramCheck::Accepted || check == UpdateProgramCheck::OutsidePackage;
     }

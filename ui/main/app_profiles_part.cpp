@@ -12,6 +12,12 @@
 #include <QMenu>
 
 namespace qv71t::ui {
+namespace {
+
+// The application id main() gives the program (its Wayland windows' app_id).
+constexpr char kOwnApplicationId[] = "org.qv71t.Keyboard";
+
+} // namespace
 
 AppProfilesPart::AppProfilesPart(AppProfilesServices services)
     : services_(std::move(services)),
@@ -19,7 +25,8 @@ AppProfilesPart::AppProfilesPart(AppProfilesServices services)
       action_(new QAction(this)) {
     action_->setObjectName(QStringLiteral("MENU_APP_PROFILES"));
     connect(action_, &QAction::triggered, this, &AppProfilesPart::openDialog);
-    switcher_.setOwnWindowClass(services_.ownWindowClass);
+    switcher_.setOwnWindowClasses(
+        {services_.ownWindowClass, QString::fromLatin1(kOwnApplicationId)});
     switcher_.setEditsCheck([this] { return editsPending(); });
     switcher_.setRules(settings::readAppProfileRules(services_.store));
     retranslate();
@@ -96,10 +103,15 @@ void AppProfilesPart::openDialog() {
         return;
     }
     delete dialog_.data();
+    const focus::FocusGap gap = services_.focus.gap();
     auto* dialog = new CAppProfilesDlg(
         {services_.store, services_.texts, services_.prompt, services_.picker,
          services_.focus.support(),
-         [this](const settings::AppProfileRules& rules) { switcher_.setRules(rules); }},
+         [this](const settings::AppProfileRules& rules) { switcher_.setRules(rules); },
+         services_.focus.kind(), gap,
+         gap == focus::FocusGap::GnomeExtensionOff
+             ? std::function<bool()>([this] { return services_.focus.enable(); })
+             : std::function<bool()>()},
         services_.skinDir + QStringLiteral("AppProfiles.ini"), services_.skinDir, window_);
     dialog_ = dialog;
     if (!dialog->prepare()) {

@@ -1,6 +1,7 @@
 #include "ui/main/composite_key_dialog.h"
 
 #include "model/lighting/key_positions.h"
+#include "ui/main/key_view.h"
 #include "ui/main/main_window.h"
 
 namespace qv71t::ui {
@@ -63,9 +64,7 @@ void CompositeKeyDialog::showKeyButtonOpen(int controlId, bool open) {
     if (window_ == nullptr)
         return;
     window_->setCompositeDialogOpen(open);
-    if (CPngButton* button = window_->keyButton(controlId))
-        button->setStateImages(open ? window_->pictures().keyBeingEdited : window_->pictures().keys,
-                               true);
+    window_->keyView().showKeyOpen(controlId, open);
 }
 
 void CompositeKeyDialog::keyAssignmentsChanged() {

@@ -1,10 +1,14 @@
 #include "ui/main/key_view.h"
 
+#include "keylegends/keycap_names.h"
 #include "model/key_table.h"
 #include "model/lighting/key_positions.h"
+#include "settings/ini_file.h"
+#include "settings/layout_entry.h"
 #include "ui/main/key_assignment_display.h"
 #include "ui/toolkit/placement.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <iterator>
 
@@ -20,13 +24,50 @@ const QString kRightArrow = QStringLiteral("RIGHT_ARROW");
 constexpr int kFKeyIds[] = {1010, 1011, 1012, 1013};
 constexpr int kDKeyIds[] = {1016, 1017, 1018, 1019, 1020, 1021};
 
+// The keys the ISO shape moves: left Shift, the extra key, the key above or
+// left of Enter, Enter.
+constexpr int kIsoSlots[] = {0x02A, 0x056, 0x02B, 0x01C};
+constexpr int kExtraIsoSlot = 0x056;
+constexpr int kEnterSlot = 0x01C;
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The legend colours of the skin's key states.
+QColor legendColour(CPngButton::Face face, bool enabled) {
+    if (!enabled)
+        return QColor(92, 98, 110);
+    switch (face) {
+    case CPngButton::Face::Over:
+        return QColor(255, 255, 255);
+    case CPngButton::Face::Down:
+        return QColor(255, 155, 4);
+    case CPngButton::Face::Selected:
+        return QColor(160, 196, 255);
+    case CPngButton::Face::Disabled:
+        return QColor(92, 98, 110);
+    case CPngButton::Face::Override1:
+        return QColor(110, 117, 130);
+    case CPngButton::Face::Override2:
+        return QColor(8, 28, 24);
+    case CPngButton::Face::None:
+    case CPngButton::Face::Normal:
+        break;
+    }
+    return QColor(214, 218, 226);
+}
+
 } // namespace
 
 KeyView::KeyView(KeyViewServices services, QWidget& window)
     : QWidget(&window), services_(std::move(services)) {
     setObjectName(QStringLiteral("keyView"));
     setGeometry(window.rect());
+    keyFont_ =
+        settings::readProfileString(services_.skinIni, u"SCREEN", u"KeyFont", kDefaultKeyFont);
     buildKeys();
+    nameCaps();
 }
 
 CPngButton* KeyView::addButton(const QString& layoutKey, const ButtonImages& images) {
@@ -68,6 +109,14 @@ void KeyView::buildKeys() {
         const int controlId = key.controlId;
         connect(key.button, &QAbstractButton::clicked, this,
                 [this, controlId] { emit keyClicked(controlId); });
+        if (movesWithShape(key))
+            ansiPlaces_[controlId] = key.button->geometry();
+        if (key.button->text().isEmpty()) { // not the F- and D-keys, which carry captions
+            key.button->setDrawCallback(
+                [this, controlId](CPngButton& button, QPainter& painter, bool) {
+                    paintLegend(button, painter, controlId);
+                });
+        }
     }
     // The flip buttons choose which of the F- and D-keys show; FLIP_0 shows the choice.
     for (const char* flip : {"FLIP_0", "FLIP_1", "FLIP_2"}) {
@@ -84,6 +133,122 @@ void KeyView::buildKeys() {
         button->setFocusPolicy(Qt::NoFocus);
     }
     applyFlip();
+    applyShape();
+}
+
+bool KeyView::movesWithShape(const Key& key) const {
+    return std::find(std::begin(kIsoSlots), std::end(kIsoSlots), key.slot) != std::end(kIsoSlots);
+}
+
+bool KeyView::showsIsoPictures(const Key& key) const {
+    return shape_ == keylegends::KeyboardShape::Iso && movesWithShape(key) &&
+           !services_.pictures.iso.area.isEmpty();
+}
+
+void KeyView::applyShape() {
+    const IsoKeyPictures& iso = services_.pictures.iso;
+    for (const Key& key : keys_) {
+        if (!movesWithShape(key))
+            continue;
+        CPngButton& button = *key.button;
+        if (!showsIsoPictures(key)) {
+            // ANSI: the window's pictures at the keys' own places; no extra key.
+            button.setGeometry(ansiPlaces_.at(key.controlId));
+            button.setImages(button.x(), button.y(), services_.pictures.keys, true);
+            button.clearMask();
+            button.setVisible(key.slot != kExtraIsoSlot);
+            continue;
+        }
+        const settings::LayoutEntry place = settings::readLayoutEntry(
+            services_.skinIni, kIsoSection, QString::fromStdString(model::keyLayoutName(key.slot)));
+        button.setGeometry(place.x, place.y, place.w, place.h);
+        button.setImages(place.x - iso.area.x(), place.y - iso.area.y(), iso.keys, true);
+        button.setVisible(true);
+        if (key.slot == kEnterSlot) {
+            // The tall Enter: its whole upper row, the narrow part of the lower one.
+            const settings::LayoutEntry lower =
+                settings::readLayoutEntry(services_.skinIni, kIsoSection, kIsoEnterLowerName);
+            const int half = place.h / 2;
+            button.setMask(QRegion(0, 0, place.w, half) +
+                           QRegion(lower.x - place.x, half, lower.w, place.h - half));
+        }
+    }
+}
+
+void KeyView::setLegends(const keylegends::LegendSet& legends) {
+    legends_ = legends;
+    shape_ = legends.shape;
+    capsLanguage_ = -1;
+    namesLanguage_ = -1;
+    nameCaps();
+    applyShape();
+    refresh();
+    for (const Key& key : keys_)
+        key.button->update();
+}
+
+void KeyView::nameCaps() {
+    const int language = services_.texts.languageIndex();
+    if (language == capsLanguage_)
+        return;
+    capsLanguage_ = language;
+    caps_.clear();
+    capFonts_.clear();
+    auto named = [&](std::string_view tableLegend) {
+        const std::string_view textKey = keylegends::keycapNameKey(tableLegend);
+        if (textKey.empty())
+            return fromView(tableLegend);
+        const QString text = services_.texts.text(textKey);
+        return text == QLatin1String("#Error") ? fromView(tableLegend) : text;
+    };
+    for (const model::KeyPosition& key : model::keyPositionTable()) {
+        if (const keylegends::KeyLegend* legend = legends_.find(key.slot)) {
+            caps_[key.controlId] = {QString::fromStdString(legend->main),
+                                    QString::fromStdString(legend->shifted),
+                                    QString::fromStdString(legend->altGr)};
+        } else {
+            caps_[key.controlId] = {named(key.legend), {}, {}};
+        }
+    }
+    for (const model::ExtraKey& key : model::extraKeyTable())
+        caps_[key.controlId] = {named(key.legend), {}, {}};
+}
+
+KeycapText KeyView::keycapText(int controlId) const {
+    const auto it = caps_.find(controlId);
+    return it == caps_.end() ? KeycapText{} : it->second;
+}
+
+void KeyView::paintLegend(const CPngButton& button, QPainter& painter, int controlId) const {
+    const auto it = caps_.find(controlId);
+    if (it == caps_.end())
+        return;
+    const Key* key = find(controlId);
+    // The cell the picture's cap is drawn in: the button's place less its
+    // last row and column, one pixel in (the pictures are cut one pixel up
+    // and left). The tall Enter prints on its upper row.
+    const bool tallEnter = key != nullptr && key->slot == kEnterSlot && showsIsoPictures(*key);
+    const QRectF cell(1, 1, button.width() - 1,
+                      (tallEnter ? button.height() / 2 : button.height()) - 1);
+    auto& [fittedTo, fonts] = capFonts_[controlId];
+    if (fittedTo != cell.size()) {
+        fonts = fitKeycapText(cell, it->second, keyFont_);
+        fittedTo = cell.size();
+    }
+    drawKeycapText(painter, cell, it->second, fonts,
+                   legendColour(button.currentFace(), button.isEnabled()),
+                   button.currentFace() == CPngButton::Face::Down);
+}
+
+void KeyView::showKeyOpen(int controlId, bool open) {
+    const Key* key = find(controlId);
+    if (key == nullptr)
+        return;
+    const bool iso = showsIsoPictures(*key);
+    const MainSkinPictures& pictures = services_.pictures;
+    const ButtonImages& images = iso ? (open ? pictures.iso.keyBeingEdited : pictures.iso.keys)
+                                     : (open ? pictures.keyBeingEdited : pictures.keys);
+    key->button->setStateImages(images, true);
 }
 
 CPngButton* KeyView::button(const QString& layoutKey) const {
@@ -150,6 +315,7 @@ void KeyView::showAssignment(const Key& key, const QString& name,
 }
 
 void KeyView::refreshTooltips() {
+    nameCaps();
     nameKeys();
     const TextLookup texts = textLookup(namesLanguage_);
     const auto table = static_cast<std::size_t>(shownProfile_);
@@ -194,7 +360,14 @@ void KeyView::refresh() {
             }
             const bool marked = config.slot(table, static_cast<std::size_t>(key.slot)).mark != 0;
             // A marked key shows the second picture, an unmarked one the first.
-            key.button->setOverride(unmarkedKeyFace_, markedKeyFace_, markingMode_, marked, true);
+            if (showsIsoPictures(key)) {
+                key.button->setOverride(services_.pictures.iso.unmarkedKey,
+                                        services_.pictures.iso.markedKey, markingMode_, marked,
+                                        true);
+            } else {
+                key.button->setOverride(unmarkedKeyFace_, markedKeyFace_, markingMode_, marked,
+                                        true);
+            }
         }
         return 0;
     });
@@ -247,7 +420,12 @@ bool KeyView::toggleMark(int controlId) {
         return slot.mark != 0;
     });
     updateMarkingPictures();
-    key->button->setOverride(unmarkedKeyFace_, markedKeyFace_, true, marked, true);
+    if (showsIsoPictures(*key)) {
+        key->button->setOverride(services_.pictures.iso.unmarkedKey,
+                                 services_.pictures.iso.markedKey, true, marked, true);
+    } else {
+        key->button->setOverride(unmarkedKeyFace_, markedKeyFace_, true, marked, true);
+    }
     return marked;
 }
 

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "common/text_lookup.h"
+#include "keylegends/key_legend.h"
 #include "model/lighting/key_colour_view.h"
 #include "model/profile_sync.h"
 #include "settings/settings_store.h"
 #include "settings/text_table.h"
 #include "ui/main/main_skin_pictures.h"
+#include "ui/toolkit/keycap_legend.h"
 #include "ui/toolkit/png_button.h"
 
 #include <QImage>
@@ -64,6 +66,16 @@ public:
     bool toggleMark(int controlId);
     void toggleFlip();
 
+    // Prints the legends of the user's layout on the keys and gives the
+    // keyboard that layout's shape (ANSI or ISO). Until the first call the
+    // keys print the key position table's legends in the ANSI shape.
+    void setLegends(const keylegends::LegendSet& legends);
+    [[nodiscard]] keylegends::KeyboardShape shape() const { return shape_; }
+    // What the key's cap prints (the 105 keys, Fn, G1-G9); empty for others.
+    [[nodiscard]] KeycapText keycapText(int controlId) const;
+    // The key dialog has the key open: it shows its "being edited" faces.
+    void showKeyOpen(int controlId, bool open);
+
     // KeyColourView
     void clearKeyColours() override;
     void showKeyColour(int controlId, model::Rgb colour) override;
@@ -91,6 +103,13 @@ private:
     // worked out once per language: a refresh then looks up no text for them.
     void nameKeys();
     const Key* find(int controlId) const;
+    // The keys whose place the shape changes.
+    bool movesWithShape(const Key& key) const;
+    bool showsIsoPictures(const Key& key) const;
+    void applyShape();
+    void paintLegend(const CPngButton& button, QPainter& painter, int controlId) const;
+    // The cap texts in the language in force (the names of non-printing keys).
+    void nameCaps();
 
     KeyViewServices services_;
     std::vector<Key> keys_;
@@ -100,6 +119,14 @@ private:
     QImage markedKeyFace_;
     std::vector<QString> names_;
     int namesLanguage_ = -1;
+    keylegends::LegendSet legends_;
+    keylegends::KeyboardShape shape_ = keylegends::KeyboardShape::Ansi;
+    std::map<int, KeycapText> caps_; // by control id
+    // The fonts each cap's text fits with, by control id, for the cell size they were fitted to.
+    mutable std::map<int, std::pair<QSizeF, KeycapFonts>> capFonts_;
+    int capsLanguage_ = -1;
+    QString keyFont_;
+    std::map<int, QRect> ansiPlaces_; // by control id, the keys that move with the shape
     int shownProfile_ = 0;
     bool markingMode_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/main_skin_pictures.h"
 
 #include "settings/layout_entry.h"
+#include "ui/toolkit/keycap_legend.h"
 #include "ui/toolkit/skin_picture_scale.h"
 
 #include <QDir>
@@ -53,6 +54,10 @@ QStringList mainSkinPictureFiles() {
     for (int frame = 0; frame < kBusyFrames; ++frame) {
         files << busyFrameName(frame);
     }
+    for (const char* window : {"main_normal.jpg", "main_over.jpg", "main_down.jpg",
+                               "main_disable.jpg", "main_color0.jpg", "main_color1.jpg"}) {
+        files << isoPictureName(QString::fromLatin1(window));
+    }
     return files;
 }
 
@@ -98,6 +103,20 @@ MainSkinPictures loadMainSkinPictures(const QString& skinDir, const QString& ini
     for (int frame = 0; frame < kBusyFrames; ++frame) {
         // The busy frames are shown whole, not cut from a larger picture.
         pictures.busyFrames[static_cast<std::size_t>(frame)] = decode(busyFrameName(frame));
+    }
+    const settings::LayoutEntry isoArea =
+        settings::readLayoutEntry(iniPath, kIsoSection, kIsoAreaName);
+    if (isoArea.w > 1 && isoArea.h > 1) { // a missing entry reads as 1,1,1,1
+        auto iso = [&](const char* window) {
+            return decode(isoPictureName(QString::fromLatin1(window)));
+        };
+        const QImage isoNormal = iso("main_normal.jpg"), isoOver = iso("main_over.jpg");
+        const QImage isoDown = iso("main_down.jpg"), isoDisable = iso("main_disable.jpg");
+        pictures.iso.area = QRect(isoArea.x, isoArea.y, isoArea.w, isoArea.h);
+        pictures.iso.keys = {isoNormal, isoOver, isoDown, isoNormal, isoDisable};
+        pictures.iso.keyBeingEdited = {isoOver, isoOver, isoDown, isoNormal, isoOver};
+        pictures.iso.unmarkedKey = iso("main_color0.jpg");
+        pictures.iso.markedKey = iso("main_color1.jpg");
     }
     return pictures;
 }

@@ -11,6 +11,7 @@
 #include "ui/toolkit/skin_picture.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -30,6 +31,18 @@ struct ArrowPictures {
     std::array<std::array<QImage, 2>, 2> faces; // [flipped][right]
 };
 
+// The keys that the ISO shape moves (left Shift, the key beside it, the key
+// left of the tall Enter, Enter), cut from their own pictures, which cover
+// `area` of the window. A skin without the ISO section has an empty area
+// and shows the ANSI shape only.
+struct IsoKeyPictures {
+    QRect area;
+    ButtonImages keys;
+    ButtonImages keyBeingEdited;
+    QImage unmarkedKey;
+    QImage markedKey;
+};
+
 struct MainSkinPictures {
     // Keys of the key view: normal, over, down, disabled (= normal), selected
     // (= the "disable" picture, which shows assigned keys).
@@ -44,6 +57,7 @@ struct MainSkinPictures {
     EncodedPicture markedKey;
     ArrowPictures arrows;
     std::array<QImage, kBusyFrames> busyFrames;
+    IsoKeyPictures iso;
 };
 
 // The file names, relative to the skin folder, that loadMainSkinPictures reads.

@@ -3,12 +3,32 @@
 #include "common/text_keys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace qv71t::ui {
 
 namespace {
+
+// Room a window manager's title bar takes besides the title: the icon and the
+// close, maximise and minimise buttons.
+constexpr int kTitleBarButtons = 160;
+
+// A message box is as wide as its text; a short message would cut the title
+// ("QV71T… 键盘"). A spacer under the text keeps the box as wide as the title
+// needs, in the title bar's font.
+void fitTitle(QMessageBox& box) {
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int needed =
+        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
 
 // A hidden main window would hide its message box too: only a shown one is a parent.
 QWidget* visibleOrNone(QWidget* window) {
@@ -36,6 +56,7 @@ void MessageBoxPrompt::prepare(QMessageBox& box, const UserMessage& message) con
     if (message.topmost) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    fitTitle(box);
 }
 
 void MessageBoxPrompt::inform(const UserMessage& message) {

@@ -3,6 +3,7 @@
 #include "common/user_prompt.h"
 #include "model/profile_file.h"
 #include "model/profile_sync.h"
+#include "settings/app_paths.h"
 #include "settings/text_table.h"
 #include "ui/dialogs/about_box.h"
 #include "ui/dialogs/desktop_seams.h"
@@ -334,8 +335,7 @@ void SideFunctions::onBackup() {
 
 void SideFunctions::onHelp() {
     // Failures of the desktop's handler are not reported.
-    services_.urls.open(
-        QUrl::fromLocalFile(QDir(helpDir_).absoluteFilePath(QStringLiteral("index.html"))));
+    services_.urls.open(QUrl::fromLocalFile(settings::helpPagePath(helpDir_, languageIndex_)));
 }
 
 void SideFunctions::openWeb(const QString& address) {
