@@ -1,9 +1,8 @@
 // The log lines of disconnected clients stay few however many are dropped.
 #include "openrgb/drop_report.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace qv71t::openrgb {
 namespace {
@@ -42,7 +41,8 @@ TEST(DropReport, AQuietPeriodLetsTheNextDropsBeNamedAgain) {
     const qsizetype before = log.lines.size();
     log.report.dropped(QStringLiteral("a packet left unfinished"));
     ASSERT_EQ(log.lines.size(), before + 1);
-    EXPECT_EQ(log.lines.back(), QStringLiteral("a client was disconnected for a packet left unfinished"));
+    EXPECT_EQ(log.lines.back(),
+              QStringLiteral("a client was disconnected for a packet left unfinished"));
 }
 
 TEST(DropReport, AFewDropsAreEachNamedAndNothingIsCounted) {
@@ -50,8 +50,9 @@ TEST(DropReport, AFewDropsAreEachNamedAndNothingIsCounted) {
     log.report.dropped(QStringLiteral("answers it does not read"));
     log.report.dropped(QStringLiteral("a malformed packet"));
     log.report.endPeriod();
-    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("a client was disconnected for answers it does not read"),
-                                      QStringLiteral("a client was disconnected for a malformed packet")}));
+    EXPECT_EQ(log.lines,
+              (QStringList{QStringLiteral("a client was disconnected for answers it does not read"),
+                           QStringLiteral("a client was disconnected for a malformed packet")}));
 }
 
 } // namespace
