@@ -79,6 +79,17 @@ dbus-run-session -- bash -c '
     fi
     keyboard_profile_is 2 || fail "a refused call switched the keyboard to $(keyboard_profile)"
 
+    # Focus reports from a program other than the compositor: refused by
+    # name, and nothing switches (here no compositor reports at all).
+    focus_object=(--session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus)
+    if gdbus call "${focus_object[@]}" --method org.qv71t.Keyboard1.Focus.WindowActivated \
+        xcalc xcalc "" "$(printf "calc\033[2J")" >"$work/focus.out" 2>&1; then
+        fail "a focus report from gdbus was taken"
+    fi
+    grep -q "org.freedesktop.DBus.Error.AccessDenied: this session takes no focus reports over the bus" "$work/focus.out" ||
+        fail "a focus report from gdbus: $(cat "$work/focus.out")"
+    keyboard_profile_is 2 || fail "a refused focus report switched the keyboard to $(keyboard_profile)"
+
     # A flood: every call is answered, by the switch it joined or by Busy, and
     # the keyboard is written far less often than once a call (each write of
     # its device information answers at least one call).
