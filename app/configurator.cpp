@@ -220,6 +220,8 @@ void Configurator::setExitHooks() {
     exit.setHook(ExitStep::StopDeviceThreads, [this] {
         keyboard_.stop();
         session_.stop();
+        // Work dropped with the worker never answers: the callers hear it now.
+        bus_.endCalls(QStringLiteral("the configurator is ending"));
     });
     exit.setHook(ExitStep::EndMainDialog, [this] {
         window_.releaseSkin();

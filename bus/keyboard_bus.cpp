@@ -2,6 +2,7 @@
 
 #include <QDBusMessage>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QVariantMap>
 
 namespace qv71t::bus {
@@ -43,9 +44,22 @@ QString busErrorName(BusError error) {
 
 KeyboardBus::KeyboardBus(QDBusConnection connection, KeyboardBusOperations operations,
                          QObject* parent)
-    : QObject(parent), connection_(std::move(connection)), operations_(std::move(operations)) {}
+    : QObject(parent), connection_(std::move(connection)), operations_(std::move(operations)),
+      switchCalls_([this](int profile, std::function<void(BusResult)> done) {
+          if (!operations_.setActiveProfile) {
+              done({BusError::NotConnected, QStringLiteral("no keyboard is connected")});
+              return;
+          }
+          // The work may end after this object: its answer then goes nowhere.
+          operations_.setActiveProfile(profile, [self = QPointer<KeyboardBus>(this),
+                                                 done = std::move(done)](BusResult result) {
+              if (self)
+                  done(std::move(result));
+          });
+      }) {}
 
 KeyboardBus::~KeyboardBus() {
+    endCalls(QStringLiteral("the configurator is ending"));
     if (published_)
         connection_.unregisterObject(QString::fromLatin1(kObjectPath));
 }
@@ -86,6 +100,10 @@ void KeyboardBus::update(const KeyboardBusState& state) {
     connection_.send(signal);
 }
 
+void KeyboardBus::endCalls(const QString& why) {
+    switchCalls_.close({BusError::Failed, why});
+}
+
 void KeyboardBus::SetActiveProfile(int profile) {
     if (!calledFromDBus())
         return;
@@ -104,7 +122,7 @@ void KeyboardBus::SetActiveProfile(int profile) {
         return;
     }
     setDelayedReply(true);
-    operations_.setActiveProfile(profile, [connection = connection_, request](BusResult result) {
+    switchCalls_.take(profile, [connection = connection_, request](const BusResult& result) {
         reply(connection, request, result);
     });
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bus/keyboard_bus_state.h"
+#include "bus/switch_call_queue.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -15,7 +16,8 @@
 namespace qv71t::bus {
 
 // The keyboard work behind the bus methods. Each runs `done` on the thread
-// that called it, once, when the keyboard has answered.
+// that called it, once, when the keyboard has answered (or never, once the
+// keyboard work has ended: see KeyboardBus::endCalls).
 struct KeyboardBusOperations {
     // `profile` is 0-2 (checked before the call).
     std::function<void(int profile, std::function<void(BusResult)> done)> setActiveProfile;
@@ -42,6 +44,10 @@ public:
     // one PropertiesChanged signal.
     void update(const KeyboardBusState& state);
 
+    // The keyboard work has ended (the program is ending): every call still
+    // waiting, and every later one, is answered with Failed and `why`.
+    void endCalls(const QString& why);
+
     [[nodiscard]] uint apiVersion() const { return kApiVersion; }
     [[nodiscard]] bool connected() const { return state_.connected; }
     [[nodiscard]] int activeProfile() const { return state_.activeProfile; }
@@ -50,13 +56,15 @@ public:
 
 public slots:
     // Makes `profile` (0-2) the keyboard's active profile. The window's
-    // unapplied edits stay unapplied.
+    // unapplied edits stay unapplied. Calls that come faster than the
+    // keyboard switches are joined or refused with Busy (SwitchCallQueue).
     void SetActiveProfile(int profile);
 
 private:
     QDBusConnection connection_;
     KeyboardBusOperations operations_;
     KeyboardBusState state_;
+    SwitchCallQueue switchCalls_;
     bool published_ = false;
 };
 

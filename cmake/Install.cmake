@@ -51,10 +51,18 @@ if(QV71T_BUILD_GUI AND TARGET qv71t-keyboard)
     # the configurator in the tray when it is not running.
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard1.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/org.qv71t.Keyboard.service.in
-                   ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service @ONLY)
-    install(FILES ${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
+    # Written when installing: its Exec line names the prefix of the install
+    # (`cmake --install --prefix`), which may differ from the configured one.
+    install(CODE "
+        include(\"${PROJECT_SOURCE_DIR}/cmake/DbusServiceFile.cmake\")
+        set(_qv71t_bindir \"${CMAKE_INSTALL_BINDIR}\")
+        if(NOT IS_ABSOLUTE \"\${_qv71t_bindir}\")
+            set(_qv71t_bindir \"\${CMAKE_INSTALL_PREFIX}/\${_qv71t_bindir}\")
+        endif()
+        qv71t_write_dbus_service(\"${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service\"
+                                 \"\${_qv71t_bindir}\")
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\"
+             TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/org.qv71t.Keyboard.service\")")
     # GNOME Shell's extension that tells the focused window (off until the
     # user enables it): one for Shell 43-44, one for 45 and later.
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/gnome-shell/

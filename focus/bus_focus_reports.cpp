@@ -47,7 +47,9 @@ void BusFocusReports::WindowActivated(const QString& resourceClass, const QStrin
         if (calledFromDBus()) {
             sendErrorReply(
                 QDBusError::AccessDenied,
-                QStringLiteral("focus reports are taken from %1 only").arg(trustedName_));
+                trustedName_.isEmpty()
+                    ? QStringLiteral("this session takes no focus reports over the bus")
+                    : QStringLiteral("focus reports are taken from %1 only").arg(trustedName_));
         }
         return;
     }

@@ -1,7 +1,8 @@
 // The focus reports that the compositor's script or extension sends over
 // the session bus: object /org/qv71t/Keyboard/Focus, interface
 // org.qv71t.Keyboard1.Focus, method WindowActivated(resourceClass,
-// resourceName, desktopFileName, caption). Any program on the bus can call
+// resourceName, desktopFileName, caption; our script and extension send the
+// caption empty, as whoever owns the name hears them). Any program on the bus can call
 // it: only calls from the current owner of the trusted name (org.kde.KWin,
 // org.gnome.Shell) count; others are answered with an error and dropped.
 #pragma once

@@ -34,15 +34,18 @@ bool unloadPlugin(const QDBusConnection& connection) {
 
 QString KWinScriptSource::scriptText(const QString& service, const QString& path) {
     // KWin 5 names the window a "client", KWin 6 a "window"; either works.
+    // The report's fourth field, the title, is sent empty: whoever holds the
+    // bus name hears it, and Wayland keeps window titles from other programs.
     return QStringLiteral(
                R"js(// Tells the QV71T RurarIZE Keyboard configurator which window is active.
 function report(window) {
     if (!window) {
         return; // KWin reports "no window" before every change
     }
+    // The title stays here: it is not needed, and may be private.
     callDBus("%1", "%2", "%3", "WindowActivated",
              String(window.resourceClass || ""), String(window.resourceName || ""),
-             String(window.desktopFileName || ""), String(window.caption || ""));
+             String(window.desktopFileName || ""), "");
 }
 if (workspace.windowActivated) {
     workspace.windowActivated.connect(report);

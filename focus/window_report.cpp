@@ -19,9 +19,10 @@ bool usableName(const QString& name) {
 } // namespace
 
 std::optional<settings::WindowClass> windowClassOfReport(const WindowReport& report) {
+    // The caption is never matched: whatever a title holds (an emoji's
+    // zero-width joiner, a direction mark, a tab) leaves the class usable.
     if (!usableName(report.resourceClass) || !usableName(report.resourceName) ||
-        !usableName(report.applicationId) || report.caption.size() > kMaxReportedCaptionLength ||
-        hasControlCharacter(report.caption)) {
+        !usableName(report.applicationId)) {
         return std::nullopt;
     }
     settings::WindowClass window{report.resourceName, report.resourceClass};

@@ -1,7 +1,8 @@
 // What a compositor's script, extension or protocol tells of the focused
 // window, checked before it counts: such reports come from outside the
 // program, so a name with control characters or longer than any real class
-// makes the whole report void, as a damaged WM_CLASS would.
+// makes the whole report void, as a damaged WM_CLASS would. The caption is
+// not a name: it is never matched, and real titles hold format characters.
 #pragma once
 
 #include "focus/focus_source.h"
@@ -17,15 +18,14 @@ struct WindowReport {
     QString resourceClass; // WM_CLASS class, or the Wayland app_id
     QString resourceName;  // WM_CLASS instance (may be empty on Wayland)
     QString applicationId; // desktop file name or GTK application id (may be empty)
-    QString caption;       // the title: logged, never matched
+    QString caption;       // the title: never matched, never voids the report
 };
 
 inline constexpr qsizetype kMaxReportedNameLength = 255;
-inline constexpr qsizetype kMaxReportedCaptionLength = 1024;
 
 // The window's class: instance from resourceName, class from resourceClass,
 // an empty one filled by the application id. Nothing when no name is given,
-// or when any field holds control characters or is over-long.
+// or when any name holds control characters or is over-long.
 std::optional<settings::WindowClass> windowClassOfReport(const WindowReport& report);
 
 // Hands reports on at most once per kMinReportGap: a burst keeps only its

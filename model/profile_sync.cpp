@@ -60,8 +60,12 @@ bool ProfileSync::setActiveProfile(int index) {
         currentProfileIndex_ = -1;
         return false;
     }
-    info.setActiveProfile(static_cast<std::uint8_t>(std::min(index, 0xFF)));
-    if (protocol_.writeDeviceInfo(info.bytes) != kStatusOk) {
+    const auto wanted = static_cast<std::uint8_t>(std::min(index, 0xFF));
+    // Already active: nothing is written (the block lives in memory that may
+    // wear, and a program may ask for the profile it has again and again).
+    const bool unchanged = info.activeProfile() == int{wanted};
+    info.setActiveProfile(wanted);
+    if (!unchanged && protocol_.writeDeviceInfo(info.bytes) != kStatusOk) {
         currentProfileIndex_ = -1;
         return false;
     }

@@ -94,7 +94,9 @@ bool SdkConnection::handle(const Packet& packet) {
             drop_ = DropReason::BadPayload;
             return false;
         }
-        if (keyboard && update->led >= 0)
+        // An LED that is not there: nothing to change, so no frame either.
+        if (keyboard && update->led >= 0 &&
+            static_cast<std::size_t>(update->led) < ledPositions().size())
             updateLeds(std::span(&update->colour, 1), static_cast<std::size_t>(update->led));
         return true;
     }

@@ -22,8 +22,12 @@ OpenRgbSettings readOpenRgbSettings(const SettingsStore& store) {
     out.enabled = enabled && enabled->trimmed() == QLatin1String("1");
     const std::optional<std::uint32_t> port =
         store.number(section(SettingId::OpenRgbPort), name(SettingId::OpenRgbPort));
-    if (port && *port >= 1 && *port <= 65535)
+    if (port && *port >= 1 && *port <= 65535) {
         out.port = static_cast<std::uint16_t>(*port);
+    } else if (const std::optional<QString> text =
+                   store.text(section(SettingId::OpenRgbPort), name(SettingId::OpenRgbPort))) {
+        out.badPort = *text;
+    }
     return out;
 }
 

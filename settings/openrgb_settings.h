@@ -13,6 +13,9 @@ class SettingsStore;
 struct OpenRgbSettings {
     bool enabled = false;
     std::uint16_t port = 6742;
+    // A "port" value that is there but no port from 1 to 65535, as the file
+    // has it (the default port is used instead); empty otherwise.
+    QString badPort;
 };
 
 // A missing or damaged value reads as its default (a port outside 1-65535 too).

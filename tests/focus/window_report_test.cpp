@@ -49,10 +49,20 @@ TEST(WindowReportTest, ClassesOfReports) {
         {"a direction mark in the application id",
          {q("a"), q("b"), q("ab\u202e"), q("")},
          std::nullopt},
-        {"a control character in the caption", {q("a"), q("b"), q(""), q("t\x07")}, std::nullopt},
-        {"an over-long caption",
-         {q("a"), q("b"), q(""), QString(kMaxReportedCaptionLength + 1, 'c')},
-         std::nullopt},
+        // The title is never matched: what it holds leaves the class usable.
+        {"a control character in the caption",
+         {q("a"), q("b"), q(""), q("t\x07")},
+         settings::WindowClass{q("b"), q("a")}},
+        {"a long caption",
+         {q("a"), q("b"), q(""), QString(4096, 'c')},
+         settings::WindowClass{q("b"), q("a")}},
+        {"an emoji sequence (zero-width joiners) in a browser's title",
+         {q("firefox"), q("Navigator"), q("firefox"),
+          q("\U0001F468\u200D\U0001F469\u200D\U0001F467 family - Mozilla Firefox")},
+         settings::WindowClass{q("Navigator"), q("firefox")}},
+        {"a direction mark in a title",
+         {q("org.gnome.TextEditor"), q(""), q(""), q("\u200Fملف.txt")},
+         settings::WindowClass{q(""), q("org.gnome.TextEditor")}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(windowClassOfReport(c.report), c.expected) << c.name;

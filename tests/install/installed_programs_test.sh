@@ -36,6 +36,10 @@ done
 desktop-file-validate "$usr/share/applications/org.qv71t.Keyboard.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/org.qv71t.Keyboard.metainfo.xml" || fail "appstreamcli validate"
 grep -q '^Exec=qv71t-keyboard$' "$usr/share/applications/org.qv71t.Keyboard.desktop" || fail "desktop entry Exec"
+# The bus service file names the installed program as one quoted word.
+service="$usr/share/dbus-1/services/org.qv71t.Keyboard.service"
+grep -qx "Exec='/usr/bin/qv71t-keyboard' /Start" "$service" || fail "D-Bus service Exec: $(cat "$service" 2>&1)"
+grep -qx "Name=org.qv71t.Keyboard" "$service" || fail "D-Bus service Name: $(cat "$service")"
 for page in qv71tctl qv71t-keyboard qv71t-sim; do
     man -l "$usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "the manual page of $page does not render"
 done

@@ -577,6 +577,12 @@ TEST(ProfileSync, ActiveProfileIsCachedAndSwitched) {
     rig.sync.setActiveProfile(-1);
     EXPECT_TRUE(rig.sentCommands().empty());
 
+    // The profile the keyboard has already: read, and nothing written.
+    EXPECT_TRUE(rig.sync.setActiveProfile(2));
+    EXPECT_EQ(rig.sentCommands(), std::vector<std::uint8_t>{device::CMD_READ_DEVICE_INFO});
+    EXPECT_EQ(rig.sync.activeProfile(), 2);
+    rig.keyboard.clearTraffic();
+
     rig.view.applyEnabled = false;
     EXPECT_EQ(rig.sync.switchProfile(5), 1);
     EXPECT_EQ(rig.keyboard.activeProfile(), 0);

@@ -169,6 +169,98 @@ TEST(SdkConnection, DropsMalformedPacketsAndDoesNothingOfThem) {
     }
 }
 
+// Packets of a valid size whose fields point past their payload or at
+// things that are not there: refused or ignored, never read beyond.
+TEST(SdkConnection, CountsAndIndexesInsideAValidPacketAreChecked) {
+    struct Case {
+        const char* what;
+        std::uint32_t device;
+        std::uint32_t id;
+        Bytes payload;
+        DropReason reason;
+    };
+    const auto leds = [](std::uint16_t count, std::size_t colours,
+                         std::optional<std::uint32_t> zone) {
+        ByteBuilder out;
+        out.appendU32(0); // the size, patched below
+        if (zone)
+            out.appendU32(*zone);
+        out.appendU16(count);
+        for (std::size_t i = 0; i < colours; ++i)
+            out.appendU32(0x00FFFFFF);
+        out.patchU32(0, static_cast<std::uint32_t>(out.size()));
+        return out.take();
+    };
+    const auto single = [](std::int32_t led) {
+        ByteBuilder out;
+        out.appendI32(led);
+        out.appendU32(0x00FFFFFF);
+        return out.take();
+    };
+    const auto mode = [](std::int32_t index, std::size_t colours) {
+        ModeUpdate update;
+        update.modeIndex = index;
+        update.mode.name = "Static";
+        update.mode.colours.assign(colours, {1, 2, 3});
+        return serialiseModeUpdate(update, 3);
+    };
+    // A mode update whose colour count says 1000 while one colour follows.
+    Bytes moreColours = mode(0, 1);
+    moreColours[moreColours.size() - 6] = 0xE8;
+    moreColours[moreColours.size() - 5] = 0x03;
+    // A mode update whose name length runs past the payload.
+    Bytes longName = mode(0, 0);
+    longName[8] = 0xFF;
+    longName[9] = 0xFF;
+    Bytes noTerminator(4000, 'n');
+    const Case cases[] = {
+        {"an LED count over the colours that follow", 0, PACKET_UPDATE_LEDS, leds(65535, 10, {}),
+         DropReason::BadPayload},
+        {"a zone that is not there", 0, PACKET_UPDATE_ZONE_LEDS, leds(107, 107, 7u),
+         DropReason::None},
+        {"a zone LED count over the colours", 0, PACKET_UPDATE_ZONE_LEDS, leds(500, 2, 0u),
+         DropReason::BadPayload},
+        {"LED -1", 0, PACKET_UPDATE_SINGLE_LED, single(-1), DropReason::None},
+        {"LED 107, one past the last", 0, PACKET_UPDATE_SINGLE_LED, single(107), DropReason::None},
+        {"LED 2^31-1", 0, PACKET_UPDATE_SINGLE_LED, single(0x7FFFFFFF), DropReason::None},
+        {"mode -1", 0, PACKET_UPDATE_MODE, mode(-1, 0), DropReason::None},
+        {"mode 99", 0, PACKET_SAVE_MODE, mode(99, 0), DropReason::None},
+        {"a colour count over the payload", 0, PACKET_UPDATE_MODE, moreColours,
+         DropReason::BadPayload},
+        {"a name length over the payload", 0, PACKET_UPDATE_MODE, longName, DropReason::BadPayload},
+        {"LEDs for a controller that is not there", 7, PACKET_UPDATE_LEDS, leds(107, 107, {}),
+         DropReason::None},
+        {"a mode for a controller that is not there", 0xFFFFFFFF, PACKET_UPDATE_MODE, mode(0, 0),
+         DropReason::None},
+        {"custom mode for a controller that is not there",
+         1,
+         PACKET_SET_CUSTOM_MODE,
+         {},
+         DropReason::None},
+        {"a client name without its terminator", 0, PACKET_CLIENT_NAME, noTerminator,
+         DropReason::None},
+    };
+    for (const Case& c : cases) {
+        Conversation talk;
+        talk.send(PACKET_PROTOCOL_VERSION, u32(3));
+        talk.sent.clear();
+        const KeyboardLighting before = talk.target.state;
+        EXPECT_EQ(talk.send(c.id, c.payload, c.device), c.reason) << c.what;
+        EXPECT_EQ(talk.target.frames, 0) << c.what;
+        EXPECT_TRUE(talk.target.calls.empty()) << c.what;
+        EXPECT_EQ(talk.target.state.keyColours, before.keyColours) << c.what;
+        EXPECT_TRUE(talk.sent.empty()) << c.what;
+        if (c.reason == DropReason::None) {
+            // The conversation goes on.
+            talk.send(PACKET_CONTROLLER_COUNT);
+            EXPECT_EQ(talk.answer(PACKET_CONTROLLER_COUNT), u32(1)) << c.what;
+        }
+    }
+    Conversation named;
+    named.send(PACKET_CLIENT_NAME, noTerminator);
+    EXPECT_EQ(named.connection.clientName(), std::string(4000, 'n'));
+}
+
 TEST(SdkConnection, TellsClientsThatKnowItWhenTheListChanges) {
     Conversation old;
     old.connection.deviceListChanged();

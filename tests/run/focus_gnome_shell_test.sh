@@ -74,6 +74,7 @@ export XAUTHORITY
 weston-terminal >/dev/null 2>&1 &
 gtk3-demo >/dev/null 2>&1 &
 xlogo >/dev/null 2>&1 &
+watch_focus_reports
 start_configurator
 grep -q "focus source: GNOME Shell extension" "$work/app.out" ||
     fail "the configurator does not use the GNOME Shell extension: $(tail -n 30 "$work/app.out")"
@@ -134,6 +135,7 @@ expect_own_window_changes_nothing 1 "activate org.freedesktop.weston.wayland-ter
 sleep 1.1
 move_focus org.freedesktop.weston.wayland-terminal
 expect_profile 2 "weston-terminal again"
+expect_reports_without_titles "the extension"
 
 # A report from another program on the bus is refused.
 gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \

@@ -77,6 +77,7 @@ told_focus_on() { grep -qi "focus on $1\$" "$work/app.out"; }
 weston-terminal >/dev/null 2>&1 &
 gtk3-demo >/dev/null 2>&1 &
 xlogo >/dev/null 2>&1 &
+watch_focus_reports
 start_configurator
 grep -q "focus source: KWin script" "$work/app.out" ||
     fail "the configurator does not use its KWin script: $(tail -n 30 "$work/app.out")"
@@ -113,6 +114,8 @@ expect_own_window_changes_nothing 1 "focus_class org.freedesktop.weston.wayland-
 sleep 1.1
 move_focus org.freedesktop.weston.wayland-terminal
 expect_profile 2 "weston-terminal again"
+
+expect_reports_without_titles "the KWin script"
 
 # A report from another program on the bus is refused.
 gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \

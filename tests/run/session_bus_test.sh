@@ -5,6 +5,8 @@
 # keyboard (qv71tctl reads the switch from the keyboard itself), a bad
 # argument is answered by a named error and writes nothing, and an unplug is
 # signalled with PropertiesChanged and answered by NotConnected afterwards.
+# A flood of 10,000 calls is answered call by call, joined or refused with
+# Busy, and writes the keyboard a few times rather than once a call.
 bin=$1
 xml=$2
 source "$(dirname "$0")/common.sh"
@@ -12,7 +14,7 @@ source "$session_helpers" # its waits
 command -v gdbus >/dev/null || fail "gdbus is missing (scripts/install-deps.sh installs it)"
 command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing"
 
-start_simulated_keyboard "$bin"
+start_simulated_keyboard "$bin" --log "$work/traffic.log"
 export QT_QPA_PLATFORM=offscreen
 dbus-run-session -- bash -c '
     set -euo pipefail
@@ -76,6 +78,33 @@ dbus-run-session -- bash -c '
         fail "SetActiveProfile with a string was answered as a success"
     fi
     keyboard_profile_is 2 || fail "a refused call switched the keyboard to $(keyboard_profile)"
+
+    # Focus reports from a program other than the compositor: refused by
+    # name, and nothing switches (here no compositor reports at all).
+    focus_object=(--session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus)
+    if gdbus call "${focus_object[@]}" --method org.qv71t.Keyboard1.Focus.WindowActivated \
+        xcalc xcalc "" "$(printf "calc\033[2J")" >"$work/focus.out" 2>&1; then
+        fail "a focus report from gdbus was taken"
+    fi
+    grep -q "org.freedesktop.DBus.Error.AccessDenied: this session takes no focus reports over the bus" "$work/focus.out" ||
+        fail "a focus report from gdbus: $(cat "$work/focus.out")"
+    keyboard_profile_is 2 || fail "a refused focus report switched the keyboard to $(keyboard_profile)"
+
+    # A flood: every call is answered, by the switch it joined or by Busy, and
+    # the keyboard is written far less often than once a call (each write of
+    # its device information answers at least one call).
+    device_info_writes() { grep -c "^[0-9]* out 04" "$work/traffic.log" || true; }
+    writes_before=$(device_info_writes)
+    "$bin/qv71t-test-bus-client" flood 10000 1 2 >"$work/flood.out" 2>&1 ||
+        fail "the flood client: $(cat "$work/flood.out")"
+    read -r _ answers _ ok _ busy _ other _ <"$work/flood.out"
+    writes=$(( $(device_info_writes) - writes_before ))
+    [ "$answers" = 10000 ] && [ "$other" = 0 ] || fail "flood answers: $(cat "$work/flood.out")"
+    [ "$busy" -gt 0 ] && [ "$ok" -gt 0 ] || fail "a flood was neither joined nor refused: $(cat "$work/flood.out")"
+    [ "$writes" -le "$ok" ] && [ "$writes" -lt 5000 ] ||
+        fail "10,000 calls wrote the keyboard $writes times ($(cat "$work/flood.out"))"
+    echo "flood: $(cat "$work/flood.out"), $writes device information writes"
+    if grep -q "ERROR: AddressSanitizer" "$work/app.out"; then fail "the flood: $(tail -n 30 "$work/app.out")"; fi
 
     # qv71tctl goes through the running configurator: the call reaches it over
     # the bus, the window shows the switch, and the keyboard holds it.

@@ -93,6 +93,28 @@ CONF
 # frameless), as in wayland_session_test.sh: Qt's Wayland plugin then never
 # starts EGL, whose Mesa driver would leave a block from an unloaded module
 # that the leak check could not place.
+# Listens on the session bus to the focus reports, as any program holding
+# the configurator's name would hear them (expect_reports_without_titles).
+watch_focus_reports() {
+    dbus-monitor --session "type='method_call',interface='org.qv71t.Keyboard1.Focus'" \
+        >"$work/reports.out" 2>&1 &
+    focus_monitor=$!
+}
+# The reports `$1` sent since watch_focus_reports named weston-terminal's
+# class and carried no window title (weston-terminal's is never empty).
+expect_reports_without_titles() {
+    kill "$focus_monitor" 2>/dev/null
+    wait "$focus_monitor" 2>/dev/null || true
+    grep -q "member=WindowActivated" "$work/reports.out" ||
+        fail "$1 sent no report that the bus showed: $(head -n 20 "$work/reports.out")"
+    grep -q 'string "org.freedesktop.weston.wayland-terminal"' "$work/reports.out" ||
+        fail "the reports of $1 named no weston-terminal: $(head -n 30 "$work/reports.out")"
+    local titles
+    titles=$(awk '/member=WindowActivated/ { n = 0; next }
+                  /^ *string / { if (++n == 4 && $0 !~ /^ *string ""$/) print }' "$work/reports.out")
+    [ -z "$titles" ] || fail "$1 sent window titles: $titles"
+}
+
 start_configurator() {
     QT_QPA_PLATFORM=wayland QT_WAYLAND_DISABLE_WINDOWDECORATION=1 \
         QT_LOGGING_RULES="qv71t.appprofiles*=true;qv71t.app.info=true" \

@@ -156,10 +156,13 @@ TEST_F(ProfileSettingsTest, OpenRgbServerIsOffAndOnPort6742UnlessTheFileSaysOthe
         const char* port;
         bool on;
         std::uint16_t expectedPort;
+        bool portDamaged = false; // there, and not a port: named for the log
     };
     const Case cases[] = {
-        {nullptr, nullptr, false, 6742}, {"1", "7000", true, 7000},  {"0", "7000", false, 7000},
-        {"yes", "0", false, 6742},       {"1", "70000", true, 6742}, {"1", "port", true, 6742},
+        {nullptr, nullptr, false, 6742},  {"1", "7000", true, 7000},
+        {"0", "7000", false, 7000},       {"yes", "0", false, 6742, true},
+        {"1", "70000", true, 6742, true}, {"1", "port", true, 6742, true},
+        {"1", "-1", true, 6742, true},    {"1", "99999999999999999999", true, 6742, true},
     };
     for (const Case& c : cases) {
         std::unique_ptr<SettingsStore> file = SettingsStore::openFile(
@@ -171,6 +174,8 @@ TEST_F(ProfileSettingsTest, OpenRgbServerIsOffAndOnPort6742UnlessTheFileSaysOthe
         const OpenRgbSettings read = readOpenRgbSettings(*file);
         EXPECT_EQ(read.enabled, c.on) << (c.enabled ? c.enabled : "missing");
         EXPECT_EQ(read.port, c.expectedPort) << (c.port ? c.port : "missing");
+        EXPECT_EQ(read.badPort, c.portDamaged ? QString::fromLatin1(c.port) : QString())
+            << (c.port ? c.port : "missing");
     }
     ASSERT_TRUE(writeOpenRgbEnabled(*store, true));
     EXPECT_EQ(store->text(u"OpenRGB", u"enabled"), std::optional<QString>(QStringLiteral("1")));

@@ -1,5 +1,6 @@
 #include "ui/main/openrgb_part.h"
 
+#include "common/terminal_text.h"
 #include "common/text_format.h"
 #include "common/text_keys.h"
 #include "settings/openrgb_settings.h"
@@ -52,9 +53,12 @@ void OpenRgbPart::attach(CVantorDlg& window) {
                 refreshPanel_(window_->shownProfileIndex());
         }});
     server_ = std::make_unique<openrgb::SdkServer>(*target_);
-    connect(server_.get(), &openrgb::SdkServer::clientDropped, this, [](const QString& why) {
-        qCWarning(lcUi, "OpenRGB server: a client was disconnected for %s", qPrintable(why));
-    });
+    // A client that reconnects in a loop is refused each time: the log names
+    // the first few and counts the rest.
+    dropReport_ = std::make_unique<openrgb::DropReport>(
+        [](const QString& line) { qCWarning(lcUi, "OpenRGB server: %s", qPrintable(line)); });
+    connect(server_.get(), &openrgb::SdkServer::clientDropped, dropReport_.get(),
+            &openrgb::DropReport::dropped);
     connect(&window.lightingQueue(), &LightingQueue::lightingRead, this,
             &OpenRgbPart::followPresence);
     // Once the event loop runs: a taken port's notice then comes after the
@@ -94,6 +98,11 @@ void OpenRgbPart::followPresence() {
 
 bool OpenRgbPart::start() {
     const settings::OpenRgbSettings wanted = settings::readOpenRgbSettings(appKey_);
+    if (!wanted.badPort.isEmpty() && !badPortNamed_) {
+        badPortNamed_ = true;
+        qCWarning(lcUi, "the OpenRGB port setting \"%s\" is no port from 1 to 65535: %u is used",
+                  terminalSafe(wanted.badPort.toStdString()).c_str(), unsigned{wanted.port});
+    }
     present_ = target_->present();
     if (server_->listen(wanted.port)) {
         qCInfo(lcUi, "OpenRGB server listening on %s",

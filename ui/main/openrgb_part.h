@@ -7,6 +7,7 @@
 // and goes.
 #pragma once
 
+#include "openrgb/drop_report.h"
 #include "openrgb/sdk_server.h"
 #include "ui/main/main_window_parts.h"
 #include "ui/main/openrgb_lighting_target.h"
@@ -65,8 +66,10 @@ private:
     QAction* action_; // a child of this object
     std::unique_ptr<OpenRgbLightingTarget> target_;
     std::unique_ptr<openrgb::SdkServer> server_;
-    bool connected_ = false; // a keyboard is there, as the window last heard
-    bool present_ = false;   // what the clients were told
+    std::unique_ptr<openrgb::DropReport> dropReport_;
+    bool connected_ = false;    // a keyboard is there, as the window last heard
+    bool present_ = false;      // what the clients were told
+    bool badPortNamed_ = false; // a damaged port setting is named in the log once
 };
 
 } // namespace qv71t::ui

@@ -31,7 +31,9 @@ export default class FocusReporter extends Extension {
             window.get_wm_class() || '',
             window.get_wm_class_instance() || '',
             window.get_gtk_application_id() || '',
-            window.get_title() || '',
+            // The title is not sent: it is not needed, whoever holds the
+            // bus name hears the report, and it may be private.
+            '',
         ]);
         Gio.DBus.session.call(SERVICE, PATH, INTERFACE, 'WindowActivated', values, null,
             Gio.DBusCallFlags.NO_AUTO_START, 1000, null, null);
