@@ -76,6 +76,9 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
     ok_->setObjectName(QStringLiteral("ABOUT_OK"));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    // The box opens on OK; Tab then reaches the link.
+    setTabOrder(ok_, link_);
+    ok_->setFocus(Qt::OtherFocusReason);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
@@ -95,6 +98,7 @@ CAboutDlg::CAboutDlg(const settings::TextTable& texts, UrlOpener& urls, UserProm
 void CAboutDlg::applyLanguage(int index) {
     const int language = index == 1 ? 1 : 0; // any other index is English
     setWindowTitle(texts_.text(u"LANG_ABOUT_TITLE", language));
+    setAccessibleName(windowTitle());
     about_->setText(texts_.text(u"GUANYU_JIESHAO", language));
     // The program's version, as the application states it (set at start).
     const QString version = QCoreApplication::applicationVersion();

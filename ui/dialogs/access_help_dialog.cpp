@@ -50,6 +50,8 @@ AccessHelpDialog::AccessHelpDialog(const settings::TextTable& texts, AccessExpla
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setPlainText(explanation_.text);
+    // Tab leaves the text for the buttons (a read-only text has no use for it).
+    text_->setTabChangesFocus(true);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("ACCESS_HELP_STATUS"));
     status_->setWordWrap(true);
@@ -71,6 +73,8 @@ AccessHelpDialog::AccessHelpDialog(const settings::TextTable& texts, AccessExpla
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addWidget(text_, 1);
     layout->addLayout(buttons);
+    setTabOrder(text_, copy_);
+    setTabOrder(copy_, close_);
     applyLanguage();
     fitToText();
 }
@@ -128,6 +132,7 @@ void AccessHelpDialog::changeEvent(QEvent* event) {
 
 void AccessHelpDialog::applyLanguage() {
     setWindowTitle(texts_.text(text_key::ACCESS_HELP_TITLE));
+    text_->setAccessibleName(windowTitle());
     copy_->setText(texts_.text(text_key::ACCESS_HELP_COPY));
     close_->setText(texts_.text(text_key::ACCESS_HELP_CLOSE));
     if (!status_->text().isEmpty())

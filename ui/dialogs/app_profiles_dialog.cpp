@@ -165,6 +165,13 @@ void CAppProfilesDlg::applyLanguage(int index) {
     for (CPngButton* button : {add_, remove_, pick_, ok_, cancel_}) {
         button->redraw();
     }
+    // Fields without a caption of their own are named by the words that head them.
+    list_->setAccessibleName(title_->text());
+    classEdit_->setAccessibleName(text("APP_PROFILES_COLUMN_APP"));
+    profile_->setAccessibleName(text("APP_PROFILES_COLUMN_PROFILE"));
+    fallback_->setAccessibleName(fallbackLabel_->text());
+    orderKeyboardFocus({enabled_, list_, classEdit_, profile_, add_, remove_, pick_, fallback_,
+                        note_, ok_, cancel_});
 }
 
 void CAppProfilesDlg::fillProfileChoices() {

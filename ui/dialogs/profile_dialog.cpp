@@ -148,6 +148,8 @@ void CVantor_DlgProfile::applyLanguage(int index) {
     for (CPngButton* button : {add_, load_, delete_, apply_, ok_, cancel_}) {
         button->redraw();
     }
+    list_->setAccessibleName(title_->text());
+    orderKeyboardFocus({list_, add_, load_, delete_, apply_, ok_, cancel_});
 }
 
 void CVantor_DlgProfile::fillRows(int activeProfile) {
@@ -423,7 +425,8 @@ void CVantor_DlgProfile::reject() {
 }
 
 void CVantor_DlgProfile::keyPressEvent(QKeyEvent* event) {
-    // Esc is Cancel; Enter does nothing (no button has the focus).
+    // Esc is Cancel; Enter presses the focused button (which takes it first)
+    // and does nothing elsewhere.
     if (event->key() == Qt::Key_Escape) {
         onCancel();
         return;

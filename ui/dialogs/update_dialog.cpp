@@ -101,6 +101,7 @@ void CVantor_DlgUpdate::applyLanguage(int index) {
     for (CPngButton* button : {update_, cancelUpdate_, open_, backup_}) {
         button->redraw();
     }
+    orderKeyboardFocus({open_, backup_, update_, cancelUpdate_});
 }
 
 void CVantor_DlgUpdate::showPath() {

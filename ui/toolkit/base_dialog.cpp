@@ -63,6 +63,23 @@ CPngButton* CBaseDialog::makeButton(const QString& layoutKey) {
     return button;
 }
 
+void CBaseDialog::orderKeyboardFocus(const std::vector<QWidget*>& order) {
+    for (QWidget* control : order) {
+        auto* button = qobject_cast<CPngButton*>(control);
+        if (button == nullptr)
+            continue;
+        // A disabled button keeps its place: Tab passes it by until it is enabled.
+        if (button->focusPolicy() == Qt::NoFocus)
+            button->setFocusPolicy(Qt::StrongFocus);
+        if (!button->text().isEmpty())
+            button->setAccessibleName(button->text());
+    }
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    if (!order.empty() && (focusWidget() == nullptr || !isVisible()))
+        order.front()->setFocus(Qt::OtherFocusReason);
+}
+
 bool CBaseDialog::initialiseSkin() {
     loadingSkin_ = true;
     skinError_.clear();

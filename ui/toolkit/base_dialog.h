@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace qv71t::ui {
 
@@ -68,6 +69,12 @@ protected:
     // pressed one also serves disabled and selected buttons. Nothing when one
     // of them cannot be read.
     std::optional<ButtonImages> loadButtonSet(const QString& set) const;
+    // Keyboard access to `order`: Tab and Shift+Tab walk it in this order, a
+    // skin button (which takes no focus by itself) takes it and is named by its
+    // caption for assistive technology, and the first control holds the focus
+    // while the window is not shown yet. Called again after a language change,
+    // it renames the buttons.
+    void orderKeyboardFocus(const std::vector<QWidget*>& order);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,6 +81,9 @@ CHyperLink::CHyperLink(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // Room for the focus ring around the words.
+    setContentsMargins(4, 3, 4, 3);
     hoverTimer_ = new QTimer(this);
     hoverTimer_->setInterval(100);
     connect(hoverTimer_, &QTimer::timeout, this, &CHyperLink::checkHover);
@@ -180,6 +185,33 @@ void CHyperLink::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(currentColour());
     painter.drawText(contentsRect(), static_cast<int>(alignment()), text());
+    if (focusRing_.shown(*this))
+        drawFocusRing(painter, rect());
+}
+
+void CHyperLink::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            followLink();
+        event->accept();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void CHyperLink::focusInEvent(QFocusEvent* event) {
+    focusRing_.focusIn(*event);
+    update();
+    QLabel::focusInEvent(event);
+}
+
+void CHyperLink::focusOutEvent(QFocusEvent* event) {
+    update();
+    QLabel::focusOutEvent(event);
 }
 
 } // namespace qv71t::ui

@@ -2,6 +2,8 @@
 // URL handler; nothing else is ever run, and by default only web addresses go.
 #pragma once
 
+#include "ui/toolkit/focus_ring.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -61,11 +63,17 @@ public:
 
     // What a click does. Returns true when the address was opened.
     bool followLink();
+    // The keyboard focus ring shows (the focus came from the keyboard).
+    bool focusRingShown() const { return focusRing_.shown(*this); }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Tab reaches the link; Enter or Space follows it as a click does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void checkHover();
@@ -73,6 +81,7 @@ private:
     void fitSize();
 
     QString url_;
+    FocusRingState focusRing_;
     QColor linkColour_;
     QColor visitedColour_;
     QColor hoverColour_;
