@@ -87,8 +87,8 @@ const std::vector<DialogCase>& dialogCases() {
         {"profileDialog",
          [](Stage& s) -> std::unique_ptr<QDialog> {
              auto dialog = std::make_unique<CVantor_DlgProfile>(
-                 ProfileDialogServices{s.rig.sync, s.profiles, s.texts.table, s.rig.prompt,
-                                       s.files, s.worker, s.menu},
+                 ProfileDialogServices{s.rig.sync, s.profiles, s.texts.table, s.rig.prompt, s.files,
+                                       s.worker, s.menu},
                  ProfileDialogHost{[] { return false; }, [](bool) {}, [] {}, [](int, bool) {}},
                  testing::skinFile("Profile.ini"), testing::skinDir());
              EXPECT_TRUE(dialog->prepare(s.rig.sync.activeProfile()));
