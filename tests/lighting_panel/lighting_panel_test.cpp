@@ -696,12 +696,15 @@ TEST_F(LightingPanelTest, TheDropDownFieldsShowTheirArrowOpenByClickAndMarkTheCu
             EXPECT_TRUE(list->viewport()->rect().contains(lastRow))
                 << name << ": the last row is cut";
         }
-        // The current entry stands out.
+        // The current entry stands out. The picture's folder may not be there
+        // yet: the test that makes it may run later, or in parallel.
+        const QString pictures =
+            QDir(kOutputDir).filePath(QStringLiteral("lighting_panel_pictures"));
+        ASSERT_TRUE(QDir().mkpath(pictures));
         EXPECT_TRUE(list->window()->grab().save(
-            QDir(kOutputDir)
-                .filePath(QStringLiteral("lighting_panel_pictures/list_%1_%2x.png")
-                              .arg(QString::fromLatin1(name))
-                              .arg(list->devicePixelRatioF()))));
+            QDir(pictures).filePath(QStringLiteral("list_%1_%2x.png")
+                                        .arg(QString::fromLatin1(name))
+                                        .arg(list->devicePixelRatioF()))));
         const int current = field->currentIndex();
         EXPECT_TRUE(field->itemData(current, Qt::FontRole).value<QFont>().bold()) << name;
         const int other = current == 0 ? 1 : 0;
