@@ -40,13 +40,8 @@ void PictureControl::paintEvent(QPaintEvent*) {
 }
 
 void PictureControl::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && isEnabled()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PictureControl::focusInEvent(QFocusEvent* event) {

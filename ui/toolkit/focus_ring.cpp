@@ -1,6 +1,8 @@
 #include "ui/toolkit/focus_ring.h"
 
+#include <QAbstractButton>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -17,6 +19,15 @@ void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius, FocusRin
         QPen(over == FocusRingOver::Accent ? QColor(0xF4, 0xF6, 0xFA) : kFocusRingColour, 2.0));
     painter.drawRoundedRect(area.adjusted(2.0, 2.0, -2.0, -2.0), radius, radius);
     painter.restore();
+}
+
+bool clickOnEnter(QAbstractButton& button, QKeyEvent& event) {
+    if ((event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) || event.isAutoRepeat() ||
+        !button.isEnabled())
+        return false;
+    event.accept();
+    button.click();
+    return true;
 }
 
 void FocusRingState::focusIn(const QFocusEvent& event) {

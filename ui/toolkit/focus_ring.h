@@ -11,7 +11,9 @@
 #include <QColor>
 #include <QRectF>
 
+class QAbstractButton;
 class QFocusEvent;
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -26,6 +28,10 @@ enum class FocusRingOver { Face, Accent };
 // Draws the ring just inside `area` (the control's rect()).
 void drawFocusRing(QPainter& painter, const QRectF& area, qreal radius = 3.0,
                    FocusRingOver over = FocusRingOver::Face);
+
+// Enter (or Return) clicks the focused skinned button, as Space does; true
+// when `event` was taken. For the buttons' keyPressEvent.
+bool clickOnEnter(QAbstractButton& button, QKeyEvent& event);
 
 // Whether a control shows its ring: tracks the reason of its last focus-in.
 class FocusRingState {

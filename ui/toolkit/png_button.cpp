@@ -279,13 +279,8 @@ void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CPngButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && isEnabled()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void CPngButton::focusInEvent(QFocusEvent* event) {

@@ -169,13 +169,8 @@ void CSkinColorBtn::askOther() {
 }
 
 void CSkinColorBtn::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat() && isEnabled()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnEnter(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void CSkinColorBtn::focusOutEvent(QFocusEvent* event) {
