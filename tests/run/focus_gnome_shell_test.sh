@@ -14,9 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 source "$session_helpers"
 prepare_desktop_folders
-for program in gnome-shell gsettings gdbus dbus-daemon weston-terminal gtk3-demo xlogo Xwayland; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
+require_programs gnome-shell gsettings gdbus dbus-daemon weston-terminal gtk3-demo xlogo Xwayland
 extension=qv71t-keyboard-focus-gnome43@qv71t.org
 mover=qv71t-test-focus-mover@qv71t.org
 mkdir -p "$XDG_DATA_HOME/gnome-shell/extensions"
@@ -137,15 +135,7 @@ move_focus org.freedesktop.weston.wayland-terminal
 expect_profile 2 "weston-terminal again"
 expect_reports_without_titles "the extension"
 
-# A report from another program on the bus is refused.
-gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \
-    --method org.qv71t.Keyboard1.Focus.WindowActivated xlogo xlogo "" forged >"$work/forged.out" 2>&1 &&
-    fail "a focus report from another program was taken: $(cat "$work/forged.out")"
-grep -q AccessDenied "$work/forged.out" || fail "a forged report was not refused: $(cat "$work/forged.out")"
+expect_forged_report_refused
 
-timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
-wait_until process_ended "$app" || fail "/Kill did not end the configurator"
-wait "$app" && status=0 || status=$?
-app=""
-[ "$status" = 0 ] || fail "the configurator ended with status $status: $(tail -n 20 "$work/app.out")"
+end_configurator
 echo "PASS"

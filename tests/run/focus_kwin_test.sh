@@ -13,9 +13,7 @@ bin=$1
 source "$(dirname "$0")/common.sh"
 source "$session_helpers"
 prepare_desktop_folders
-for program in kwin_wayland gdbus weston-terminal gtk3-demo xlogo Xwayland; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
+require_programs kwin_wayland gdbus weston-terminal gtk3-demo xlogo Xwayland
 
 write_app_profile_rules org.freedesktop.weston.wayland-terminal XLogo
 start_simulated_keyboard "$bin" --active-profile 1
@@ -117,16 +115,8 @@ expect_profile 2 "weston-terminal again"
 
 expect_reports_without_titles "the KWin script"
 
-# A report from another program on the bus is refused.
-gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \
-    --method org.qv71t.Keyboard1.Focus.WindowActivated xlogo xlogo "" forged >"$work/forged.out" 2>&1 &&
-    fail "a focus report from another program was taken: $(cat "$work/forged.out")"
-grep -q AccessDenied "$work/forged.out" || fail "a forged report was not refused: $(cat "$work/forged.out")"
+expect_forged_report_refused
 
-timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
-wait_until process_ended "$app" || fail "/Kill did not end the configurator"
-wait "$app" && status=0 || status=$?
-app=""
-[ "$status" = 0 ] || fail "the configurator ended with status $status: $(tail -n 20 "$work/app.out")"
+end_configurator
 kwin_script_loaded && fail "the configurator's KWin script is still loaded after its end"
 echo "PASS"

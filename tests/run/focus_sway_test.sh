@@ -12,9 +12,7 @@ bin=$1
 source "$(dirname "$0")/common.sh"
 source "$session_helpers"
 prepare_desktop_folders
-for program in sway swaymsg weston-terminal gtk3-demo xlogo Xwayland; do
-    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
-done
+require_programs sway swaymsg weston-terminal gtk3-demo xlogo Xwayland
 
 write_app_profile_rules org.freedesktop.weston.wayland-terminal xlogo
 start_simulated_keyboard "$bin" --active-profile 1
@@ -67,9 +65,5 @@ sleep 1.1
 focus '[app_id="org.freedesktop.weston.wayland-terminal"]'
 expect_profile 2 "weston-terminal again"
 
-timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
-wait_until process_ended "$app" || fail "/Kill did not end the configurator"
-wait "$app" && status=0 || status=$?
-app=""
-[ "$status" = 0 ] || fail "the configurator ended with status $status: $(tail -n 20 "$work/app.out")"
+end_configurator
 echo "PASS"

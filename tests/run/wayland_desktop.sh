@@ -53,6 +53,32 @@ prepare_desktop_folders() {
         XDG_CACHE_HOME MESA_SHADER_CACHE_DIR NO_AT_BRIDGE
 }
 
+# Fails unless every program named is on PATH.
+require_programs() {
+    local program
+    for program in "$@"; do
+        command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
+    done
+}
+
+# A focus report from another program than the compositor is refused.
+expect_forged_report_refused() {
+    gdbus call --session --dest org.qv71t.Keyboard --object-path /org/qv71t/Keyboard/Focus \
+        --method org.qv71t.Keyboard1.Focus.WindowActivated xlogo xlogo "" forged >"$work/forged.out" 2>&1 &&
+        fail "a focus report from another program was taken: $(cat "$work/forged.out")"
+    grep -q AccessDenied "$work/forged.out" || fail "a forged report was not refused: $(cat "$work/forged.out")"
+}
+
+# "/Kill" ends the configurator ($app) with status 0, its leak check included.
+end_configurator() {
+    local status=0
+    timeout 60 "$bin/qv71t-keyboard" /Kill >"$work/kill.out" 2>&1 || true
+    wait_until process_ended "$app" || fail "/Kill did not end the configurator"
+    wait "$app" || status=$?
+    app=""
+    [ "$status" = 0 ] || fail "the configurator ended with status $status: $(tail -n 20 "$work/app.out")"
+}
+
 # The active profile the simulated keyboard reports on its control channel.
 keyboard_profile() {
     echo status >&3
