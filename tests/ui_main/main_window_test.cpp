@@ -23,6 +23,23 @@
 namespace qv71t::ui::test {
 namespace {
 
+// The window with its lighting panel and side functions, started and shown.
+struct WindowWithParts {
+    WindowWithParts() {
+        rig.window().addPart(lighting);
+        rig.window().addPart(side);
+        rig.startAndWaitForSync();
+        rig.waitForWorker();
+        rig.window().openFromTray();
+    }
+    LightingPart lighting; // outlives the window, as in the program
+    MainWindowRig rig;
+    testing::ScriptedFileChooser files;
+    testing::RecordingUrlOpener urls;
+    testing::ScriptedLauncher launcher;
+    SideFunctionsPart side{rig.shell->paths(), {&files, &urls, &launcher}};
+};
+
 TEST(MainWindow, ShowsTheKeyboardAfterTheFirstSync) {
     MainWindowRig rig({.keyboard = {.activeProfile = 1}});
     ASSERT_TRUE(rig.configurator->skinLoaded()) << rig.configurator->skinError().toStdString();
@@ -170,17 +187,8 @@ TEST(MainWindow, DraggingAcrossKeysPaintsEachKeyPassed) {
 }
 
 TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfilesSchemes) {
-    LightingPart lighting;
-    MainWindowRig rig;
-    testing::ScriptedFileChooser files;
-    testing::RecordingUrlOpener urls;
-    testing::ScriptedLauncher launcher;
-    SideFunctionsPart side{rig.shell->paths(), {&files, &urls, &launcher}};
-    rig.window().addPart(lighting);
-    rig.window().addPart(side);
-    rig.startAndWaitForSync();
-    rig.waitForWorker();
-    rig.window().openFromTray();
+    WindowWithParts shown;
+    MainWindowRig& rig = shown.rig;
     const settings::AppPaths& paths = rig.shell->paths();
     const QString templatePath = model::userLightingFilePath(paths.defaultLightingPrefix, 3);
     const QString schemePath = model::userLightingFilePath(paths.userLightingPrefix, 0);
@@ -194,7 +202,7 @@ TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfile
     QTest::mouseClick(rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic")),
                       Qt::LeftButton);
     rig.waitForWorker();
-    ASSERT_TRUE(lighting.panel()->lightingViewOn());
+    ASSERT_TRUE(shown.lighting.panel()->lightingViewOn());
     // Away from the defaults: another brightness, rate 3, a renamed scheme.
     auto* brightness =
         rig.window().findChild<CBitmapSlider*>(QStringLiteral("CONTROL_LightSlider"));
@@ -215,7 +223,7 @@ TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfile
 
     const auto otherProfileBefore = rig.keyboard.lightingRecord(1);
     rig.prompt.answer = true;
-    QSignalSpy finished(side.functions(), &SideFunctions::workFinished);
+    QSignalSpy finished(shown.side.functions(), &SideFunctions::workFinished);
     QTest::mouseClick(rig.button("FUNC_DEFAULT"), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(20000));
     ASSERT_TRUE(settled());
@@ -236,17 +244,8 @@ TEST(MainWindow, DefaultWithTheLightingViewOnResetsTheLightingAndTheShownProfile
 // window shows each change at once and goes on handling its events while the
 // change waits for the keyboard, its busy picture running.
 TEST(MainWindow, TheWindowAnswersWhileTheKeyboardIsSilent) {
-    LightingPart lighting;
-    MainWindowRig rig;
-    testing::ScriptedFileChooser files;
-    testing::RecordingUrlOpener urls;
-    testing::ScriptedLauncher launcher;
-    SideFunctionsPart side{rig.shell->paths(), {&files, &urls, &launcher}};
-    rig.window().addPart(lighting);
-    rig.window().addPart(side);
-    rig.startAndWaitForSync();
-    rig.waitForWorker();
-    rig.window().openFromTray();
+    WindowWithParts shown;
+    MainWindowRig& rig = shown.rig;
     QTest::mouseClick(rig.window().findChild<PictureControl*>(QStringLiteral("CONTROL_DengStaPic")),
                       Qt::LeftButton);
     rig.waitForWorker();
